@@ -1,0 +1,427 @@
+#include "engine/core/Engine.h"
+
+#include <algorithm>
+#include <cstdio>
+
+namespace engine {
+
+namespace {
+thread_local Engine* tCurrent = nullptr;
+}
+
+Engine::Engine(std::unique_ptr<Clock> clock)
+    : _clock(clock ? std::move(clock) : std::make_unique<SystemClock>()),
+      _persistent(std::make_unique<Scene>(*this, "DontDestroyOnLoad")),
+      _active(std::make_unique<Scene>(*this, "Untitled")) {
+    _previousEngine = tCurrent;
+    tCurrent = this;
+    _previousClock = Clock::SetCurrent(_clock.get());
+    _previousQueue = PostQueue::SetCurrent(&_posts);
+    _lastMonotonic = _clock->MonotonicSeconds();
+}
+
+Engine::~Engine() {
+    for (auto& s : _systems) Guard([&] { s->OnShutdown(*this); });
+    // Scene objects get their disable / destroy hooks, then everything goes.
+    for (Scene* scene : {_active.get(), _persistent.get()}) {
+        std::vector<Ref<GameObject>> roots;
+        for (auto& r : scene->_roots) roots.emplace_back(r.get());
+        for (auto& r : roots)
+            if (r) DestroyTree(*r);
+    }
+    _active.reset();
+    _persistent.reset();
+    _systems.clear();
+    _posts.Clear();
+    if (tCurrent == this) tCurrent = _previousEngine;
+    Clock::SetCurrent(_previousClock);
+    PostQueue::SetCurrent(_previousQueue);
+}
+
+Engine& Engine::Current() {
+    if (!tCurrent) throw InvalidOperationException("No engine exists on this thread: construct an engine::Engine first.");
+    return *tCurrent;
+}
+
+Engine* Engine::TryCurrent() { return tCurrent; }
+
+template <typename Fn>
+void Engine::Guard(Fn&& fn) {
+    try {
+        fn();
+    } catch (...) {
+        ReportUnhandledError(std::current_exception());
+    }
+}
+
+void Engine::ReportUnhandledError(std::exception_ptr error) {
+    if (_onError) {
+        try {
+            _onError(error);
+            return;
+        } catch (...) {
+            // A failing handler must not take the frame down; fall back to stderr.
+        }
+    }
+    std::fprintf(stderr, "Unhandled error: %s\n", ExceptionToString(error).c_str());
+}
+
+// ---- scenes ----
+
+void Engine::RegisterScene(std::string name, SceneBuilder builder) {
+    if (!builder) throw ArgumentNullException("builder");
+    _sceneBuilders[std::move(name)] = std::move(builder);
+}
+
+bool Engine::HasScene(std::string_view name) const { return _sceneBuilders.count(std::string(name)) > 0; }
+
+void Engine::LoadScene(std::string name) {
+    if (!HasScene(name)) throw ArgumentException("LoadScene: no scene named '" + name + "' is registered.", "name");
+    _pendingScene = std::move(name);
+}
+
+void Engine::LoadSceneNow(std::string name) {
+    if (!HasScene(name)) throw ArgumentException("LoadScene: no scene named '" + name + "' is registered.", "name");
+    DoLoadScene(name);
+}
+
+void Engine::DoLoadScene(const std::string& name) {
+    {
+        std::vector<Ref<GameObject>> roots;
+        for (auto& r : _active->_roots) roots.emplace_back(r.get());
+        for (auto& r : roots)
+            if (r) DestroyTree(*r);
+    }
+    auto old = std::move(_active);
+    _active = std::make_unique<Scene>(*this, name);
+    old.reset();
+    Compact();
+    auto builder = _sceneBuilders.at(name);
+    ++_buildDepth;
+    try {
+        builder(*_active);
+    } catch (...) {
+        --_buildDepth;
+        ReportUnhandledError(std::current_exception());
+    }
+    if (_buildDepth > 0) --_buildDepth;
+    if (_buildDepth == 0) {
+        std::vector<Ref<GameObject>> roots;
+        for (auto& r : _active->_roots) roots.emplace_back(r.get());
+        for (auto& r : roots)
+            if (r) r->RefreshActivation();
+    }
+    Guard([&] { SceneLoaded.Raise(name); });
+}
+
+void Engine::DontDestroyOnLoad(GameObject& object) {
+    if (object.Parent()) throw InvalidOperationException("DontDestroyOnLoad only works for root objects ('" +
+                                                         object.Name() + "' has a parent).");
+    if (&object.GetScene() == _persistent.get()) return;
+    auto& roots = object._scene->_roots;
+    auto it = std::find_if(roots.begin(), roots.end(), [&](const auto& p) { return p.get() == &object; });
+    auto owned = std::move(*it);
+    roots.erase(it);
+    object.SetSceneRecursive(_persistent.get());
+    _persistent->_roots.push_back(std::move(owned));
+}
+
+GameObject* Engine::Find(std::string_view path) const {
+    if (auto* found = _active->Find(path)) return found;
+    return _persistent->Find(path);
+}
+
+void Engine::Build(GameObject& root, const std::function<void()>& build) {
+    Ref<GameObject> ref(&root);
+    ++_buildDepth;
+    try {
+        build();
+    } catch (...) {
+        --_buildDepth;
+        throw;
+    }
+    --_buildDepth;
+    if (_buildDepth == 0 && ref) ref->RefreshActivation();
+}
+
+// ---- component states ----
+
+void Engine::SetComponentState(Component& c, bool objectActive) {
+    if (objectActive && !c._awoken && !c.IsDestroyed()) {
+        c._awoken = true;
+        Guard([&] { c.Awake(); });
+    }
+    bool want = objectActive && c._enabled && c._awoken && !c.IsDestroyed();
+    if (want && !c._on) {
+        c._on = true;
+        Register(&c);
+        Guard([&] { c.OnEnable(); });
+    } else if (!want && c._on) {
+        c._on = false;
+        Unregister(&c);
+        Guard([&] { c.OnDisable(); });
+    }
+}
+
+void Engine::Register(Component* c) {
+    if (c->_slot >= 0) return;
+    c->_slot = static_cast<int>(_running.size());
+    _running.push_back(c);
+    if (!c->_started) _toStart.emplace_back(c);
+}
+
+void Engine::Unregister(Component* c) {
+    if (c->_slot < 0) return;
+    _running[c->_slot] = nullptr;
+    ++_holes;
+    c->_slot = -1;
+}
+
+void Engine::Compact() {
+    if (_holes == 0 || _inFrame) return;
+    std::size_t out = 0;
+    for (Component* c : _running) {
+        if (!c) continue;
+        c->_slot = static_cast<int>(out);
+        _running[out++] = c;
+    }
+    _running.resize(out);
+    _holes = 0;
+}
+
+// ---- destruction ----
+
+void Engine::Destroy(Object* object, float delaySeconds) {
+    if (!object || object->_destroyed) return;
+    if (delaySeconds > 0.f) {
+        _delayed.push_back({_time._time + delaySeconds, Ref<Object>(object)});
+        return;
+    }
+    if (auto* go = dynamic_cast<GameObject*>(object)) {
+        MarkDestroyed(*go);
+    } else if (auto* c = dynamic_cast<Component*>(object)) {
+        if (dynamic_cast<Transform*>(c))
+            throw InvalidOperationException("Destroy: a Transform cannot be destroyed alone; destroy its GameObject '" +
+                                            c->GetGameObject().Name() + "'.");
+        c->_destroyed = true;
+        Unregister(c);
+    }
+    _toDestroy.emplace_back(object);
+}
+
+void Destroy(Object* object, float delaySeconds) { Engine::Current().Destroy(object, delaySeconds); }
+
+void Engine::MarkDestroyed(GameObject& object) {
+    object._destroyed = true;
+    for (auto& c : object._components) {
+        c->_destroyed = true;
+        Unregister(c.get());
+    }
+    for (auto& child : object._children) MarkDestroyed(*child);
+}
+
+void Engine::DestroyTree(GameObject& object) {
+    MarkDestroyed(object);
+    std::vector<Ref<Component>> components;
+    for (auto& c : object._components) components.emplace_back(c.get());
+    for (auto& ref : components) {
+        Component* c = ref.Get();
+        if (!c) continue;
+        if (c->_on) {
+            c->_on = false;
+            Guard([&] { c->OnDisable(); });
+        }
+        if (c->_awoken && c != object._transform) {
+            c->_awoken = false;
+            Guard([&] { c->OnDestroy(); });
+        }
+    }
+    std::vector<Ref<GameObject>> children;
+    for (auto& child : object._children) children.emplace_back(child.get());
+    for (auto& child : children)
+        if (child) DestroyTree(*child);
+}
+
+void Engine::DestroyImmediate(Object* object) {
+    if (!object) return;
+    if (auto* go = dynamic_cast<GameObject*>(object)) {
+        Ref<GameObject> ref(go);
+        DestroyTree(*go);
+        if (!ref) return;
+        auto& list = go->SiblingList();
+        auto it = std::find_if(list.begin(), list.end(), [&](const auto& p) { return p.get() == go; });
+        if (it != list.end()) {
+            auto owned = std::move(*it);
+            list.erase(it);
+        }
+    } else if (auto* c = dynamic_cast<Component*>(object)) {
+        if (dynamic_cast<Transform*>(c))
+            throw InvalidOperationException("DestroyImmediate: a Transform cannot be destroyed alone.");
+        Ref<Component> ref(c);
+        c->_destroyed = true;
+        Unregister(c);
+        if (c->_on) {
+            c->_on = false;
+            Guard([&] { c->OnDisable(); });
+        }
+        if (ref && c->_awoken) Guard([&] { c->OnDestroy(); });
+        if (!ref) return;
+        auto& list = c->GetGameObject()._components;
+        auto it = std::find_if(list.begin(), list.end(), [&](const auto& p) { return p.get() == c; });
+        if (it != list.end()) {
+            auto owned = std::move(*it);
+            list.erase(it);
+        }
+    }
+    Compact();
+}
+
+void Engine::ReleaseDestroyed() {
+    // Delayed destroys whose time has come.
+    if (!_delayed.empty()) {
+        auto delayed = std::move(_delayed);
+        _delayed.clear();
+        for (auto& d : delayed) {
+            if (!d.Target) continue;
+            if (d.Due <= _time._time)
+                Destroy(d.Target.Get());
+            else
+                _delayed.push_back(std::move(d));
+        }
+    }
+    while (!_toDestroy.empty()) {
+        auto batch = std::move(_toDestroy);
+        _toDestroy.clear();
+        for (auto& ref : batch) {
+            Object* o = ref.Get();
+            if (!o) continue;
+            if (auto* go = dynamic_cast<GameObject*>(o)) {
+                DestroyTree(*go);
+                if (!ref) continue;
+                auto& list = go->SiblingList();
+                auto it = std::find_if(list.begin(), list.end(), [&](const auto& p) { return p.get() == go; });
+                if (it != list.end()) {
+                    auto owned = std::move(*it);
+                    list.erase(it);
+                }
+            } else if (auto* c = dynamic_cast<Component*>(o)) {
+                if (c->_on) {
+                    c->_on = false;
+                    Guard([&] { c->OnDisable(); });
+                }
+                if (ref && c->_awoken) Guard([&] { c->OnDestroy(); });
+                if (!ref) continue;
+                auto& list = c->GetGameObject()._components;
+                auto it = std::find_if(list.begin(), list.end(), [&](const auto& p) { return p.get() == c; });
+                if (it != list.end()) {
+                    auto owned = std::move(*it);
+                    list.erase(it);
+                }
+            }
+        }
+    }
+}
+
+// ---- application state ----
+
+void Engine::SetApplicationPaused(bool paused) {
+    if (_paused == paused) return;
+    _paused = paused;
+    std::size_t n = _running.size();
+    for (std::size_t i = 0; i < n; ++i) {
+        Component* c = _running[i];
+        if (c) Guard([&] { c->OnApplicationPause(paused); });
+    }
+    Guard([&] { ApplicationPauseChanged.Raise(paused); });
+}
+
+// ---- the frame ----
+
+void Engine::RunLoop(std::uint8_t hook) {
+    const std::size_t n = _running.size();
+    for (std::size_t i = 0; i < n; ++i) {
+        Component* c = _running[i];
+        if (!c || !(c->_hooks & hook) || !c->_started) continue;
+        try {
+            switch (hook) {
+                case Component::HookUpdate: c->Update(); break;
+                case Component::HookFixedUpdate: c->FixedUpdate(); break;
+                default: c->LateUpdate(); break;
+            }
+        } catch (...) {
+            ReportUnhandledError(std::current_exception());
+        }
+    }
+}
+
+void Engine::RunFixedStep() {
+    _time._inFixedStep = true;
+    _time._fixedTime += _time._fixedDeltaTime;
+    RunLoop(Component::HookFixedUpdate);
+    for (auto& s : _systems) Guard([&] { s->OnFixedStep(*this, _time._fixedDeltaTime); });
+    _time._inFixedStep = false;
+}
+
+void Engine::Frame() {
+    if (_inFrame) throw InvalidOperationException("Engine::Frame was called from inside a frame.");
+    _inFrame = true;
+
+    // 1. time
+    double now = _clock->MonotonicSeconds();
+    double unscaled = std::min(now - _lastMonotonic, static_cast<double>(_time._maximumDeltaTime));
+    if (unscaled < 0) unscaled = 0;
+    _lastMonotonic = now;
+    _time._unscaledDeltaTime = static_cast<float>(unscaled);
+    _time._deltaTime = static_cast<float>(unscaled * _time._timeScale);
+    _time._unscaledTime += unscaled;
+    _time._time += _time._deltaTime;
+    ++_time._frameCount;
+
+    // 2. input
+    for (auto& s : _systems) Guard([&] { s->OnInput(*this); });
+
+    // 3. fixed steps
+    _accumulator += _time._deltaTime;
+    const double step = _time._fixedDeltaTime;
+    while (_accumulator + 1e-7 >= step) {
+        _accumulator -= step;
+        RunFixedStep();
+    }
+    if (_accumulator < 0) _accumulator = 0;
+
+    // 4. first-frame hooks, then per-frame hooks
+    while (!_toStart.empty()) {
+        auto starting = std::move(_toStart);
+        _toStart.clear();
+        for (auto& ref : starting) {
+            Component* c = ref.Get();
+            if (!c || c->_started || !c->_on) continue;
+            c->_started = true;
+            Guard([&] { c->Start(); });
+        }
+    }
+    RunLoop(Component::HookUpdate);
+
+    // 5. the post queue
+    _posts.RunOnce([this](std::exception_ptr e) { ReportUnhandledError(e); });
+
+    // 6. tweens, animation, then late hooks
+    for (auto& s : _systems) Guard([&] { s->OnAnimate(*this); });
+    RunLoop(Component::HookLateUpdate);
+
+    // 7. render
+    for (auto& s : _systems) Guard([&] { s->OnRender(*this); });
+
+    // 8. end of frame
+    for (auto& s : _systems) Guard([&] { s->OnEndOfFrame(*this); });
+    ReleaseDestroyed();
+    _inFrame = false;
+    Compact();
+    if (!_pendingScene.empty()) {
+        std::string name = std::move(_pendingScene);
+        _pendingScene.clear();
+        DoLoadScene(name);
+    }
+}
+
+}  // namespace engine

@@ -1,0 +1,216 @@
+#pragma once
+// Engine: the frame loop and the owner of scenes, time, the post queue and the engine systems.
+//
+// Engine::Frame() runs, in order:
+//   1. time: unscaled frame time from the clock, capped at Time::MaximumDeltaTime(); scaled time
+//   2. input (systems' OnInput)
+//   3. fixed steps while the accumulator holds one: FixedUpdate hooks, then systems' OnFixedStep
+//   4. Start of components enabled since the last frame, then Update hooks
+//   5. the post queue, once (callbacks posted meanwhile wait for the next frame)
+//   6. systems' OnAnimate (tweens, animation), then LateUpdate hooks
+//   7. systems' OnRender
+//   8. due delayed destroys; destroyed objects are released (OnDisable, OnDestroy, memory);
+//      a requested scene load happens
+// An error escaping a hook or a posted callback is reported to the unhandled-error handler and
+// the frame goes on.
+//
+// One engine per thread is "current" (the last one constructed): components, delays and dates
+// reach it through Engine::Current(), Time::Current(), Clock::Current(), PostQueue::Current().
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/core/Clock.h"
+#include "engine/core/EngineSystem.h"
+#include "engine/core/Event.h"
+#include "engine/core/PostQueue.h"
+#include "engine/core/Ref.h"
+#include "engine/core/Scene.h"
+#include "engine/core/Time.h"
+
+namespace engine {
+
+class Engine {
+public:
+    using SceneBuilder = std::function<void(Scene&)>;
+    using ErrorHandler = std::function<void(std::exception_ptr)>;
+
+    // An engine on `clock` (a SystemClock when null). It becomes this thread's current engine.
+    explicit Engine(std::unique_ptr<Clock> clock = nullptr);
+    ~Engine();
+    Engine(const Engine&) = delete;
+    Engine& operator=(const Engine&) = delete;
+
+    // The current engine of this thread; throws InvalidOperationException when there is none.
+    static Engine& Current();
+    static Engine* TryCurrent();
+
+    Time& GetTime() { return _time; }
+    Clock& GetClock() { return *_clock; }
+    PostQueue& Posts() { return _posts; }
+
+    // ---- scenes and objects ----
+    Scene& ActiveScene() { return *_active; }
+    // Holds the objects kept across scene loads.
+    Scene& PersistentScene() { return *_persistent; }
+    // A new root object in the loaded scene.
+    GameObject* CreateGameObject(std::string name) { return _active->CreateGameObject(std::move(name)); }
+    // Registers a scene by name; LoadScene(name) later builds it with `builder`.
+    void RegisterScene(std::string name, SceneBuilder builder);
+    bool HasScene(std::string_view name) const;
+    // Requests loading a registered scene at the end of this frame: the loaded scene's objects are
+    // destroyed (persistent ones stay) and the new scene is built. Unknown names throw
+    // ArgumentException. The last request of a frame wins.
+    void LoadScene(std::string name);
+    // Loads at once (outside a frame: start-up and tests).
+    void LoadSceneNow(std::string name);
+    // Keeps a root object (moved to the persistent scene) across scene loads.
+    void DontDestroyOnLoad(GameObject& object);
+    // Marks `object` (a GameObject with its subtree, or a single component) for destruction: no
+    // more hooks from now on; OnDisable / OnDestroy and the release happen at the end of the
+    // frame. With a delay, after that many seconds of scaled time. Null and repeated calls are
+    // ignored; a Transform cannot be destroyed alone.
+    void Destroy(Object* object, float delaySeconds = 0.f);
+    // Destroys at once (hooks included). For tear-down code outside the frame.
+    void DestroyImmediate(Object* object);
+    // The first enabled component of type T in the loaded scenes (active objects only unless
+    // includeInactive).
+    template <typename T>
+    T* FindObjectOfType(bool includeInactive = false);
+    template <typename T>
+    std::vector<T*> FindObjectsOfType(bool includeInactive = false);
+    // An object by name or path ("root/child") in the loaded scenes.
+    GameObject* Find(std::string_view path) const;
+
+    // ---- frame ----
+    void Frame();
+    bool InFrame() const { return _inFrame; }
+    // Raised after a scene has been built (with its name).
+    Event<const std::string&> SceneLoaded;
+
+    // ---- systems ----
+    template <typename T, typename... Args>
+    T& AddSystem(Args&&... args);
+    // The system of type T, or null.
+    template <typename T>
+    T* GetSystem() const;
+
+    // ---- application state ----
+    // Going to the background (true) or back (false): OnApplicationPause hooks, then the event.
+    void SetApplicationPaused(bool paused);
+    bool IsApplicationPaused() const { return _paused; }
+    Event<bool> ApplicationPauseChanged;
+    void Quit() { _quitRequested = true; }
+    bool IsQuitRequested() const { return _quitRequested; }
+
+    // Where errors escaping hooks and posted callbacks go (default: printed to stderr).
+    void SetUnhandledErrorHandler(ErrorHandler handler) { _onError = std::move(handler); }
+    void ReportUnhandledError(std::exception_ptr error);
+
+    // While building (prefab or scene), added components wait for activation.
+    bool IsBuilding() const { return _buildDepth > 0; }
+    // Runs `build` with activation held back, then activates `root`'s tree.
+    void Build(GameObject& root, const std::function<void()>& build);
+
+    std::size_t RunningComponentCount() const { return _running.size() - _holes; }
+
+private:
+    friend class GameObject;
+    friend class Component;
+    friend class Scene;
+
+    // Runs Awake / OnEnable / OnDisable so that `c` matches its flags, given whether its object
+    // is active in the hierarchy.
+    void SetComponentState(Component& c, bool objectActive);
+    void Register(Component* c);
+    void Unregister(Component* c);
+    void MarkDestroyed(GameObject& object);
+    void ReleaseDestroyed();
+    void DoLoadScene(const std::string& name);
+    void DestroyTree(GameObject& object);  // hooks of a subtree, children first, then parent
+    void Compact();
+    template <typename Fn>
+    void Guard(Fn&& fn);
+    void RunFixedStep();
+    void RunLoop(std::uint8_t hook);
+
+    std::unique_ptr<Clock> _clock;
+    Time _time;
+    PostQueue _posts;
+    std::unique_ptr<Scene> _persistent;
+    std::unique_ptr<Scene> _active;
+    std::unordered_map<std::string, SceneBuilder> _sceneBuilders;
+    std::string _pendingScene;
+    std::vector<std::unique_ptr<EngineSystem>> _systems;
+
+    std::vector<Component*> _running;     // enabled components, in enable order (null = removed)
+    std::size_t _holes = 0;
+    std::vector<Ref<Component>> _toStart;  // enabled since the last frame, Start not yet run
+    std::vector<Ref<Object>> _toDestroy;
+    struct Delayed {
+        double Due;
+        Ref<Object> Target;
+    };
+    std::vector<Delayed> _delayed;
+
+    double _lastMonotonic = 0.0;
+    double _accumulator = 0.0;
+    bool _inFrame = false;
+    bool _paused = false;
+    bool _quitRequested = false;
+    int _buildDepth = 0;
+    ErrorHandler _onError;
+
+    Engine* _previousEngine = nullptr;
+    Clock* _previousClock = nullptr;
+    PostQueue* _previousQueue = nullptr;
+};
+
+// ---- templates ----
+
+template <typename T>
+T* Engine::FindObjectOfType(bool includeInactive) {
+    for (Scene* scene : {_active.get(), _persistent.get()}) {
+        for (const auto& root : scene->RootObjects()) {
+            for (T* t : root->GetComponentsInChildren<T>(includeInactive)) {
+                if (auto* c = dynamic_cast<Component*>(t); !includeInactive && c && !c->IsEnabled()) continue;
+                return t;
+            }
+        }
+    }
+    return nullptr;
+}
+
+template <typename T>
+std::vector<T*> Engine::FindObjectsOfType(bool includeInactive) {
+    std::vector<T*> out;
+    for (Scene* scene : {_active.get(), _persistent.get()})
+        for (const auto& root : scene->RootObjects())
+            for (T* t : root->GetComponentsInChildren<T>(includeInactive)) out.push_back(t);
+    return out;
+}
+
+template <typename T, typename... Args>
+T& Engine::AddSystem(Args&&... args) {
+    auto system = std::make_unique<T>(std::forward<Args>(args)...);
+    T& ref = *system;
+    auto it = _systems.begin();
+    while (it != _systems.end() && (*it)->Order() <= ref.Order()) ++it;
+    _systems.insert(it, std::move(system));
+    return ref;
+}
+
+template <typename T>
+T* Engine::GetSystem() const {
+    for (const auto& s : _systems)
+        if (auto* t = dynamic_cast<T*>(s.get())) return t;
+    return nullptr;
+}
+
+// Shorthand for Engine::Current().Destroy(object, delay).
+void Destroy(Object* object, float delaySeconds = 0.f);
+
+}  // namespace engine

@@ -1,0 +1,20 @@
+#!/usr/bin/env bash
+# Sets up, builds and runs every test through ctest. Arguments pass through to ctest
+# (e.g. ./test.sh -L tasks, ./test.sh -R Engine). With CI=true a second tree is built with
+# AddressSanitizer + UndefinedBehaviorSanitizer and the suite runs there too.
+set -euo pipefail
+cd "$(dirname "${BASH_SOURCE[0]}")"
+jobs=${JOBS:-$(nproc)}
+export SDL_VIDEODRIVER=${SDL_VIDEODRIVER:-offscreen}
+export TZ=${TZ:-UTC}
+
+scripts/setup.sh
+ctest --test-dir build --output-on-failure -j "$jobs" --timeout 300 "$@"
+
+if [ "${CI:-}" = true ]; then
+  echo "== sanitizer build (AddressSanitizer + UndefinedBehaviorSanitizer) =="
+  BUILD_DIR=build-asan BUILD_FLAVOUR=asan scripts/setup.sh
+  ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:strict_string_checks=1 \
+  UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+    ctest --test-dir build-asan --output-on-failure -j "$jobs" --timeout 600 "$@"
+fi
