@@ -8,7 +8,7 @@ namespace engine {
 Component::Component() : Object("") {}
 
 Component::~Component() {
-    if (_slot >= 0 && _gameObject) _gameObject->GetEngine().Unregister(this);
+    if (_registered && _gameObject) _gameObject->GetEngine().Unregister(this);
 }
 
 Transform& Component::GetTransform() const { return _gameObject->GetTransform(); }

@@ -70,9 +70,10 @@ private:
     bool _enabled = true;
     bool _awoken = false;
     bool _started = false;
-    bool _on = false;  // OnEnable has run and OnDisable has not (registered with the engine)
+    bool _on = false;          // OnEnable has run and OnDisable has not
+    bool _registered = false;  // in the engine's hook lists
     std::uint8_t _hooks = HookUpdate | HookFixedUpdate | HookLateUpdate;
-    int _slot = -1;  // index in the engine's list of running components
+    int _slots[3] = {-1, -1, -1};  // index in the engine's list of each hook (update, fixed, late)
 };
 
 }  // namespace engine

@@ -163,29 +163,46 @@ void Engine::SetComponentState(Component& c, bool objectActive) {
     }
 }
 
+namespace {
+constexpr std::uint8_t kHookBits[3] = {1, 2, 4};  // Component::HookUpdate, HookFixedUpdate, HookLateUpdate
+}
+
 void Engine::Register(Component* c) {
-    if (c->_slot >= 0) return;
-    c->_slot = static_cast<int>(_running.size());
-    _running.push_back(c);
+    if (c->_registered) return;
+    c->_registered = true;
+    ++_registered;
+    for (int h = 0; h < 3; ++h) {
+        if (!(c->_hooks & kHookBits[h])) continue;
+        c->_slots[h] = static_cast<int>(_lists[h].size());
+        _lists[h].push_back(c);
+    }
     if (!c->_started) _toStart.emplace_back(c);
 }
 
 void Engine::Unregister(Component* c) {
-    if (c->_slot < 0) return;
-    _running[c->_slot] = nullptr;
-    ++_holes;
-    c->_slot = -1;
+    if (!c->_registered) return;
+    c->_registered = false;
+    --_registered;
+    for (int h = 0; h < 3; ++h) {
+        if (c->_slots[h] < 0) continue;
+        _lists[h][c->_slots[h]] = nullptr;
+        c->_slots[h] = -1;
+        ++_holes;
+    }
 }
 
 void Engine::Compact() {
     if (_holes == 0 || _inFrame) return;
-    std::size_t out = 0;
-    for (Component* c : _running) {
-        if (!c) continue;
-        c->_slot = static_cast<int>(out);
-        _running[out++] = c;
+    for (int h = 0; h < 3; ++h) {
+        auto& list = _lists[h];
+        std::size_t out = 0;
+        for (Component* c : list) {
+            if (!c) continue;
+            c->_slots[h] = static_cast<int>(out);
+            list[out++] = c;
+        }
+        list.resize(out);
     }
-    _running.resize(out);
     _holes = 0;
 }
 
@@ -327,29 +344,43 @@ void Engine::ReleaseDestroyed() {
 void Engine::SetApplicationPaused(bool paused) {
     if (_paused == paused) return;
     _paused = paused;
-    std::size_t n = _running.size();
-    for (std::size_t i = 0; i < n; ++i) {
-        Component* c = _running[i];
-        if (c) Guard([&] { c->OnApplicationPause(paused); });
-    }
+    // Every enabled component hears it, whether or not it has frame hooks.
+    std::vector<Ref<Component>> listeners;
+    for (Scene* scene : {_active.get(), _persistent.get()})
+        scene->ForEachObject([&](GameObject& o) {
+            for (auto& c : o._components)
+                if (c->_registered) listeners.emplace_back(c.get());
+        });
+    for (auto& ref : listeners)
+        if (Component* c = ref.Get(); c && c->_registered) Guard([&] { c->OnApplicationPause(paused); });
     Guard([&] { ApplicationPauseChanged.Raise(paused); });
 }
 
 // ---- the frame ----
 
-void Engine::RunLoop(std::uint8_t hook) {
-    const std::size_t n = _running.size();
+// Calls one hook on its list. A component whose default (empty) hook ran has switched the hook
+// off; it leaves the list. Entries added during the loop wait for the next frame.
+template <int List>
+void Engine::RunLoop() {
+    auto& list = _lists[List];
+    const std::size_t n = list.size();
     for (std::size_t i = 0; i < n; ++i) {
-        Component* c = _running[i];
-        if (!c || !(c->_hooks & hook) || !c->_started) continue;
+        Component* c = list[i];
+        if (!c || !c->_started) continue;
         try {
-            switch (hook) {
-                case Component::HookUpdate: c->Update(); break;
-                case Component::HookFixedUpdate: c->FixedUpdate(); break;
-                default: c->LateUpdate(); break;
-            }
+            if constexpr (List == 0)
+                c->Update();
+            else if constexpr (List == 1)
+                c->FixedUpdate();
+            else
+                c->LateUpdate();
         } catch (...) {
             ReportUnhandledError(std::current_exception());
+        }
+        if (!(c->_hooks & kHookBits[List]) && list[i] == c) {
+            list[i] = nullptr;
+            c->_slots[List] = -1;
+            ++_holes;
         }
     }
 }
@@ -357,7 +388,7 @@ void Engine::RunLoop(std::uint8_t hook) {
 void Engine::RunFixedStep() {
     _time._inFixedStep = true;
     _time._fixedTime += _time._fixedDeltaTime;
-    RunLoop(Component::HookFixedUpdate);
+    RunLoop<1>();
     for (auto& s : _systems) Guard([&] { s->OnFixedStep(*this, _time._fixedDeltaTime); });
     _time._inFixedStep = false;
 }
@@ -400,14 +431,14 @@ void Engine::Frame() {
             Guard([&] { c->Start(); });
         }
     }
-    RunLoop(Component::HookUpdate);
+    RunLoop<0>();
 
     // 5. the post queue
     _posts.RunOnce([this](std::exception_ptr e) { ReportUnhandledError(e); });
 
     // 6. tweens, animation, then late hooks
     for (auto& s : _systems) Guard([&] { s->OnAnimate(*this); });
-    RunLoop(Component::HookLateUpdate);
+    RunLoop<2>();
 
     // 7. render
     for (auto& s : _systems) Guard([&] { s->OnRender(*this); });

@@ -115,7 +115,8 @@ public:
     // Runs `build` with activation held back, then activates `root`'s tree.
     void Build(GameObject& root, const std::function<void()>& build);
 
-    std::size_t RunningComponentCount() const { return _running.size() - _holes; }
+    // Enabled components on active objects (Transforms excluded).
+    std::size_t RunningComponentCount() const { return _registered; }
 
 private:
     friend class GameObject;
@@ -135,7 +136,8 @@ private:
     template <typename Fn>
     void Guard(Fn&& fn);
     void RunFixedStep();
-    void RunLoop(std::uint8_t hook);
+    template <int List>
+    void RunLoop();
 
     std::unique_ptr<Clock> _clock;
     Time _time;
@@ -146,8 +148,11 @@ private:
     std::string _pendingScene;
     std::vector<std::unique_ptr<EngineSystem>> _systems;
 
-    std::vector<Component*> _running;     // enabled components, in enable order (null = removed)
+    // Enabled components that have the hook, per hook (update, fixed update, late update), in
+    // enable order; null marks a removed entry until the end-of-frame compaction.
+    std::vector<Component*> _lists[3];
     std::size_t _holes = 0;
+    std::size_t _registered = 0;
     std::vector<Ref<Component>> _toStart;  // enabled since the last frame, Start not yet run
     std::vector<Ref<Object>> _toDestroy;
     struct Delayed {

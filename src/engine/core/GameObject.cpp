@@ -22,7 +22,7 @@ GameObject::~GameObject() {
     _children.clear();
     Engine& engine = GetEngine();
     for (auto& c : _components)
-        if (c->_slot >= 0) engine.Unregister(c.get());
+        if (c->_registered) engine.Unregister(c.get());
     _components.clear();
 }
 
