@@ -1,0 +1,183 @@
+#include "support/LoopbackServer.h"
+
+#include <httplib.h>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cctype>
+#include <stdexcept>
+
+namespace bextest {
+
+namespace {
+
+bool EqualsIgnoreCase(std::string_view a, std::string_view b) {
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+               return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+           });
+}
+
+RecordedRequest Record(const httplib::Request& req) {
+    RecordedRequest r;
+    r.Method = req.method;
+    r.Path = req.path;
+    if (auto q = req.target.find('?'); q != std::string::npos) r.Query = req.target.substr(q + 1);
+    for (const auto& [name, value] : req.params) r.Params.emplace_back(name, value);
+    for (const auto& [name, value] : req.headers) {
+        // cpp-httplib adds these itself; they were not on the wire.
+        if (name == "REMOTE_ADDR" || name == "REMOTE_PORT" || name == "LOCAL_ADDR" || name == "LOCAL_PORT") continue;
+        r.Headers.emplace_back(name, value);
+    }
+    r.Body = req.body;
+    return r;
+}
+
+}  // namespace
+
+std::optional<std::string> RecordedRequest::Header(std::string_view name) const {
+    for (const auto& [n, v] : Headers)
+        if (EqualsIgnoreCase(n, name)) return v;
+    return std::nullopt;
+}
+
+std::optional<std::string> RecordedRequest::Param(std::string_view name) const {
+    for (const auto& [n, v] : Params)
+        if (n == name) return v;
+    return std::nullopt;
+}
+
+LoopbackServer::LoopbackServer() : _server(std::make_unique<httplib::Server>()) {
+    _fallback = [](const RecordedRequest&) { return ScriptedResponse{.Status = 404, .Body = "not scripted"}; };
+    auto serve = [this](const httplib::Request& req, httplib::Response& res) {
+        RecordedRequest record = Record(req);
+        {
+            std::lock_guard lock(_mutex);
+            _requests.push_back(record);
+        }
+        _changed.notify_all();
+        ScriptedResponse answer = Answer(record);
+        if (answer.Delay.count() > 0) Sleep(answer.Delay);
+        res.status = answer.Status;
+        for (const auto& [name, value] : answer.Headers) res.set_header(name, value);
+        if (answer.DropConnection) {
+            std::size_t length = std::max<std::size_t>(answer.Body.size(), 1);
+            res.set_content_provider(length, answer.ContentType,
+                                     [](std::size_t, std::size_t, httplib::DataSink&) { return false; });
+        } else if (!answer.ContentType.empty()) {
+            res.set_content(answer.Body, answer.ContentType.c_str());
+        } else {
+            res.body = answer.Body;
+        }
+    };
+    const std::string any = ".*";
+    _server->Get(any, serve);  // also serves HEAD
+    _server->Post(any, serve);
+    _server->Put(any, serve);
+    _server->Patch(any, serve);
+    _server->Delete(any, serve);
+    _server->Options(any, serve);
+    _server->set_keep_alive_timeout(2);
+
+    _port = _server->bind_to_any_port("127.0.0.1");
+    if (_port <= 0) throw std::runtime_error("LoopbackServer: could not bind a port on 127.0.0.1");
+    _thread = std::thread([this] { _server->listen_after_bind(); });
+}
+
+LoopbackServer::~LoopbackServer() {
+    {
+        std::lock_guard lock(_mutex);
+        _stopping = true;
+    }
+    _changed.notify_all();
+    _server->stop();
+    if (_thread.joinable()) _thread.join();
+}
+
+std::string LoopbackServer::BaseUrl() const { return "http://127.0.0.1:" + std::to_string(_port); }
+
+std::string LoopbackServer::Url(std::string_view pathAndQuery) const { return BaseUrl() + std::string(pathAndQuery); }
+
+void LoopbackServer::On(std::string method, std::string path, ScriptedResponse response) {
+    On(std::move(method), std::move(path), [response](const RecordedRequest&) { return response; });
+}
+
+void LoopbackServer::On(std::string method, std::string path, Handler handler) {
+    std::lock_guard lock(_mutex);
+    for (auto& route : _routes) {
+        if (route.Method == method && route.Path == path) {
+            route.Fn = std::move(handler);
+            return;
+        }
+    }
+    _routes.push_back(Route{std::move(method), std::move(path), std::move(handler)});
+}
+
+void LoopbackServer::SetFallback(Handler handler) {
+    std::lock_guard lock(_mutex);
+    _fallback = std::move(handler);
+}
+
+ScriptedResponse LoopbackServer::Answer(const RecordedRequest& request) {
+    Handler chosen;
+    {
+        std::lock_guard lock(_mutex);
+        const std::string& method = request.Method == "HEAD" ? std::string("GET") : request.Method;
+        // An exact method wins over "*".
+        for (const auto& route : _routes)
+            if (route.Path == request.Path && route.Method == method) chosen = route.Fn;
+        if (!chosen)
+            for (const auto& route : _routes)
+                if (route.Path == request.Path && route.Method == "*") chosen = route.Fn;
+        if (!chosen) chosen = _fallback;
+    }
+    // Outside the lock: a handler may script further answers.
+    return chosen(request);
+}
+
+void LoopbackServer::Sleep(std::chrono::milliseconds delay) {
+    std::unique_lock lock(_mutex);
+    _changed.wait_for(lock, delay, [this] { return _stopping; });
+}
+
+std::vector<RecordedRequest> LoopbackServer::Requests() const {
+    std::lock_guard lock(_mutex);
+    return _requests;
+}
+
+std::size_t LoopbackServer::RequestCount() const {
+    std::lock_guard lock(_mutex);
+    return _requests.size();
+}
+
+bool LoopbackServer::WaitForRequests(std::size_t count, std::chrono::milliseconds timeout) const {
+    std::unique_lock lock(_mutex);
+    return _changed.wait_for(lock, timeout, [&] { return _requests.size() >= count; });
+}
+
+void LoopbackServer::ClearRequests() {
+    std::lock_guard lock(_mutex);
+    _requests.clear();
+}
+
+int LoopbackServer::UnusedPort() {
+    int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    if (fd < 0) throw std::runtime_error("LoopbackServer::UnusedPort: no socket");
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    addr.sin_port = 0;
+    socklen_t len = sizeof(addr);
+    int port = 0;
+    if (::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof(addr)) == 0 &&
+        ::getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len) == 0)
+        port = ntohs(addr.sin_port);
+    ::close(fd);
+    if (port == 0) throw std::runtime_error("LoopbackServer::UnusedPort: could not bind 127.0.0.1");
+    return port;
+}
+
+}  // namespace bextest
