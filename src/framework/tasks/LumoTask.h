@@ -1,0 +1,147 @@
+#pragma once
+// The owner's side of a task. Whoever creates a LumoTask completes it; everyone else gets the
+// ILumoTask interface. Tasks always live in a std::shared_ptr (MakeTask):
+//
+//   lumo::OwnedTaskPtr<int> task = lumo::MakeTask<int>();   // std::shared_ptr<LumoTask<int>>
+//   lumo::TaskPtr<int> view = task;                         // what holders get
+//   view->Done([](const int& v) { ... });
+//   task->SetValue(3);                                      // runs the callback now
+//
+// Resolve / SetValue / Reject on a completed task raise InvalidOperationException
+// "Expect Task state: Pending but was: <status>" and change nothing. TryCancel and Dispose on a
+// completed task do nothing. A LumoTask is also an engine wait instruction: KeepWaiting() is true
+// while it is pending.
+#include <exception>
+#include <functional>
+#include <memory>
+#include <utility>
+#include <vector>
+
+#include "engine/core/YieldInstruction.h"
+#include "framework/tasks/ILumoTask.h"
+#include "framework/tasks/TaskErrors.h"
+
+namespace lumo {
+
+template <typename T = void>
+class LumoTask;
+
+template <typename T = void>
+using OwnedTaskPtr = std::shared_ptr<LumoTask<T>>;
+
+// A new pending task owned by the caller.
+template <typename T = void>
+OwnedTaskPtr<T> MakeTask() {
+    return std::make_shared<LumoTask<T>>();
+}
+
+namespace detail {
+// A callback list that needs no allocation for its first entry (most tasks get one or two).
+template <typename F>
+class CallbackList {
+public:
+    bool Empty() const { return !_first; }
+    void Add(F f) {
+        if (!_first)
+            _first = std::move(f);
+        else
+            _rest.push_back(std::move(f));
+    }
+    template <typename... A>
+    void Invoke(A&... args) {
+        if (!_first) return;
+        _first(args...);
+        for (auto& f : _rest) f(args...);
+    }
+
+private:
+    F _first;
+    std::vector<F> _rest;
+};
+}  // namespace detail
+
+template <>
+class LumoTask<void> : public engine::CustomYieldInstruction, public virtual ILumoTask<void> {
+public:
+    LumoTask() = default;
+    LumoTask(const LumoTask&) = delete;
+    LumoTask& operator=(const LumoTask&) = delete;
+
+    // True while the task is pending.
+    bool KeepWaiting() const final { return _status == LumoTaskStatus::Pending; }
+
+    LumoTaskStatus Status() const final { return _status; }
+    std::exception_ptr Error() const final { return _errorInfo; }
+    TaskPtr<> Done(std::function<void()> completeHandler) final;
+    TaskPtr<> Fail(std::function<void(std::exception_ptr)> errorHandler) final;
+    TaskPtr<> ThenTask(std::function<TaskPtr<>()> onResolved) final;
+    TaskPtr<> ThenAction(std::function<void()> onResolved) final;
+    TaskPtr<> CatchTask(std::function<TaskPtr<>(std::exception_ptr)> onCatch) final;
+    TaskPtr<> CatchAction(std::function<void(std::exception_ptr)> onCatch) final;
+    void ThrowIfError() const final;
+    void Dispose() override;
+
+    // Completes the task successfully and runs the done callbacks in registration order.
+    virtual void Resolve();
+    // Reject(TaskRejectedException("Task rejected without reason submission")).
+    void Reject();
+    // Completes the task with `ex` (null: ArgumentNullException "ex") and runs the fail callbacks.
+    virtual void Reject(std::exception_ptr ex);
+    // Shorthand: Reject(MakeError(error)).
+    template <typename E, typename = std::enable_if_t<std::is_base_of_v<std::exception, E>>>
+    void Reject(E error) {
+        Reject(std::make_exception_ptr(std::move(error)));
+    }
+    // Pending: rejects with a new TaskCanceledException; completed: nothing.
+    void TryCancel();
+    // Throws InvalidOperationException "Expect Task state: {0} but was: {1}" unless the status is `expected`.
+    void ValidateStatus(LumoTaskStatus expected) const;
+
+protected:
+    // The plain resolution and rejection, for task kinds that refuse Resolve / Reject from outside.
+    void ResolveCore();
+    void RejectCore(std::exception_ptr ex);
+    TaskPtr<> Self() { return shared_from_this(); }
+
+private:
+    detail::CallbackList<std::function<void()>> _doneAction;
+    detail::CallbackList<std::function<void(std::exception_ptr)>> _failAction;
+    std::exception_ptr _errorInfo;
+    LumoTaskStatus _status = LumoTaskStatus::Pending;
+};
+
+template <typename T>
+class LumoTask : public LumoTask<void>, public ILumoTask<T> {
+public:
+    using ResultType = T;
+    LumoTask() = default;
+
+    const T& Result() const final;
+    TaskPtr<T> FailResult(std::function<void(std::exception_ptr)> errorHandler) final;
+    using LumoTask<void>::Done;
+    TaskPtr<T> Done(std::function<void(const T&)> completeHandler) final;
+    using LumoTask<void>::ThenTask;
+    TaskPtr<> ThenTask(std::function<TaskPtr<>(const T&)> onResolved) final;
+    TaskPtr<T> ThenResult(std::function<void(const T&)> onResolved) final;
+    TaskPtr<T> CatchTypedTask(std::function<TaskPtr<T>(std::exception_ptr)> onCatch) final;
+    TaskPtr<T> CatchResult(std::function<void(std::exception_ptr)> onCatch) final;
+    using ILumoTask<T>::ThenTypedTask;
+    using ILumoTask<T>::Then;
+    using ILumoTask<T>::Catch;
+
+    // Stores `value` and resolves the task.
+    virtual void SetValue(T value);
+    // SetValue(T{}).
+    void Resolve() override;
+
+protected:
+    // The plain value setting, for task kinds that refuse SetValue from outside.
+    void SetValueCore(T value);
+
+private:
+    T _result{};
+};
+
+}  // namespace lumo
+
+#include "framework/tasks/ContinuationTaskFromLumoTask.h"

@@ -1,0 +1,10 @@
+#include "framework/tasks/UnsafeCompletionSource.h"
+
+namespace lumo::detail {
+
+void ThrowUnsafeSourceNotInitialized() {
+    throw InvalidOperationException(
+        "UnsafeCompletionSource is not initialized. You should call UnsafeCompletionSource.Create to construct it");
+}
+
+}  // namespace lumo::detail
