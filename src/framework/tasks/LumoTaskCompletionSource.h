@@ -6,54 +6,29 @@
 //   lumo::LumoTaskCompletionSource<int> source;
 //   lumo::TaskPtr<int> task = source.ResultTask();
 //   source.SetValue(7);
-#include <exception>
-#include <memory>
-
-#include "framework/tasks/LumoTask.h"
+//
+// Also: SetError(ex), SetError() (TaskRejectedException), CancelTask() (TaskCanceledException).
+#include "framework/tasks/CompletionSourceCore.h"
 
 namespace lumo {
 
 template <typename T = void>
-class LumoTaskCompletionSource;
-
-template <>
-class LumoTaskCompletionSource<void> {
+class LumoTaskCompletionSource : public detail::CompletionSourceCore<T, false> {
 public:
-    LumoTaskCompletionSource() : _controledTask(MakeTask()) {}
+    LumoTaskCompletionSource() : detail::CompletionSourceCore<T, false>(MakeTask<T>()) {}
 
     // The task, as holders see it.
-    TaskPtr<> Task() const { return _controledTask; }
-    // Rejects the task with `ex` (null: ArgumentNullException "ex").
-    void SetError(std::exception_ptr ex) {
-        if (!ex) throw ArgumentNullException("ex");
-        _controledTask->Reject(std::move(ex));
-    }
-    // Rejects with TaskRejectedException "Task rejected without reason submission".
-    void SetError() { _controledTask->Reject(); }
-    void Resolve() { _controledTask->Resolve(); }
-    // Rejects with a new TaskCanceledException.
-    void CancelTask() { _controledTask->Reject(MakeError(TaskCanceledException())); }
-
-private:
-    OwnedTaskPtr<> _controledTask;
+    TaskPtr<T> ResultTask() const { return this->_controlledTask; }
+    void SetValue(T value) { this->_controlledTask->SetValue(std::move(value)); }
 };
 
-template <typename T>
-class LumoTaskCompletionSource {
+template <>
+class LumoTaskCompletionSource<void> : public detail::CompletionSourceCore<void, false> {
 public:
-    LumoTaskCompletionSource() : _controlledTask(MakeTask<T>()) {}
+    LumoTaskCompletionSource() : detail::CompletionSourceCore<void, false>(MakeTask()) {}
 
-    TaskPtr<T> ResultTask() const { return _controlledTask; }
-    void SetError(std::exception_ptr ex) {
-        if (!ex) throw ArgumentNullException("ex");
-        _controlledTask->Reject(std::move(ex));
-    }
-    void SetError() { _controlledTask->Reject(); }
-    void SetValue(T value) { _controlledTask->SetValue(std::move(value)); }
-    void CancelTask() { _controlledTask->Reject(MakeError(TaskCanceledException())); }
-
-private:
-    OwnedTaskPtr<T> _controlledTask;
+    TaskPtr<> Task() const { return _controlledTask; }
+    void Resolve() { _controlledTask->Resolve(); }
 };
 
 }  // namespace lumo

@@ -1,4 +1,4 @@
-#include "framework/tasks/UnsafeCompletionSource.h"
+#include "framework/tasks/CompletionSourceCore.h"
 
 namespace lumo::detail {
 

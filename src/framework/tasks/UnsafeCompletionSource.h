@@ -3,22 +3,35 @@
 // pending task, and copies of it control that same task. A default-made value holds no task and
 // every operation on it (reading the task included) raises InvalidOperationException
 // "UnsafeCompletionSource is not initialized. You should call UnsafeCompletionSource.Create to construct it".
-#include <exception>
-#include <memory>
-
-#include "framework/tasks/LumoTask.h"
+// Operations as LumoTaskCompletionSource: Task()/ResultTask(), SetError(ex), SetError(),
+// Resolve()/SetValue(v), CancelTask(), plus CheckNonDefault().
+#include "framework/tasks/CompletionSourceCore.h"
 
 namespace lumo {
 
-namespace detail {
-[[noreturn]] void ThrowUnsafeSourceNotInitialized();
-}
-
 template <typename T = void>
-class UnsafeCompletionSource;
+class UnsafeCompletionSource : public detail::CompletionSourceCore<T, true> {
+public:
+    UnsafeCompletionSource() = default;
+    static UnsafeCompletionSource Create() { return UnsafeCompletionSource(MakeTask<T>()); }
+
+    TaskPtr<T> ResultTask() const {
+        CheckNonDefault();
+        return this->_controlledTask;
+    }
+    void SetValue(T value) {
+        CheckNonDefault();
+        this->_controlledTask->SetValue(std::move(value));
+    }
+    // Throws unless this value was made by Create (or copied from one that was).
+    void CheckNonDefault() const { this->CheckTask(); }
+
+private:
+    explicit UnsafeCompletionSource(OwnedTaskPtr<T> task) : detail::CompletionSourceCore<T, true>(std::move(task)) {}
+};
 
 template <>
-class UnsafeCompletionSource<void> {
+class UnsafeCompletionSource<void> : public detail::CompletionSourceCore<void, true> {
 public:
     UnsafeCompletionSource() = default;
     static UnsafeCompletionSource Create() { return UnsafeCompletionSource(MakeTask()); }
@@ -27,67 +40,14 @@ public:
         CheckNonDefault();
         return _controlledTask;
     }
-    void SetError(std::exception_ptr ex) {
-        CheckNonDefault();
-        if (!ex) throw ArgumentNullException("ex");
-        _controlledTask->Reject(std::move(ex));
-    }
-    void SetError() {
-        CheckNonDefault();
-        _controlledTask->Reject();
-    }
     void Resolve() {
         CheckNonDefault();
         _controlledTask->Resolve();
     }
-    void CancelTask() {
-        CheckNonDefault();
-        _controlledTask->Reject(MakeError(TaskCanceledException()));
-    }
-    // Throws unless this value was made by Create (or copied from one that was).
-    void CheckNonDefault() const {
-        if (!_controlledTask) detail::ThrowUnsafeSourceNotInitialized();
-    }
+    void CheckNonDefault() const { CheckTask(); }
 
 private:
-    explicit UnsafeCompletionSource(OwnedTaskPtr<> task) : _controlledTask(std::move(task)) {}
-    OwnedTaskPtr<> _controlledTask;
-};
-
-template <typename T>
-class UnsafeCompletionSource {
-public:
-    UnsafeCompletionSource() = default;
-    static UnsafeCompletionSource Create() { return UnsafeCompletionSource(MakeTask<T>()); }
-
-    TaskPtr<T> ResultTask() const {
-        CheckNonDefault();
-        return _controlledTask;
-    }
-    void SetError(std::exception_ptr ex) {
-        CheckNonDefault();
-        if (!ex) throw ArgumentNullException("ex");
-        _controlledTask->Reject(std::move(ex));
-    }
-    void SetError() {
-        CheckNonDefault();
-        _controlledTask->Reject();
-    }
-    void SetValue(T value) {
-        CheckNonDefault();
-        _controlledTask->SetValue(std::move(value));
-    }
-    void CancelTask() {
-        CheckNonDefault();
-        _controlledTask->Reject(MakeError(TaskCanceledException()));
-    }
-    void CheckNonDefault() const {
-        if (!_controlledTask) detail::ThrowUnsafeSourceNotInitialized();
-    }
-
-private:
-    explicit UnsafeCompletionSource(OwnedTaskPtr<T> task) : _controlledTask(std::move(task)) {}
-    OwnedTaskPtr<T> _controlledTask;
+    explicit UnsafeCompletionSource(OwnedTaskPtr<> task) : detail::CompletionSourceCore<void, true>(std::move(task)) {}
 };
 
 }  // namespace lumo

@@ -1,0 +1,128 @@
+#include "framework/tasks/LumoTasksUtilitys.h"
+
+#include <charconv>
+
+namespace lumo {
+
+namespace {
+
+TaskPtr<> MakeCompleted() {
+    auto task = MakeTask();
+    task->Resolve();
+    return task;
+}
+
+TaskPtr<> MakeCanceled() {
+    auto task = MakeTask();
+    task->TryCancel();
+    return task;
+}
+
+engine::TimeSpan FromMilliseconds(int milliseconds) {
+    return engine::TimeSpan(static_cast<std::int64_t>(milliseconds) * engine::TimeSpan::TicksPerMillisecond);
+}
+
+// The shortest plain decimal that reads back as `value`: 2, 0.5, 1.5, 0.001.
+std::string PlainDecimal(double value) {
+    char buffer[64];
+    auto result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed);
+    return std::string(buffer, result.ptr);
+}
+
+}  // namespace
+
+TaskPtr<> LumoTasksUtilitys::CompletedTask() {
+    static const TaskPtr<> task = MakeCompleted();
+    return task;
+}
+
+TaskPtr<> LumoTasksUtilitys::CanceledTask() {
+    static const TaskPtr<> task = MakeCanceled();
+    return task;
+}
+
+TaskPtr<> LumoTasksUtilitys::GetTaskWithError(std::exception_ptr error) {
+    auto task = MakeTask();
+    task->Reject(std::move(error));
+    return task;
+}
+
+TaskPtr<> LumoTasksUtilitys::Sequence(const std::vector<TaskPtr<>>& tasksCollection) {
+    for (const auto& task : tasksCollection)
+        if (!task) throw ArgumentException("One of task element is null", "tasksCollection");
+    if (tasksCollection.empty()) throw InvalidOperationException("Sequence contains no elements");
+    TaskPtr<> result = tasksCollection.front();
+    for (std::size_t i = 1; i < tasksCollection.size(); ++i) {
+        TaskPtr<> next = tasksCollection[i];
+        result = result->ThenTask([next] { return next; });
+    }
+    return result;
+}
+
+TaskPtr<> LumoTasksUtilitys::WaitAll(const std::vector<TaskPtr<>>& tasksCollection) {
+    return WhenAllLumoTask::Create(tasksCollection, CancellationStrategy::Aggregate);
+}
+
+TaskPtr<> LumoTasksUtilitys::WaitAll(CancellationStrategy strategy, const std::vector<TaskPtr<>>& tasksCollection) {
+    return WhenAllLumoTask::Create(tasksCollection, strategy);
+}
+
+TaskPtr<> LumoTasksUtilitys::WaitAny(const std::vector<TaskPtr<>>& tasksCollection) {
+    return WhenAnyLumoTask::Create(tasksCollection);
+}
+
+std::shared_ptr<WhenAnyLumoTask> LumoTasksUtilitys::WhenAny(const std::vector<TaskPtr<>>& tasksCollection) {
+    return WhenAnyLumoTask::Create(tasksCollection);
+}
+
+TaskPtr<> LumoTasksUtilitys::WaitWhile(std::function<bool()> condition, const engine::CancellationToken& token) {
+    if (!condition) throw ArgumentNullException("condition", "Condition is null");
+    if (token.IsCancellationRequested()) return CanceledTask();
+    return WaitWhileLumoTask::Create(std::move(condition), token);
+}
+
+TaskPtr<> LumoTasksUtilitys::Delay(int milliseconds, const engine::CancellationToken& token) {
+    return Delay(FromMilliseconds(milliseconds), token);
+}
+
+TaskPtr<> LumoTasksUtilitys::Delay(engine::TimeSpan time, const engine::CancellationToken& token) {
+    if (time < engine::TimeSpan::Zero()) throw ArgumentException("Time can not be negative", "time");
+    if (token.IsCancellationRequested()) return CanceledTask();
+    return DelayLumoTask::Create(time, token);
+}
+
+std::function<void()> LumoTasksUtilitys::CallbackTask(TaskPtr<>& resultTask) {
+    auto source = std::make_shared<LumoTaskCompletionSource<>>();
+    resultTask = source->Task();
+    return [source] { source->Resolve(); };
+}
+
+void LumoTasksUtilitys::RethrowError(const TaskPtr<>& task, bool ignoreCancel) {
+    if (!task) throw ArgumentNullException("task");
+    task->Fail([ignoreCancel](std::exception_ptr error) {
+        if (ignoreCancel && IsErrorOf<OperationCanceledException>(error)) return;
+        std::rethrow_exception(error);  // the stored object, as ThrowIfError throws it
+    });
+}
+
+TaskPtr<> LumoTasksUtilitys::OrTimeout(const TaskPtr<>& task, int milliseconds,
+                                       const std::optional<std::string>& timeoutMessage) {
+    return OrTimeout(task, FromMilliseconds(milliseconds), timeoutMessage);
+}
+
+TaskPtr<> LumoTasksUtilitys::OrTimeout(const TaskPtr<>& task, engine::TimeSpan timeout,
+                                       const std::optional<std::string>& timeoutMessage) {
+    if (task && task->Status() != LumoTaskStatus::Pending) return task;
+    TaskPtr<> delay = Delay(timeout);
+    const ILumoTask<>* timer = delay.get();
+    return WhenAny({task, delay})->ThenTask([timer, timeout, timeoutMessage](const TaskPtr<>& winner) {
+        if (winner.get() == timer) std::rethrow_exception(TimeoutError(timeout, timeoutMessage));
+        return winner;
+    });
+}
+
+std::exception_ptr LumoTasksUtilitys::TimeoutError(engine::TimeSpan timeout, const std::optional<std::string>& message) {
+    return MakeError(TimeoutException(message.value_or("Task timeout") + " " + PlainDecimal(timeout.TotalSeconds()) + " s"));
+}
+
+}  // namespace lumo
