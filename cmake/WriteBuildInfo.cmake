@@ -1,0 +1,40 @@
+# Writes BuildInfo.json (run at build time by the bex_build_info target). Inputs: OUTPUT,
+# SOURCE_DIR, GIT_EXECUTABLE, BUNDLE_IDENTIFIER, BUNDLE_VERSION, MILESTONE, DEFINES; from the
+# environment BEXMOOR_BUILD_NUMBER and BEXMOOR_BUILD_JOB when a build server sets them.
+set(_revision "Unknown")
+if(GIT_EXECUTABLE)
+  execute_process(COMMAND ${GIT_EXECUTABLE} rev-parse --short=12 HEAD
+    WORKING_DIRECTORY ${SOURCE_DIR} OUTPUT_VARIABLE _out RESULT_VARIABLE _rc
+    OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET)
+  if(_rc EQUAL 0 AND NOT _out STREQUAL "")
+    set(_revision "${_out}")
+  endif()
+endif()
+set(_number 0)
+if(DEFINED ENV{BEXMOOR_BUILD_NUMBER} AND "$ENV{BEXMOOR_BUILD_NUMBER}" MATCHES "^[0-9]+$")
+  set(_number "$ENV{BEXMOOR_BUILD_NUMBER}")
+endif()
+set(_job "Local build")
+if(DEFINED ENV{BEXMOOR_BUILD_JOB})
+  set(_job "$ENV{BEXMOOR_BUILD_JOB}")
+endif()
+# Windows file time: 100-ns intervals since 1601-01-01 UTC.
+string(TIMESTAMP _unix "%s" UTC)
+math(EXPR _filetime "(${_unix} + 11644473600) * 10000000")
+
+set(_json "{}")
+string(JSON _json SET "${_json}" BundleIdentifier "\"${BUNDLE_IDENTIFIER}\"")
+string(JSON _json SET "${_json}" BundleVersion "\"${BUNDLE_VERSION}\"")
+string(JSON _json SET "${_json}" SourceCodeVersion "\"${_revision}\"")
+string(JSON _json SET "${_json}" BuildJob "\"${_job}\"")
+string(JSON _json SET "${_json}" BuildNumber "${_number}")
+set(_defines "[]")
+set(_i 0)
+foreach(_d IN LISTS DEFINES)
+  string(JSON _defines SET "${_defines}" ${_i} "\"${_d}\"")
+  math(EXPR _i "${_i} + 1")
+endforeach()
+string(JSON _json SET "${_json}" BuildDefines "${_defines}")
+string(JSON _json SET "${_json}" MilestoneCodename "\"${MILESTONE}\"")
+string(JSON _json SET "${_json}" _buildTimestamp "${_filetime}")
+file(WRITE ${OUTPUT} "${_json}\n")

@@ -1,0 +1,46 @@
+#include "engine/platform/PlatformServices.h"
+
+#include <cstdlib>
+
+#include "engine/core/Engine.h"
+#include "engine/core/Exceptions.h"
+
+namespace engine {
+
+PlatformServices::PlatformServices(PlatformOptions options) {
+    std::filesystem::path resourcesDir = options.ResourcesDir;
+    if (resourcesDir.empty() && options.ReadEnvironment)
+        if (const char* env = std::getenv("BEXMOOR_RESOURCES_DIR"); env && *env) resourcesDir = env;
+    auto roots = Resources::DefaultRoots(resourcesDir);
+    roots.insert(roots.end(), options.ExtraResourceDirs.begin(), options.ExtraResourceDirs.end());
+    _resources = std::make_unique<Resources>(std::move(roots));
+
+    Settings::EnvironmentReader environment;
+    if (options.ReadEnvironment) environment = [](const char* name) { return std::getenv(name); };
+    _settings = Settings::Load(*_resources, environment, options.SettingAssignments);
+
+    Application::Options app;
+    app.DataDir = options.DataDir;
+    app.MachineIdFile = options.MachineIdFile;
+    app.ApplicationKey = _settings.Get(Settings::DeviceIdAppKey, Application::DefaultApplicationKey);
+    app.Version = options.Version;
+    app.DevelopmentBuild = options.DevelopmentBuild;
+    _application = std::make_unique<Application>(std::move(app));
+    _prefs = std::make_unique<PreferenceStore>(_application->PersistentDataPath() / PrefsFileName);
+}
+
+PlatformServices& PlatformServices::Install(Engine& engine, PlatformOptions options) {
+    if (engine.GetSystem<PlatformServices>())
+        throw InvalidOperationException("PlatformServices are already installed on this engine; install them once at start-up");
+    return engine.AddSystem<PlatformServices>(std::move(options));
+}
+
+PlatformServices& PlatformServices::Of(Engine& engine) {
+    auto* services = engine.GetSystem<PlatformServices>();
+    if (!services)
+        throw InvalidOperationException(
+            "No PlatformServices on this engine: call engine::PlatformServices::Install(engine, options) at start-up");
+    return *services;
+}
+
+}  // namespace engine
