@@ -1,0 +1,81 @@
+#include "engine/gfx/RenderList.h"
+
+#include <algorithm>
+#include <glm/gtc/matrix_access.hpp>
+
+#include "engine/core/Engine.h"
+#include "engine/core/GameObject.h"
+#include "engine/gfx/Camera.h"
+#include "engine/gfx/Light.h"
+#include "engine/gfx/Material.h"
+#include "engine/gfx/RenderRegistry.h"
+#include "engine/gfx/Renderer.h"
+
+namespace engine {
+
+void RenderList::Clear() {
+    Opaque.clear();
+    Decals.clear();
+    Transparent.clear();
+    Culled = 0;
+}
+
+void RenderList::Submit(const DrawItem& item, int pass) {
+    if (!item.MeshData || !item.Mat || item.MeshData->Triangles().empty()) return;
+    Bounds b = item.MeshData->GetBounds().Transformed(item.Model);
+    for (const glm::vec4& p : _planes) {
+        glm::vec3 far(p.x >= 0 ? b.Max.x : b.Min.x, p.y >= 0 ? b.Max.y : b.Min.y, p.z >= 0 ? b.Max.z : b.Min.z);
+        if (glm::dot(glm::vec3(p), far) + p.w < 0.f) {
+            ++Culled;
+            return;
+        }
+    }
+    DrawItem placed = item;
+    placed.Depth = glm::dot(b.Center() - CameraPosition, CameraForward);
+    if (pass == OpaquePass && item.Mat->IsBlended()) pass = TransparentPass;
+    (pass == OpaquePass ? Opaque : pass == DecalPass ? Decals : Transparent).push_back(placed);
+}
+
+void RenderList::Build(Engine& engine, Camera& camera, RenderList& out) {
+    out.Clear();
+    out.View = camera.WorldToCameraMatrix();
+    out.Projection = camera.ProjectionMatrix();
+    out.CameraPosition = camera.GetTransform().Position();
+    out.CameraForward = camera.GetTransform().Forward();
+    out.ClearColor = camera.BackgroundColor;
+    out.ClearColorBuffer = camera.ClearFlags == CameraClearFlags::SolidColor;
+    out.ClearDepthBuffer = camera.ClearFlags != CameraClearFlags::Nothing;
+    glm::mat4 vp = out.Projection * out.View;
+    glm::vec4 r0 = glm::row(vp, 0), r1 = glm::row(vp, 1), r2 = glm::row(vp, 2), r3 = glm::row(vp, 3);
+    glm::vec4 planes[6] = {r3 + r0, r3 - r0, r3 + r1, r3 - r1, r3 + r2, r3 - r2};
+    std::copy(std::begin(planes), std::end(planes), out._planes);
+
+    RenderRegistry& registry = RenderRegistry::Of(engine);
+    out.Ambient = registry.AmbientLight;
+    if (Light* light = Light::Main(engine)) {
+        out.LightDirection = light->GetTransform().Forward();
+        out.LightColor = light->LightColor * light->Intensity;
+        out.LightColor.A = 1.f;
+        out.LightCastsShadows = light->Shadows;
+    } else {
+        out.LightColor = Color::Black();
+        out.LightCastsShadows = false;
+    }
+    for (Renderer* r : registry.Renderers()) {
+        if (!r->Visible || !(camera.CullingMask & (1u << (r->GetGameObject().Layer() & 31)))) continue;
+        r->Collect(camera, out);
+    }
+    auto queue = [](const DrawItem& d) { return d.Mat->RenderQueue; };
+    std::sort(out.Opaque.begin(), out.Opaque.end(), [&](const DrawItem& a, const DrawItem& b) {
+        if (queue(a) != queue(b)) return queue(a) < queue(b);
+        if (a.Mat != b.Mat) return a.Mat < b.Mat;
+        return a.Depth < b.Depth;
+    });
+    std::stable_sort(out.Decals.begin(), out.Decals.end(), [&](const DrawItem& a, const DrawItem& b) { return queue(a) < queue(b); });
+    std::sort(out.Transparent.begin(), out.Transparent.end(), [&](const DrawItem& a, const DrawItem& b) {
+        if (queue(a) != queue(b)) return queue(a) < queue(b);
+        return a.Depth > b.Depth;
+    });
+}
+
+}  // namespace engine
