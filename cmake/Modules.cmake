@@ -8,6 +8,11 @@
 #     and labelled <label> and <target>.
 
 set(BEX_WARNINGS -Wall -Wextra -Wpedantic)
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
+  # GCC 12 reports false positives inside libstdc++'s string and vector code at -O2/-O3
+  # (GCC bugs 105329, 105651, 106199); they say nothing about our code.
+  list(APPEND BEX_WARNINGS -Wno-restrict -Wno-array-bounds -Wno-stringop-overflow -Wno-stringop-overread)
+endif()
 if(BEXMOOR_WERROR)
   list(APPEND BEX_WARNINGS -Werror)
 endif()
