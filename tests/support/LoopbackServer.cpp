@@ -80,11 +80,15 @@ LoopbackServer::LoopbackServer() : _server(std::make_unique<httplib::Server>()) 
     _server->Patch(any, serve);
     _server->Delete(any, serve);
     _server->Options(any, serve);
-    _server->set_keep_alive_timeout(2);
+    // Idle keep-alive connections close after a few milliseconds (back-to-back requests still
+    // share one), so stopping never waits for a client to hang up.
+    _server->set_keep_alive_timeout(0);
 
     _port = _server->bind_to_any_port("127.0.0.1");
     if (_port <= 0) throw std::runtime_error("LoopbackServer: could not bind a port on 127.0.0.1");
     _thread = std::thread([this] { _server->listen_after_bind(); });
+    // stop() only works on a running server: a test that ends at once must still be able to stop it.
+    while (!_server->is_running()) std::this_thread::sleep_for(std::chrono::microseconds(100));
 }
 
 LoopbackServer::~LoopbackServer() {

@@ -1,0 +1,136 @@
+#pragma once
+// One HTTP(S) exchange over libcurl, driven by a WebRequestSystem that the engine polls once per
+// frame on the main thread; the exchange never blocks the frame.
+//
+//   auto request = engine::WebRequest::Create("https://example.org/config", "GET");
+//   request->SetDownloadToMemory();
+//   request->SetTimeout(10);
+//   request->SetCompletedHandler([](engine::WebRequest& r) {
+//       if (!r.Error()) Use(r.DownloadedText());
+//   });
+//   request->Send();   // on the current engine's WebRequestSystem
+//
+// A request is sent once. It completes exactly once, on the main thread inside a frame, unless it
+// is aborted: an aborted request delivers no completion (it records the abort itself, with the
+// error text "Request aborted"). TLS certificates and host names are always verified; only http
+// and https are spoken, also after redirects.
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace engine {
+
+class WebRequestSystem;
+
+using WebHeaderList = std::vector<std::pair<std::string, std::string>>;
+
+class WebRequest : public std::enable_shared_from_this<WebRequest> {
+public:
+    using CompletedHandler = std::function<void(WebRequest&)>;
+    enum class State { Created, Running, Done, Aborted };
+
+    // A request of `method` ("GET", "POST", "HEAD", "PUT", ...) to `uri`. An empty uri or method
+    // throws ArgumentException.
+    static std::shared_ptr<WebRequest> Create(std::string uri, std::string method = "GET");
+    ~WebRequest();
+    WebRequest(const WebRequest&) = delete;
+    WebRequest& operator=(const WebRequest&) = delete;
+
+    const std::string& Uri() const { return _uri; }
+    const std::string& Method() const { return _method; }
+
+    // ---- set before Send (afterwards they throw InvalidOperationException) ----
+    // Sets a request header, replacing one of the same name (names compare without regard to
+    // case). Names must be tokens and values must not contain CR, LF or NUL (ArgumentException):
+    // a header can never smuggle another header or a second request onto the wire.
+    void SetRequestHeader(std::string_view name, std::string_view value);
+    std::optional<std::string> GetRequestHeader(std::string_view name) const;
+    const WebHeaderList& RequestHeaders() const { return _requestHeaders; }
+    // A raw upload: the bytes are copied; `contentType` becomes the Content-Type header unless
+    // one was set explicitly ("" sends none).
+    void SetUpload(std::span<const std::uint8_t> bytes, std::string contentType);
+    void SetUpload(std::string_view text, std::string contentType);
+    bool HasUpload() const { return _hasUpload; }
+    const std::vector<std::uint8_t>& UploadData() const { return _upload; }
+    const std::string& UploadContentType() const { return _uploadContentType; }
+    // Keeps the answer's body in memory (without it the body is read and dropped).
+    void SetDownloadToMemory(bool enabled = true);
+    bool HasDownloadBuffer() const { return _download; }
+    // Gives up after this many whole seconds (0, the default: no time-out). Negative throws.
+    void SetTimeout(int seconds);
+    int Timeout() const { return _timeoutSeconds; }
+    // Runs once when the exchange finishes (success, HTTP error or transport failure), on the
+    // main thread. May be set while running; it is not called for aborted requests.
+    void SetCompletedHandler(CompletedHandler handler);
+
+    // ---- running ----
+    // Starts the exchange on `system`. Sending twice throws InvalidOperationException.
+    void Send(WebRequestSystem& system);
+    // Starts the exchange on the current engine's WebRequestSystem (InvalidOperationException
+    // when the engine has none).
+    void Send();
+    // Stops the exchange at once; no completion follows. Does nothing once done or aborted.
+    void Abort();
+
+    State GetState() const { return _state; }
+    bool IsDone() const { return _state == State::Done || _state == State::Aborted; }
+    bool IsAborted() const { return _state == State::Aborted; }
+
+    // ---- results (valid once done) ----
+    // The HTTP status code; 0 when no complete answer arrived (refused, unreachable, timed out,
+    // cut off, aborted), so a partial answer never looks like a success.
+    long ResponseCode() const { return _responseCode; }
+    // The engine's error text: transport failures and time-outs give libcurl's description, HTTP
+    // statuses of 400 and above the status line ("HTTP/1.1 404 Not Found"). Absent when none.
+    const std::optional<std::string>& Error() const { return _error; }
+    // The final answer's headers in arrival order (earlier answers of redirects are dropped).
+    const WebHeaderList& ResponseHeaders() const { return _responseHeaders; }
+    // The first value of the response header `name` (case-insensitive), or nullopt.
+    std::optional<std::string> GetResponseHeader(std::string_view name) const;
+    // The downloaded body (empty without a download buffer).
+    const std::vector<std::uint8_t>& DownloadedData() const { return _downloaded; }
+    std::string DownloadedText() const { return std::string(_downloaded.begin(), _downloaded.end()); }
+    // Whether the download buffer holds the complete body.
+    bool IsDownloadDone() const { return _download && _state == State::Done && _responseCode != 0; }
+
+private:
+    friend class WebRequestSystem;
+    WebRequest(std::string uri, std::string method);
+    void RequireCreated(const char* what) const;
+    // Builds the libcurl handle for this request (called by the system at Send).
+    void* Prepare();
+    // Records the outcome of the finished transfer.
+    void Finish(int curlCode);
+    void MarkAborted();
+    static std::size_t OnHeader(char* data, std::size_t size, std::size_t count, void* self);
+    static std::size_t OnBody(char* data, std::size_t size, std::size_t count, void* self);
+
+    std::string _uri;
+    std::string _method;
+    WebHeaderList _requestHeaders;
+    std::vector<std::uint8_t> _upload;
+    std::string _uploadContentType;
+    bool _hasUpload = false;
+    bool _download = false;
+    int _timeoutSeconds = 0;
+    CompletedHandler _onCompleted;
+
+    State _state = State::Created;
+    WebRequestSystem* _system = nullptr;
+    void* _easy = nullptr;          // CURL*
+    void* _headerList = nullptr;    // curl_slist*
+    std::vector<char> _errorBuffer;
+    long _responseCode = 0;
+    std::string _statusLine;
+    std::optional<std::string> _error;
+    WebHeaderList _responseHeaders;
+    std::vector<std::uint8_t> _downloaded;
+};
+
+}  // namespace engine

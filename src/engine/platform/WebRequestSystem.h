@@ -1,0 +1,55 @@
+#pragma once
+// The engine system that drives web requests: one libcurl multi handle, advanced without
+// blocking at frame step 2 (input), so completions run on the main thread inside the frame,
+// before the components' Update hooks. Add it once per engine:
+//
+//   engine.AddSystem<engine::WebRequestSystem>();
+//
+// Requests still running when the engine shuts down (or the system is destroyed) are aborted.
+#include <cstddef>
+#include <exception>
+#include <functional>
+#include <memory>
+#include <unordered_map>
+
+#include "engine/core/EngineSystem.h"
+#include "engine/platform/WebRequest.h"
+
+namespace engine {
+
+class WebRequestSystem : public EngineSystem {
+public:
+    WebRequestSystem();
+    ~WebRequestSystem() override;
+    WebRequestSystem(const WebRequestSystem&) = delete;
+    WebRequestSystem& operator=(const WebRequestSystem&) = delete;
+
+    // The system of `engine`; InvalidOperationException with a hint when it has none.
+    static WebRequestSystem& Of(Engine& engine);
+
+    // Advances every running exchange without waiting and runs the completion handlers of those
+    // that finished. An error thrown by a handler goes to `onError` (when given) and the other
+    // handlers still run; without `onError` the first error is rethrown afterwards. Returns how
+    // many requests completed.
+    std::size_t Poll(const std::function<void(std::exception_ptr)>& onError = nullptr);
+    // Blocks up to `timeoutMs` until a running exchange has network activity. Never called by
+    // the frame; for headless loops, tools and benchmarks that would otherwise spin.
+    void WaitForActivity(int timeoutMs);
+    // Aborts every running request (no completions).
+    void AbortAll();
+    std::size_t RunningCount() const { return _running.size(); }
+
+    void OnInput(Engine& engine) override;
+    void OnShutdown(Engine& engine) override;
+
+private:
+    friend class WebRequest;
+    void Start(const std::shared_ptr<WebRequest>& request);
+    void Stop(WebRequest& request);
+
+    void* _multi = nullptr;  // CURLM*
+    // The system owns running requests: a request nobody else holds still completes.
+    std::unordered_map<WebRequest*, std::shared_ptr<WebRequest>> _running;
+};
+
+}  // namespace engine
