@@ -113,8 +113,14 @@ std::vector<RaycastHit> PhysicsWorld::Cast(glm::vec3 origin, glm::vec3 direction
         }
         out.push_back(hit);
     }
-    std::sort(out.begin(), out.end(), [](const RaycastHit& a, const RaycastHit& b) { return a.Distance < b.Distance; });
-    return out;
+    std::stable_sort(out.begin(), out.end(), [](const RaycastHit& a, const RaycastHit& b) { return a.Distance < b.Distance; });
+    // One hit per collider: a ray through a mesh edge meets both triangles that share it.
+    std::vector<RaycastHit> unique;
+    for (auto& hit : out) {
+        bool seen = std::any_of(unique.begin(), unique.end(), [&](const RaycastHit& u) { return u.Collider == hit.Collider; });
+        if (!seen) unique.push_back(std::move(hit));
+    }
+    return unique;
 }
 
 }  // namespace engine

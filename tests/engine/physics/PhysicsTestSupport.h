@@ -25,10 +25,11 @@ public:
     void OnCollisionStay(const engine::Collision& c) override { Hit("hit-stay", c); }
     void OnCollisionExit(const engine::Collision& c) override { Hit("hit-exit", c); }
 
+    // Entries of one phase ("stay") or of one phase with one partner ("enter:wall").
     int Count(const std::string& what) const {
         int n = 0;
         for (const auto& s : Log)
-            if (s.rfind(what + ":", 0) == 0) ++n;
+            if (s == what || s.rfind(what + ":", 0) == 0) ++n;
         return n;
     }
     // The log without repeated "stay" entries, e.g. {"enter:box", "stay:box", "exit:box"}.
