@@ -132,9 +132,8 @@ Tween Tweens::Path(Transform& transform, std::vector<glm::vec3> waypoints, float
     if (glm::length(options.Up) < 1e-6f)
         throw ArgumentException("Tweens::Path: the up direction must not be zero.", "options.Up");
     CheckDuration(durationOrSpeed, "Tweens::Path");
-    auto& system = TweenSystem::Current();
-    return system.Add(std::make_shared<PathTween>(transform, std::move(waypoints), durationOrSpeed, options,
-                                                  system.DefaultEase()));
+    return TweenSystem::Start(std::make_shared<PathTween>(transform, std::move(waypoints), durationOrSpeed, options,
+                                                          TweenSystem::CurrentDefaultEase()));
 }
 
 }  // namespace engine

@@ -99,7 +99,7 @@ Tween Tweens::ShakePosition(Transform& transform, float duration, glm::vec3 stre
     if (vibrato < 1) throw ArgumentOutOfRangeException("vibrato", "Tweens::ShakePosition: vibrato (shakes per second) must be 1 or more.");
     if (!(randomness >= 0.f && randomness <= 180.f))
         throw ArgumentOutOfRangeException("randomness", "Tweens::ShakePosition: randomness is an angle from 0 to 180 degrees.");
-    return TweenSystem::Current().Add(
+    return TweenSystem::Start(
         std::make_shared<ShakeTween>(transform, duration, strength, vibrato, randomness, snapping, fadeOut));
 }
 

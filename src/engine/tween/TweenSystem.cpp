@@ -23,6 +23,23 @@ TweenSystem& TweenSystem::Of(Engine& engine) {
 
 TweenSystem& TweenSystem::Current() { return Of(Engine::Current()); }
 
+Tween TweenSystem::Start(std::shared_ptr<TweenCore> core) {
+    if (!core) throw ArgumentNullException("core");
+    Engine& engine = Engine::Current();
+    if (auto* system = engine.GetSystem<TweenSystem>()) return system->Add(std::move(core));
+    if (!engine.InFrame()) return engine.AddSystem<TweenSystem>().Add(std::move(core));
+    // The post queue runs outside the engine's walks over its systems, so adding one is safe there.
+    Engine* owner = &engine;  // the queue belongs to the engine: it cannot outlive it
+    engine.Posts().Post([owner, core] { Install(*owner).Add(core); });
+    return Tween(std::move(core));
+}
+
+Ease TweenSystem::CurrentDefaultEase() {
+    auto* engine = Engine::TryCurrent();
+    auto* system = engine ? engine->GetSystem<TweenSystem>() : nullptr;
+    return system ? system->DefaultEase() : Ease::OutQuad;
+}
+
 Tween TweenSystem::Add(std::shared_ptr<TweenCore> core) {
     if (!core) throw ArgumentNullException("core");
     (_advancing ? _incoming : _tweens).push_back(core);

@@ -4,8 +4,9 @@
 // unscaled time when it asked for it; a tween whose target object is destroyed is killed first.
 //
 // Install it at start-up with TweenSystem::Install(engine) (or engine.AddSystem<TweenSystem>()).
-// Tweens made outside a frame install it on demand; inside a frame that is refused, since the
-// engine may be walking its systems at that moment.
+// Without that, the first tween installs it: at once outside a frame, or at the next run of the
+// post queue inside one (the engine may be walking its systems at that moment), so such a tween
+// starts at step 6 of the frame whose post queue ran.
 //
 // Tweens made while the system is advancing (in a callback) start in the next frame.
 #include <cstddef>
@@ -34,6 +35,10 @@ public:
     static TweenSystem& Of(Engine& engine);
     // The system of the current engine.
     static TweenSystem& Current();
+    // Runs `core` on the current engine's system (installing it as described above).
+    static Tween Start(std::shared_ptr<TweenCore> core);
+    // The ease new tweens get on the current engine.
+    static Ease CurrentDefaultEase();
 
     // Starts running `core` and returns its handle.
     Tween Add(std::shared_ptr<TweenCore> core);

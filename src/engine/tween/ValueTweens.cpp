@@ -121,9 +121,8 @@ private:
 template <typename T>
 Tween StartValue(std::function<T()> getter, std::function<void(T)> setter, std::optional<T> from, T end,
                  float duration) {
-    auto& system = TweenSystem::Current();
-    return system.Add(std::make_shared<ValueTween<T>>(std::move(getter), std::move(setter), from, end, duration,
-                                                      system.DefaultEase()));
+    return TweenSystem::Start(std::make_shared<ValueTween<T>>(std::move(getter), std::move(setter), from, end,
+                                                              duration, TweenSystem::CurrentDefaultEase()));
 }
 
 template <typename T>
@@ -188,8 +187,7 @@ Tween Tweens::Scale(Transform& transform, glm::vec3 to, float duration) {
 
 Tween Tweens::Rotate(Transform& transform, glm::quat to, float duration) {
     CheckDuration(duration, "Tweens::Rotate");
-    auto& system = TweenSystem::Current();
-    return system.Add(std::make_shared<RotateTween>(transform, to, duration, system.DefaultEase()));
+    return TweenSystem::Start(std::make_shared<RotateTween>(transform, to, duration, TweenSystem::CurrentDefaultEase()));
 }
 
 Tween Tweens::Rotate(Transform& transform, glm::vec3 eulerDegrees, float duration) {

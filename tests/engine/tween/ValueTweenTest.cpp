@@ -219,18 +219,21 @@ TEST_F(ValueTweenTest, MisuseIsRefusedWithAReason) {
     EXPECT_FALSE(engine::Tween().IsActive());
 }
 
-TEST(TweenSystemTest, RefusesToInstallItselfInsideAFrame) {
+TEST(TweenSystemTest, ATweenMadeInsideAFrameWithoutTheSystemInstallsItAndRuns) {
     bextest::TestWorld world;
-    world.ExpectErrors(true);
     auto* go = world.Engine().CreateGameObject("o");
     struct Starter : engine::Component {
-        void Update() override { Tweens::Move(GetTransform(), {1, 0, 0}, 1.f); }
+        engine::Tween Started;
+        void Update() override {
+            if (!Started) Started = Tweens::Move(GetTransform(), {1, 0, 0}, 0.5f);
+        }
     };
-    go->AddComponent<Starter>();
+    auto* starter = go->AddComponent<Starter>();
     world.Step(1);
-    auto errors = world.TakeErrors();
-    ASSERT_EQ(errors.size(), 1u);
-    EXPECT_NE(engine::ExceptionToString(errors[0]).find("TweenSystem::Install"), std::string::npos);
+    ASSERT_NE(world.Engine().GetSystem<engine::TweenSystem>(), nullptr);
+    EXPECT_GT(go->GetTransform().Position().x, 0.f);
+    EXPECT_TRUE(world.StepUntil([&] { return starter->Started.IsComplete(); }, 60));
+    EXPECT_EQ(go->GetTransform().Position(), glm::vec3(1, 0, 0));
 }
 
 }  // namespace
