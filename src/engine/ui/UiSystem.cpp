@@ -18,6 +18,10 @@ namespace engine {
 
 UiSystem& UiSystem::Of(Engine& engine) {
     if (auto* ui = engine.GetSystem<UiSystem>()) return *ui;
+    // The systems the UI pass uses are made now, together: adding a system later, from inside a
+    // frame's pass over the systems, would change the list being walked.
+    Screen::Of(engine);
+    SpriteBatch::Of(engine);
     return engine.AddSystem<UiSystem>(engine);
 }
 

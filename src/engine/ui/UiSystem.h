@@ -8,7 +8,9 @@
 // then draws: the canvases' draw commands and the immediate-mode pass (IGuiDrawer) go into the
 // engine's SpriteBatch. Everything but the final pixels runs headless.
 //
-// One per engine: UiSystem::Of(engine) adds it on first use (a Canvas does so when enabled).
+// One per engine: UiSystem::Of(engine) adds it (with the Screen and SpriteBatch it uses) on first
+// use; a Canvas does so when enabled. Call it once at start-up so that no canvas first enabled
+// from inside a system's step (a tween, say) adds a system while the engine walks its systems.
 #include <glm/glm.hpp>
 #include <memory>
 #include <vector>
