@@ -1,11 +1,18 @@
 #include "engine/gfx/Mesh.h"
 
 #include <algorithm>
+#include <atomic>
 #include <string>
 
 #include "engine/core/Exceptions.h"
 
 namespace engine {
+
+namespace {
+std::atomic<std::uint64_t> gNextMeshId{1};
+}
+
+Mesh::Mesh(std::string name) : Name(std::move(name)), _id(gNextMeshId++) {}
 
 Bounds Bounds::Transformed(const glm::mat4& m) const {
     Bounds out{glm::vec3(1e30f), glm::vec3(-1e30f)};

@@ -32,7 +32,7 @@ struct BlendShape {
 
 class Mesh {
 public:
-    explicit Mesh(std::string name = "Mesh") : Name(std::move(name)) {}
+    explicit Mesh(std::string name = "Mesh");
     static std::shared_ptr<Mesh> Create(std::string name = "Mesh") { return std::make_shared<Mesh>(std::move(name)); }
 
     std::string Name;
@@ -66,6 +66,8 @@ public:
     void Append(const Mesh& other, const glm::mat4& m = glm::mat4(1.f));
 
     std::uint64_t Version() const { return _version; }
+    // Unique among all meshes of the process; never reused (the renderer's cache key).
+    std::uint64_t Id() const { return _id; }
 
 private:
     void Touch();
@@ -77,6 +79,7 @@ private:
     std::vector<BlendShape> _blendShapes;
     Bounds _bounds;
     std::uint64_t _version = 0;
+    std::uint64_t _id;
 };
 
 }  // namespace engine

@@ -1,0 +1,387 @@
+#include "engine/sdl/GlRenderer.h"
+
+#include <epoxy/gl.h>
+
+#include <algorithm>
+#include <glm/gtc/matrix_transform.hpp>
+#include <glm/gtc/type_ptr.hpp>
+
+#include "engine/core/Engine.h"
+#include "engine/core/GameObject.h"
+#include "engine/gfx/Camera.h"
+#include "engine/gfx/Material.h"
+#include "engine/gfx/SpriteBatch.h"
+#include "engine/gfx/Texture2D.h"
+#include "engine/sdl/GlShaders.h"
+
+namespace engine {
+
+namespace {
+constexpr std::uint64_t EvictAfterFrames = 120;
+constexpr int MeshStride = 12 * sizeof(float);  // position 3, normal 3, uv 2, colour 4
+}  // namespace
+
+GlRenderer::GlRenderer(bool gles) : _gles(gles) {
+    _meshProgram = gl::BuildProgram(gl::MeshVertex, gl::MeshFragment, gles, "mesh");
+    _shadowProgram = gl::BuildProgram(gl::ShadowVertex, gl::ShadowFragment, gles, "shadow");
+    _spriteProgram = gl::BuildProgram(gl::SpriteVertex, gl::SpriteFragment, gles, "sprite");
+    auto loc = [&](const char* name) { return glGetUniformLocation(_meshProgram, name); };
+    _mu = {loc("uModel"),   loc("uViewProj"), loc("uLightViewProj"), loc("uNormalMatrix"), loc("uUvTransform"),
+           loc("uColor"),   loc("uTexture"),  loc("uShadowMap"),     loc("uLit"),          loc("uShadows"),
+           loc("uLightDir"), loc("uLightColor"), loc("uAmbient"),     loc("uShadowTexel")};
+    _shadowModel = glGetUniformLocation(_shadowProgram, "uModel");
+    _shadowViewProj = glGetUniformLocation(_shadowProgram, "uLightViewProj");
+    _spriteScreen = glGetUniformLocation(_spriteProgram, "uScreen");
+    _spriteTexture = glGetUniformLocation(_spriteProgram, "uTexture");
+
+    const std::uint8_t white[4] = {255, 255, 255, 255};
+    glGenTextures(1, &_white);
+    glBindTexture(GL_TEXTURE_2D, _white);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, white);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+
+    glGenVertexArrays(1, &_spriteVao);
+    glGenBuffers(1, &_spriteVbo);
+    glGenBuffers(1, &_spriteIbo);
+    glBindVertexArray(_spriteVao);
+    glBindBuffer(GL_ARRAY_BUFFER, _spriteVbo);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex2D), reinterpret_cast<void*>(offsetof(Vertex2D, Position)));
+    glEnableVertexAttribArray(1);
+    glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex2D), reinterpret_cast<void*>(offsetof(Vertex2D, Uv)));
+    glEnableVertexAttribArray(2);
+    glVertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(Vertex2D), reinterpret_cast<void*>(offsetof(Vertex2D, Tint)));
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, _spriteIbo);
+    glBindVertexArray(0);
+}
+
+GlRenderer::~GlRenderer() {
+    for (auto& [id, m] : _meshes) {
+        glDeleteVertexArrays(1, &m.Vao);
+        glDeleteBuffers(1, &m.Vbo);
+        glDeleteBuffers(1, &m.Ibo);
+    }
+    for (auto& [id, t] : _textures) glDeleteTextures(1, &t.Name);
+    glDeleteTextures(1, &_white);
+    if (_shadowTexture) glDeleteTextures(1, &_shadowTexture);
+    if (_shadowFbo) glDeleteFramebuffers(1, &_shadowFbo);
+    glDeleteVertexArrays(1, &_spriteVao);
+    glDeleteBuffers(1, &_spriteVbo);
+    glDeleteBuffers(1, &_spriteIbo);
+    glDeleteProgram(_meshProgram);
+    glDeleteProgram(_shadowProgram);
+    glDeleteProgram(_spriteProgram);
+}
+
+GlRenderer::GpuMesh& GlRenderer::Upload(const Mesh& mesh) {
+    GpuMesh& g = _meshes[mesh.Id()];
+    g.LastUsed = _frame;
+    if (g.Version == mesh.Version()) return g;
+    if (!g.Vao) {
+        glGenVertexArrays(1, &g.Vao);
+        glGenBuffers(1, &g.Vbo);
+        glGenBuffers(1, &g.Ibo);
+        glBindVertexArray(g.Vao);
+        glBindBuffer(GL_ARRAY_BUFFER, g.Vbo);
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, g.Ibo);
+        const int offsets[4] = {0, 3, 6, 8}, sizes[4] = {3, 3, 2, 4};
+        for (int a = 0; a < 4; ++a) {
+            glEnableVertexAttribArray(GLuint(a));
+            glVertexAttribPointer(GLuint(a), sizes[a], GL_FLOAT, GL_FALSE, MeshStride,
+                                  reinterpret_cast<void*>(std::uintptr_t(offsets[a] * sizeof(float))));
+        }
+    } else {
+        glBindVertexArray(g.Vao);
+        glBindBuffer(GL_ARRAY_BUFFER, g.Vbo);
+    }
+    const std::size_t n = mesh.VertexCount();
+    std::vector<float> data;
+    data.reserve(n * 12);
+    for (std::size_t i = 0; i < n; ++i) {
+        const glm::vec3 &p = mesh.Vertices()[i], &nr = mesh.Normals()[i];
+        const glm::vec2& uv = mesh.Uv()[i];
+        const Color& c = mesh.Colors()[i];
+        data.insert(data.end(), {p.x, p.y, p.z, nr.x, nr.y, nr.z, uv.x, uv.y, c.R, c.G, c.B, c.A});
+    }
+    const auto& idx = mesh.Triangles();
+    // Grow buffers geometrically so meshes rebuilt every frame (particles, lines) stop reallocating.
+    if (n > g.VertexCapacity) {
+        g.VertexCapacity = std::max(n, g.VertexCapacity * 2);
+        glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(g.VertexCapacity * MeshStride), nullptr, GL_DYNAMIC_DRAW);
+    }
+    glBufferSubData(GL_ARRAY_BUFFER, 0, GLsizeiptr(data.size() * sizeof(float)), data.data());
+    if (idx.size() > g.IndexCapacity) {
+        g.IndexCapacity = std::max(idx.size(), g.IndexCapacity * 2);
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(g.IndexCapacity * 4), nullptr, GL_DYNAMIC_DRAW);
+    }
+    glBufferSubData(GL_ELEMENT_ARRAY_BUFFER, 0, GLsizeiptr(idx.size() * 4), idx.data());
+    _stats.MeshBytesUploaded += data.size() * sizeof(float) + idx.size() * 4;
+    g.IndexCount = int(idx.size());
+    g.Version = mesh.Version();
+    return g;
+}
+
+unsigned GlRenderer::BindTexture(const Texture2D* texture, int unit) {
+    glActiveTexture(GLenum(GL_TEXTURE0 + unit));
+    if (!texture) {
+        glBindTexture(GL_TEXTURE_2D, _white);
+        return _white;
+    }
+    // The cache entry is keyed by id; the texture object itself is only read during this frame.
+    auto& tex = const_cast<Texture2D&>(*texture);
+    GpuTexture& g = _textures[tex.Id()];
+    g.LastUsed = _frame;
+    if (!g.Name) glGenTextures(1, &g.Name);
+    glBindTexture(GL_TEXTURE_2D, g.Name);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+    if (g.Width != tex.Width() || g.Height != tex.Height()) {
+        glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, tex.Width(), tex.Height(), 0, GL_RGBA, GL_UNSIGNED_BYTE, tex.Data());
+        g.Width = tex.Width();
+        g.Height = tex.Height();
+        tex.TakePendingUpload();
+        _stats.TextureBytesUploaded += std::size_t(tex.Width()) * tex.Height() * 4;
+    } else if (RectInt r = tex.TakePendingUpload(); !r.IsEmpty()) {
+        // Only the changed rectangle, read straight out of the full-width pixel rows.
+        glPixelStorei(GL_UNPACK_ROW_LENGTH, tex.Width());
+        glTexSubImage2D(GL_TEXTURE_2D, 0, r.X, r.Y, r.Width, r.Height, GL_RGBA, GL_UNSIGNED_BYTE,
+                        tex.Data() + (std::size_t(r.Y) * tex.Width() + r.X) * 4);
+        glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+        _stats.TextureBytesUploaded += std::size_t(r.Area()) * 4;
+    }
+    int filter = tex.Filter() == FilterMode::Point ? GL_NEAREST : GL_LINEAR;
+    int wrap = tex.Wrap() == TextureWrapMode::Repeat ? GL_REPEAT : GL_CLAMP_TO_EDGE;
+    if (g.Filter != filter) {
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
+        g.Filter = filter;
+    }
+    if (g.Wrap != wrap) {
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, wrap);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, wrap);
+        g.Wrap = wrap;
+    }
+    return g.Name;
+}
+
+void GlRenderer::Evict() {
+    for (auto it = _meshes.begin(); it != _meshes.end();) {
+        if (_frame - it->second.LastUsed > EvictAfterFrames) {
+            glDeleteVertexArrays(1, &it->second.Vao);
+            glDeleteBuffers(1, &it->second.Vbo);
+            glDeleteBuffers(1, &it->second.Ibo);
+            it = _meshes.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    for (auto it = _textures.begin(); it != _textures.end();) {
+        if (_frame - it->second.LastUsed > EvictAfterFrames) {
+            glDeleteTextures(1, &it->second.Name);
+            it = _textures.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
+void GlRenderer::RenderFrame(Engine& engine, glm::ivec2 drawable) {
+    ++_frame;
+    _stats = {};
+    std::vector<Camera*> cameras;
+    for (Camera* c : engine.FindObjectsOfType<Camera>())
+        if (c->IsActiveAndEnabled()) cameras.push_back(c);
+    std::stable_sort(cameras.begin(), cameras.end(), [](Camera* a, Camera* b) { return a->Depth < b->Depth; });
+    glViewport(0, 0, drawable.x, drawable.y);
+    if (cameras.empty()) {
+        glClearColor(0.f, 0.f, 0.f, 1.f);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    }
+    for (Camera* c : cameras) DrawCamera(engine, *c, drawable);
+    _stats.Cameras = int(cameras.size());
+    DrawSprites(SpriteBatch::Of(engine), drawable);
+    if (_frame % 60 == 0) Evict();
+}
+
+void GlRenderer::DrawCamera(Engine& engine, Camera& camera, glm::ivec2 drawable) {
+    RenderList::Build(engine, camera, _list);
+    glm::mat4 lightViewProj(1.f);
+    bool shadows = Shadows && _list.LightCastsShadows && !_list.Opaque.empty();
+    if (shadows) DrawShadowMap(_list, lightViewProj);
+
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glViewport(0, 0, drawable.x, drawable.y);
+    GLbitfield clear = 0;
+    if (_list.ClearColorBuffer) {
+        glClearColor(_list.ClearColor.R, _list.ClearColor.G, _list.ClearColor.B, 1.f);
+        clear |= GL_COLOR_BUFFER_BIT;
+    }
+    if (_list.ClearDepthBuffer) clear |= GL_DEPTH_BUFFER_BIT;
+    glDepthMask(GL_TRUE);
+    if (clear) glClear(clear);
+
+    glUseProgram(_meshProgram);
+    glm::mat4 vp = _list.Projection * _list.View;
+    glUniformMatrix4fv(_mu.ViewProj, 1, GL_FALSE, glm::value_ptr(vp));
+    glUniformMatrix4fv(_mu.LightViewProj, 1, GL_FALSE, glm::value_ptr(lightViewProj));
+    glUniform3fv(_mu.LightDir, 1, glm::value_ptr(glm::normalize(_list.LightDirection)));
+    glUniform3f(_mu.LightColor, _list.LightColor.R, _list.LightColor.G, _list.LightColor.B);
+    glUniform3f(_mu.Ambient, _list.Ambient.R, _list.Ambient.G, _list.Ambient.B);
+    glUniform1i(_mu.Texture, 0);
+    glUniform1i(_mu.ShadowMap, 1);
+    glUniform1i(_mu.ShadowsOn, shadows ? 1 : 0);
+    glUniform1f(_mu.ShadowTexel, 1.f / float(std::max(1, _shadowTextureSize)));
+    glActiveTexture(GL_TEXTURE1);
+    glBindTexture(GL_TEXTURE_2D, shadows ? _shadowTexture : 0);
+
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+    glFrontFace(GL_CW);  // outward faces wind clockwise on screen in our left-handed frame
+    glDisable(GL_BLEND);
+    DrawItems(_list.Opaque, _list, lightViewProj, false);
+
+    glEnable(GL_BLEND);
+    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    glDepthMask(GL_FALSE);
+    glEnable(GL_POLYGON_OFFSET_FILL);
+    glPolygonOffset(-1.f, -4.f);
+    DrawItems(_list.Decals, _list, lightViewProj, true);
+    glDisable(GL_POLYGON_OFFSET_FILL);
+    DrawItems(_list.Transparent, _list, lightViewProj, true);
+    glDepthMask(GL_TRUE);
+    glDisable(GL_BLEND);
+}
+
+void GlRenderer::DrawShadowMap(const RenderList& list, glm::mat4& lightViewProj) {
+    if (!_shadowFbo || _shadowTextureSize != ShadowMapSize) {
+        if (!_shadowFbo) glGenFramebuffers(1, &_shadowFbo);
+        if (!_shadowTexture) glGenTextures(1, &_shadowTexture);
+        glBindTexture(GL_TEXTURE_2D, _shadowTexture);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, ShadowMapSize, ShadowMapSize, 0, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT, nullptr);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
+        glBindFramebuffer(GL_FRAMEBUFFER, _shadowFbo);
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, _shadowTexture, 0);
+        _shadowTextureSize = ShadowMapSize;
+    }
+    // Cover the ground the camera looks at: where its forward axis meets y = 0, or a point ahead.
+    glm::vec3 focus = list.CameraPosition + list.CameraForward * ShadowRange;
+    if (list.CameraForward.y < -0.05f) focus = list.CameraPosition + list.CameraForward * (-list.CameraPosition.y / list.CameraForward.y);
+    glm::vec3 dir = glm::normalize(list.LightDirection);
+    glm::vec3 up = std::abs(dir.y) > 0.99f ? glm::vec3(0, 0, 1) : glm::vec3(0, 1, 0);
+    glm::mat4 view = glm::lookAtLH(focus - dir * 40.f, focus, up);
+    glm::mat4 proj = glm::orthoLH_NO(-ShadowRange, ShadowRange, -ShadowRange, ShadowRange, 1.f, 90.f);
+    lightViewProj = proj * view;
+
+    glBindFramebuffer(GL_FRAMEBUFFER, _shadowFbo);
+    glViewport(0, 0, _shadowTextureSize, _shadowTextureSize);
+    glDepthMask(GL_TRUE);
+    glClear(GL_DEPTH_BUFFER_BIT);
+    glEnable(GL_DEPTH_TEST);
+    glDisable(GL_CULL_FACE);  // thin props cast from both sides
+    glUseProgram(_shadowProgram);
+    glUniformMatrix4fv(_shadowViewProj, 1, GL_FALSE, glm::value_ptr(lightViewProj));
+    for (const DrawItem& item : list.Opaque) {
+        if (!item.Mat->Lit) continue;
+        GpuMesh& g = Upload(*item.MeshData);
+        glUniformMatrix4fv(_shadowModel, 1, GL_FALSE, glm::value_ptr(item.Model));
+        glBindVertexArray(g.Vao);
+        glDrawElements(GL_TRIANGLES, g.IndexCount, GL_UNSIGNED_INT, nullptr);
+        ++_stats.DrawCalls;
+    }
+    glBindVertexArray(0);
+}
+
+void GlRenderer::DrawItems(const std::vector<DrawItem>& items, const RenderList&, const glm::mat4&, bool blended) {
+    const Material* bound = nullptr;
+    for (const DrawItem& item : items) {
+        const Material& m = *item.Mat;
+        if (&m != bound) {
+            BindTexture(m.MainTexture.get(), 0);
+            glUniform4f(_mu.UvTransform, m.TextureScale.x, m.TextureScale.y, m.TextureOffset.x, m.TextureOffset.y);
+            glUniform1i(_mu.Lit, m.Lit ? 1 : 0);
+            if (m.DoubleSided) {
+                glDisable(GL_CULL_FACE);
+            } else {
+                glEnable(GL_CULL_FACE);
+                glCullFace(GL_BACK);
+            }
+            if (blended) {
+                if (m.Blend == BlendMode::Additive)
+                    glBlendFunc(GL_SRC_ALPHA, GL_ONE);
+                else
+                    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+            }
+            bound = &m;
+        }
+        Color c = m.MainColor * item.Tint;
+        glUniform4f(_mu.Color, c.R, c.G, c.B, c.A);
+        glUniformMatrix4fv(_mu.Model, 1, GL_FALSE, glm::value_ptr(item.Model));
+        glm::mat3 normal = glm::transpose(glm::inverse(glm::mat3(item.Model)));
+        glUniformMatrix3fv(_mu.NormalMatrix, 1, GL_FALSE, glm::value_ptr(normal));
+        GpuMesh& g = Upload(*item.MeshData);
+        glBindVertexArray(g.Vao);
+        glDrawElements(GL_TRIANGLES, g.IndexCount, GL_UNSIGNED_INT, nullptr);
+        ++_stats.DrawCalls;
+        _stats.Triangles += std::size_t(g.IndexCount / 3);
+    }
+    glBindVertexArray(0);
+}
+
+void GlRenderer::DrawSprites(SpriteBatch& batch, glm::ivec2 drawable) {
+    if (batch.QuadCount() == 0) return;
+    glUseProgram(_spriteProgram);
+    glUniform2f(_spriteScreen, float(drawable.x), float(drawable.y));
+    glUniform1i(_spriteTexture, 0);
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_CULL_FACE);
+    glEnable(GL_BLEND);
+    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    glBindVertexArray(_spriteVao);
+    glBindBuffer(GL_ARRAY_BUFFER, _spriteVbo);
+    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(batch.Vertices().size() * sizeof(Vertex2D)), batch.Vertices().data(), GL_STREAM_DRAW);
+    if (batch.QuadCount() > _spriteQuadCapacity) {
+        _spriteQuadCapacity = std::max(batch.QuadCount(), _spriteQuadCapacity * 2);
+        std::vector<std::uint32_t> idx;
+        idx.reserve(_spriteQuadCapacity * 6);
+        for (std::uint32_t q = 0; q < _spriteQuadCapacity; ++q)
+            idx.insert(idx.end(), {4 * q, 4 * q + 1, 4 * q + 2, 4 * q, 4 * q + 2, 4 * q + 3});
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(idx.size() * 4), idx.data(), GL_STATIC_DRAW);
+    }
+    for (const SpriteBatch::Batch& b : batch.Batches()) {
+        if (b.Clip) {
+            glEnable(GL_SCISSOR_TEST);
+            // Scissor boxes count from the bottom-left; batch clips from the top-left.
+            glScissor(int(b.Clip->X), int(float(drawable.y) - b.Clip->YMax()), int(b.Clip->Width), int(b.Clip->Height));
+        } else {
+            glDisable(GL_SCISSOR_TEST);
+        }
+        BindTexture(b.Texture.get(), 0);
+        glDrawElements(GL_TRIANGLES, GLsizei(b.VertexCount / 4 * 6), GL_UNSIGNED_INT,
+                       reinterpret_cast<void*>(std::uintptr_t(b.FirstVertex / 4 * 6 * 4)));
+        ++_stats.DrawCalls;
+    }
+    glDisable(GL_SCISSOR_TEST);
+    glDisable(GL_BLEND);
+    glBindVertexArray(0);
+}
+
+std::shared_ptr<Texture2D> GlRenderer::ReadPixels(glm::ivec2 size) const {
+    auto tex = Texture2D::Create(size.x, size.y);
+    std::vector<Color32> pixels(std::size_t(size.x) * size.y);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glPixelStorei(GL_PACK_ALIGNMENT, 4);
+    // GL rows run from the bottom, like Texture2D's.
+    glReadPixels(0, 0, size.x, size.y, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+    for (auto& p : pixels) p.A = 255;
+    tex->SetPixels32(pixels);
+    tex->Apply();
+    return tex;
+}
+
+}  // namespace engine

@@ -1,0 +1,62 @@
+#pragma once
+// SdlInput: turns SDL events into the engine's view of the platform - quit requests, the
+// screen's size and dpi, going to the background (focus lost, minimised) and back, and this
+// frame's pointers: the primary mouse button with its position and finger touches with phases,
+// in screen pixels (top-left origin). This is the one file that knows SDL's event structures.
+#include <cstdint>
+#include <vector>
+
+#include <glm/glm.hpp>
+
+#include "engine/core/Event.h"
+
+union SDL_Event;
+
+namespace engine {
+
+class Engine;
+class Window;
+
+enum class SdlTouchPhase { Began, Moved, Stationary, Ended, Canceled };
+
+struct SdlTouch {
+    std::int64_t FingerId = 0;
+    glm::vec2 Position{0.f};
+    glm::vec2 DeltaPosition{0.f};
+    SdlTouchPhase Phase = SdlTouchPhase::Began;
+};
+
+struct SdlPointerState {
+    glm::vec2 MousePosition{0.f};
+    glm::vec2 MouseDelta{0.f};  // movement this frame
+    bool MouseHeld = false;     // primary button
+    bool MouseDown = false;     // pressed this frame
+    bool MouseUp = false;       // released this frame
+    std::vector<SdlTouch> Touches;
+};
+
+class SdlInput {
+public:
+    SdlInput(Engine& engine, Window& window);
+
+    // Call before polling a frame's events: per-frame flags reset, ended touches drop, the rest
+    // become stationary until they move.
+    void BeginFrame();
+    // Applies one event.
+    void Handle(const SDL_Event& event);
+    const SdlPointerState& State() const { return _state; }
+    // Writes the window's drawable size and dpi into the engine's Screen.
+    void SyncScreen();
+
+    // Raised for mouse movement with the primary button held, or a single finger moving (pixels).
+    Event<glm::vec2> Dragged;
+
+private:
+    glm::vec2 WindowToPixels(float x, float y) const;
+    SdlTouch* FindTouch(std::int64_t id);
+    Engine& _engine;
+    Window& _window;
+    SdlPointerState _state;
+};
+
+}  // namespace engine
