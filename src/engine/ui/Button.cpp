@@ -25,17 +25,21 @@ void Button::Press() {
     OnClick.Invoke();
 }
 
-void Button::HandlePointerDown() {
+void Button::OnPointerDown(PointerEventData&) {
     _pressed = IsInteractable();
     RefreshTint();
 }
 
-void Button::HandlePointerUp() {
+void Button::OnPointerUp(PointerEventData&) {
     _pressed = false;
     RefreshTint();
 }
 
-void Button::HandlePointerClick() { Press(); }
+void Button::OnPointerClick(PointerEventData& eventData) {
+    if (!IsInteractable()) return;
+    eventData.Use();
+    OnClick.Invoke();
+}
 
 void Button::OnDisable() {
     _pressed = false;

@@ -14,6 +14,7 @@
 #include "engine/core/Event.h"
 #include "engine/core/Ref.h"
 #include "engine/gfx/Color.h"
+#include "engine/input/PointerHandlers.h"
 
 namespace engine {
 
@@ -40,7 +41,7 @@ struct ColorBlock {
     Color Disabled = Color(0.78f, 0.78f, 0.78f, 0.5f);
 };
 
-class Button : public Component {
+class Button : public Component, public IPointerDownHandler, public IPointerUpHandler, public IPointerClickHandler {
 public:
     ButtonClickedEvent OnClick;
     ColorBlock Colors;
@@ -58,10 +59,11 @@ public:
     // Clicks as the pointer would: the listeners run if the button is interactable.
     void Press();
 
-    // Pointer routing: the pointer went down on / up from / clicked the button.
-    void HandlePointerDown();
-    void HandlePointerUp();
-    void HandlePointerClick();
+    // Pointer routing: the pointer went down on / up from / clicked (pressed and released over)
+    // the button.
+    void OnPointerDown(PointerEventData& eventData) override;
+    void OnPointerUp(PointerEventData& eventData) override;
+    void OnPointerClick(PointerEventData& eventData) override;
 
     void Awake() override;
     void OnEnable() override { RefreshTint(); }

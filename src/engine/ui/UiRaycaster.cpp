@@ -36,3 +36,19 @@ std::optional<UiRaycastHit> UiRaycaster::Raycast(glm::vec2 point) {
 }
 
 }  // namespace engine
+
+namespace engine {
+
+std::optional<PointerRaycastResult> UiRaycaster::RaycastPointer(glm::vec2 screenPosition) {
+    auto hit = Raycast(screenPosition);
+    if (!hit) return std::nullopt;
+    PointerRaycastResult result;
+    result.GameObject = hit->Object;
+    result.WorldPosition = hit->WorldPosition;
+    result.WorldNormal = {0.f, 0.f, -1.f};  // the UI plane faces the viewer
+    result.ScreenPosition = screenPosition;
+    result.FromUi = true;
+    return result;
+}
+
+}  // namespace engine

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engine/core/Ref.h"
+#include "engine/input/IPointerRaycaster.h"
 
 namespace engine {
 
@@ -28,9 +29,11 @@ struct UiRaycastHit {
     int Depth = 0;
 };
 
-class UiRaycaster {
+class UiRaycaster : public IPointerRaycaster {
 public:
     explicit UiRaycaster(UiSystem& ui) : _ui(ui) {}
+    // The pointer routing's hook: the topmost hit as a pointer ray-cast result.
+    std::optional<PointerRaycastResult> RaycastPointer(glm::vec2 screenPosition) override;
     // The topmost hit at a screen point (pixels, top-left origin), or none.
     std::optional<UiRaycastHit> Raycast(glm::vec2 screenPoint);
     // Every hit at the point, topmost first.

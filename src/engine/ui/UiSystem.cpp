@@ -7,6 +7,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/gfx/Screen.h"
 #include "engine/gfx/SpriteBatch.h"
+#include "engine/input/InputSystem.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/CanvasScaler.h"
 #include "engine/ui/Graphic.h"
@@ -22,7 +23,10 @@ UiSystem& UiSystem::Of(Engine& engine) {
     // frame's pass over the systems, would change the list being walked.
     Screen::Of(engine);
     SpriteBatch::Of(engine);
-    return engine.AddSystem<UiSystem>(engine);
+    InputSystem& input = InputSystem::Of(engine);
+    UiSystem& ui = engine.AddSystem<UiSystem>(engine);
+    input.SetUiRaycaster(&ui._raycaster);
+    return ui;
 }
 
 void UiSystem::RegisterCanvas(Canvas* canvas) {
@@ -158,6 +162,8 @@ void UiSystem::OnRender(Engine&) {
 }
 
 void UiSystem::OnShutdown(Engine&) {
+    if (auto* input = _engine.GetSystem<InputSystem>(); input && input->UiRaycaster() == &_raycaster)
+        input->SetUiRaycaster(nullptr);
     _canvases.clear();
     _visible.clear();
 }

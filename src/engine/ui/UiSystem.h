@@ -8,7 +8,7 @@
 // then draws: the canvases' draw commands and the immediate-mode pass (IGuiDrawer) go into the
 // engine's SpriteBatch. Everything but the final pixels runs headless.
 //
-// One per engine: UiSystem::Of(engine) adds it (with the Screen and SpriteBatch it uses) on first
+// One per engine: UiSystem::Of(engine) adds it (with the Screen, SpriteBatch and InputSystem it uses) on first
 // use; a Canvas does so when enabled. Call it once at start-up so that no canvas first enabled
 // from inside a system's step (a tween, say) adds a system while the engine walks its systems.
 #include <glm/glm.hpp>
@@ -19,6 +19,7 @@
 #include "engine/core/Ref.h"
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/UiDrawList.h"
+#include "engine/ui/UiRaycaster.h"
 
 namespace engine {
 
@@ -31,9 +32,13 @@ class Engine;
 
 class UiSystem : public EngineSystem {
 public:
-    explicit UiSystem(Engine& engine) : _engine(engine) {}
-    // The engine's UI system, added on first use.
+    explicit UiSystem(Engine& engine) : _engine(engine), _raycaster(*this) {}
+    // The engine's UI system, added on first use; it plugs its ray-caster into the engine's
+    // InputSystem, so pointers meet the UI before the scene.
     static UiSystem& Of(Engine& engine);
+
+    // What the pointer meets on the UI.
+    UiRaycaster& Raycaster() { return _raycaster; }
 
     // A graphic of this frame's pass, in drawing order.
     struct VisibleGraphic {
@@ -74,6 +79,7 @@ private:
     void Visit(GameObject& object, const glm::mat4& parentWorld, CanvasGroup::State groups, Canvas& canvas);
 
     Engine& _engine;
+    UiRaycaster _raycaster;
     struct Entry {
         Ref<Canvas> Target;
         std::uint64_t Sequence;
