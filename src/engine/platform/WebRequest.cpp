@@ -118,6 +118,8 @@ void WebRequest::SetTimeout(int seconds) {
 
 void WebRequest::SetCompletedHandler(CompletedHandler handler) { _onCompleted = std::move(handler); }
 
+void WebRequest::SetAbortedHandler(CompletedHandler handler) { _onAborted = std::move(handler); }
+
 void WebRequest::Send(WebRequestSystem& system) {
     RequireCreated("Send");
     system.Start(shared_from_this());
@@ -239,6 +241,7 @@ void WebRequest::Finish(int curlCode) {
     }
     _state = State::Done;
     _system = nullptr;
+    _onAborted = nullptr;
 }
 
 void WebRequest::MarkAborted() {
@@ -247,6 +250,12 @@ void WebRequest::MarkAborted() {
     _responseCode = 0;
     _downloaded.clear();
     _error = "Request aborted";
+    // Handlers often hold whoever holds this request: let both go.
+    _onCompleted = nullptr;
+    if (auto handler = std::move(_onAborted)) {
+        _onAborted = nullptr;
+        handler(*this);
+    }
 }
 
 }  // namespace engine

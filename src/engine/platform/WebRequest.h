@@ -68,6 +68,10 @@ public:
     // Runs once when the exchange finishes (success, HTTP error or transport failure), on the
     // main thread. May be set while running; it is not called for aborted requests.
     void SetCompletedHandler(CompletedHandler handler);
+    // Runs once when the request is aborted, by Abort() or by the engine shutting down (whoever
+    // owns work waiting on the request learns that no completion will come). Both handlers are
+    // released when the request is done or aborted.
+    void SetAbortedHandler(CompletedHandler handler);
 
     // ---- running ----
     // Starts the exchange on `system`. Sending twice throws InvalidOperationException.
@@ -120,6 +124,7 @@ private:
     bool _download = false;
     int _timeoutSeconds = 0;
     CompletedHandler _onCompleted;
+    CompletedHandler _onAborted;
 
     State _state = State::Created;
     WebRequestSystem* _system = nullptr;

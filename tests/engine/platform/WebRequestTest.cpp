@@ -156,11 +156,14 @@ TEST_F(WebRequestTest, AbortStopsWithoutCompletion) {
     server.On("GET", "/slow", {.Body = "late", .Delay = 300ms});
     auto request = WebRequest::Create(server.Url("/slow"));
     bool completed = false;
+    int aborted = 0;
     request->SetCompletedHandler([&](WebRequest&) { completed = true; });
+    request->SetAbortedHandler([&](WebRequest&) { ++aborted; });
     request->Send();
     ASSERT_TRUE(StepUntil([&] { return server.RequestCount() == 1; }));
     request->Abort();
     request->Abort();  // repeated aborts are harmless
+    EXPECT_EQ(aborted, 1);
     EXPECT_TRUE(request->IsAborted());
     EXPECT_EQ(request->Error(), "Request aborted");
     EXPECT_EQ(web.RunningCount(), 0u);
@@ -174,11 +177,14 @@ TEST_F(WebRequestTest, EngineShutdownAbortsRunningRequests) {
     auto& otherWeb = other->Engine().AddSystem<engine::WebRequestSystem>();
     auto request = WebRequest::Create(server.Url("/slow"));
     bool completed = false;
+    bool aborted = false;
     request->SetCompletedHandler([&](WebRequest&) { completed = true; });
+    request->SetAbortedHandler([&](WebRequest&) { aborted = true; });
     request->Send(otherWeb);
     other->Step();
     other.reset();
     EXPECT_TRUE(request->IsAborted());
+    EXPECT_TRUE(aborted);
     EXPECT_FALSE(completed);
 }
 

@@ -1,0 +1,34 @@
+#pragma once
+// The errors of the HTTP layer. The connection itself raises none of them: services raise
+// UnexpectedServerResponceException when a server's answer is not a success, and request-management
+// modules reject requests they cancel or time out with the other two.
+#include <optional>
+#include <string>
+
+#include "engine/core/Exceptions.h"
+
+namespace lumo {
+
+// "Got unexpected server responce: " followed by `recponce`.
+class UnexpectedServerResponceException : public engine::Exception {
+public:
+    explicit UnexpectedServerResponceException(const std::string& recponce)
+        : engine::Exception("Got unexpected server responce: " + recponce) {}
+    ENGINE_EXCEPTION_TYPE_NAME(UnexpectedServerResponceException)
+};
+
+class RequestCanceledException : public engine::Exception {
+public:
+    explicit RequestCanceledException(const std::optional<std::string>& message = std::nullopt)
+        : engine::Exception(message.value_or("Exception of type 'RequestCanceledException' was thrown.")) {}
+    ENGINE_EXCEPTION_TYPE_NAME(RequestCanceledException)
+};
+
+class RequestTimeoutException : public engine::Exception {
+public:
+    explicit RequestTimeoutException(const std::optional<std::string>& message = std::nullopt)
+        : engine::Exception(message.value_or("Exception of type 'RequestTimeoutException' was thrown.")) {}
+    ENGINE_EXCEPTION_TYPE_NAME(RequestTimeoutException)
+};
+
+}  // namespace lumo
