@@ -81,3 +81,6 @@ if(TARGET test_engine_platform)
   target_compile_definitions(test_engine_platform PRIVATE
     BEXMOOR_TEST_PROJECT_VERSION="${PROJECT_VERSION}" BEXMOOR_TEST_DEVELOPMENT_BUILD=${_bex_dev})
 endif()
+if(TARGET test_bexmoor_progress)
+  target_compile_definitions(test_bexmoor_progress PRIVATE BEXMOOR_TEST_PROJECT_VERSION="${PROJECT_VERSION}")
+endif()

@@ -1,0 +1,32 @@
+#include "progress/BaseModel.h"
+
+#include "engine/platform/Console.h"
+
+namespace bexmoor {
+
+void BaseModel::Load() {
+    const std::string key = GetPrefsKey();
+    std::string stored = _store.GetString(key);
+    if (stored.empty()) {
+        InitByDefaultValues();
+        Save();
+        return;
+    }
+    try {
+        ReadFields(json::Parse(stored));
+    } catch (const std::exception& e) {
+        engine::Console::Global().LogError("Wrong json " + stored + " from key " + key + " Exception:" + e.what());
+        // The unreadable text stays stored until the model next changes: nothing is overwritten
+        // on a read, so a document a newer build wrote is not lost to an older one.
+        InitByDefaultValues();
+    }
+}
+
+void BaseModel::Save() {
+    _store.SetString(GetPrefsKey(), ToJsonText());
+    _store.Save();
+}
+
+std::string BaseModel::ToJsonText() const { return WriteFields().dump(); }
+
+}  // namespace bexmoor

@@ -1,0 +1,53 @@
+#pragma once
+// BaseModel: a piece of the player's progress, saved whole as one JSON document under its own
+// preference-store key. Load fills the model (defaults, written back at once, for a missing
+// document; defaults in memory only, with an error log line, for an unreadable one); every
+// mutating operation of a model ends with Save, which writes and commits the store.
+//
+// A model's stored fields are its public data members named in its field list; references to
+// services and other models, events and computed properties stay out of the document.
+#include <string>
+
+#include "engine/platform/PreferenceStore.h"
+#include "progress/JsonFields.h"
+
+namespace bexmoor {
+
+class BaseModel {
+public:
+    virtual ~BaseModel() = default;
+    BaseModel(const BaseModel&) = delete;
+    BaseModel& operator=(const BaseModel&) = delete;
+
+    // Reads the model from the store.
+    void Load();
+    // Writes the model to the store and commits it.
+    void Save();
+    // The model as the document Save writes.
+    std::string ToJsonText() const;
+
+protected:
+    explicit BaseModel(engine::PreferenceStore& store) : _store(store) {}
+    virtual std::string GetPrefsKey() const = 0;
+    virtual void InitByDefaultValues() = 0;
+    virtual json::OrderedDocument WriteFields() const = 0;
+    virtual void ReadFields(const json::Document& doc) = 0;
+
+private:
+    engine::PreferenceStore& _store;
+};
+
+// The field-list plumbing every model shares: `Derived` specialises JsonRecord<Derived>.
+template <typename Derived>
+class PersistentModel : public BaseModel {
+protected:
+    using BaseModel::BaseModel;
+    json::OrderedDocument WriteFields() const override {
+        return JsonRecord<Derived>::Fields().Write(static_cast<const Derived&>(*this));
+    }
+    void ReadFields(const json::Document& doc) override {
+        JsonRecord<Derived>::Fields().Read(doc, static_cast<Derived&>(*this));
+    }
+};
+
+}  // namespace bexmoor

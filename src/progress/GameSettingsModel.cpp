@@ -1,0 +1,40 @@
+#include "progress/GameSettingsModel.h"
+
+namespace bexmoor {
+
+template <>
+const JsonFields<GameSettingsModel>& JsonRecord<GameSettingsModel>::Fields() {
+    static const auto fields = JsonFields<GameSettingsModel>()
+                                   .Add("SoundEnabled", &GameSettingsModel::SoundEnabled)
+                                   .Add("MusicEnabled", &GameSettingsModel::MusicEnabled)
+                                   .Add("VibroEnabled", &GameSettingsModel::VibroEnabled);
+    return fields;
+}
+
+void GameSettingsModel::InitByDefaultValues() {
+    SoundEnabled = true;
+    MusicEnabled = true;
+    VibroEnabled = true;
+}
+
+void GameSettingsModel::ChangeSound(bool newState) {
+    SoundEnabled = newState;
+    Changed();
+}
+
+void GameSettingsModel::ChangeMusic(bool newState) {
+    MusicEnabled = newState;
+    Changed();
+}
+
+void GameSettingsModel::ChangeVibro(bool newState) {
+    VibroEnabled = newState;
+    Changed();
+}
+
+void GameSettingsModel::Changed() {
+    Save();
+    if (SettingsUpdatedEvent.HasSubscribers()) SettingsUpdatedEvent.Raise();
+}
+
+}  // namespace bexmoor

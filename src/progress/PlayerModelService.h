@@ -1,0 +1,43 @@
+#pragma once
+// PlayerModelService: the scene component that builds the five persistent models, loads them
+// from the preference store and hands them out. Init runs after RemoteConfigsService::Init, since
+// the gift model's defaults read the configuration.
+//
+//   auto* players = object->AddComponent<bexmoor::PlayerModelService>();
+//   players->Init(*remoteConfigsService);
+//   players->CoinsModel->AddCoins(10);
+#include <memory>
+
+#include "engine/core/Component.h"
+#include "progress/ChestsModel.h"
+#include "progress/CoinsModel.h"
+#include "progress/GameSettingsModel.h"
+#include "progress/PeriodicGiftModel.h"
+#include "progress/SkinsModel.h"
+
+namespace engine {
+class PreferenceStore;
+}
+
+namespace bexmoor {
+
+class RemoteConfigsService;
+
+class PlayerModelService : public engine::Component {
+public:
+    // Null until Init.
+    std::unique_ptr<bexmoor::GameSettingsModel> GameSettingsModel;
+    std::unique_ptr<bexmoor::CoinsModel> CoinsModel;
+    std::unique_ptr<bexmoor::SkinsModel> SkinsModel;
+    std::unique_ptr<bexmoor::ChestsModel> ChestsModel;
+    std::unique_ptr<bexmoor::PeriodicGiftModel> PeriodicGiftModel;
+
+    // Builds and loads the models in order, each loaded before the next is built, on the
+    // preference store of this component's engine.
+    void Init(RemoteConfigsService& remoteConfigsService);
+    void Init(RemoteConfigsService& remoteConfigsService, engine::PreferenceStore& store);
+
+    ~PlayerModelService() override;
+};
+
+}  // namespace bexmoor
