@@ -8,6 +8,8 @@
 #include <limits>
 #include <optional>
 #include <string>
+#include <type_traits>
+#include <utility>
 
 #include "framework/http/HttpRequestMessage.h"
 #include "framework/http/HttpResponseMessage.h"
@@ -34,6 +36,15 @@ public:
     static void LogResponse(const TaskPtr<HttpResponsePtr>& responseTask, SuppressPredicate shouldSuppressBody,
                             std::int32_t maxResponseLength = NoLengthLimit,
                             const std::optional<std::string>& overrideRequestUri = std::nullopt);
+    // Any callable predicate (a lambda would otherwise also convert to bool).
+    template <typename F>
+        requires std::is_invocable_r_v<bool, F&, const HttpResponseMessage&>
+    static void LogResponse(const TaskPtr<HttpResponsePtr>& responseTask, F&& shouldSuppressBody,
+                            std::int32_t maxResponseLength = NoLengthLimit,
+                            const std::optional<std::string>& overrideRequestUri = std::nullopt) {
+        LogResponse(responseTask, SuppressPredicate(std::forward<F>(shouldSuppressBody)), maxResponseLength,
+                    overrideRequestUri);
+    }
     // Formats and logs one response.
     static void LogResponse(const HttpResponsePtr& response, bool shouldSuppressBody = false,
                             std::int32_t maxResponseLength = NoLengthLimit,
