@@ -33,7 +33,7 @@ struct Collision {
     // Velocity of the other body relative to this one.
     glm::vec3 RelativeVelocity{0.f};
 
-    // The first contact point; throws when there is none (an exit carries none).
+    // The contact point at `index`; throws ArgumentOutOfRangeException past the end (an exit has none).
     const ContactPoint& GetContact(int index) const;
     int ContactCount() const { return static_cast<int>(Contacts.size()); }
 };
