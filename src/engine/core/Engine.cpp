@@ -21,7 +21,7 @@ Engine::Engine(std::unique_ptr<Clock> clock)
 }
 
 Engine::~Engine() {
-    for (auto& s : _systems) Guard([&] { s->OnShutdown(*this); });
+    for (EngineSystem* s : SystemsSnapshot()) Guard([&] { s->OnShutdown(*this); });
     // Scene objects get their disable / destroy hooks, then everything goes.
     for (Scene* scene : {_active.get(), _persistent.get()}) {
         std::vector<Ref<GameObject>> roots;
@@ -44,6 +44,14 @@ Engine& Engine::Current() {
 }
 
 Engine* Engine::TryCurrent() { return tCurrent; }
+
+// Systems may be added while a phase runs (lazy installs); phases walk a copy.
+std::vector<EngineSystem*> Engine::SystemsSnapshot() const {
+    std::vector<EngineSystem*> out;
+    out.reserve(_systems.size());
+    for (const auto& s : _systems) out.push_back(s.get());
+    return out;
+}
 
 template <typename Fn>
 void Engine::Guard(Fn&& fn) {
@@ -389,7 +397,7 @@ void Engine::RunFixedStep() {
     _time._inFixedStep = true;
     _time._fixedTime += _time._fixedDeltaTime;
     RunLoop<1>();
-    for (auto& s : _systems) Guard([&] { s->OnFixedStep(*this, _time._fixedDeltaTime); });
+    for (EngineSystem* s : SystemsSnapshot()) Guard([&] { s->OnFixedStep(*this, _time._fixedDeltaTime); });
     _time._inFixedStep = false;
 }
 
@@ -409,7 +417,7 @@ void Engine::Frame() {
     ++_time._frameCount;
 
     // 2. input
-    for (auto& s : _systems) Guard([&] { s->OnInput(*this); });
+    for (EngineSystem* s : SystemsSnapshot()) Guard([&] { s->OnInput(*this); });
 
     // 3. fixed steps
     _accumulator += _time._deltaTime;
@@ -437,14 +445,14 @@ void Engine::Frame() {
     _posts.RunOnce([this](std::exception_ptr e) { ReportUnhandledError(e); });
 
     // 6. tweens, animation, then late hooks
-    for (auto& s : _systems) Guard([&] { s->OnAnimate(*this); });
+    for (EngineSystem* s : SystemsSnapshot()) Guard([&] { s->OnAnimate(*this); });
     RunLoop<2>();
 
     // 7. render
-    for (auto& s : _systems) Guard([&] { s->OnRender(*this); });
+    for (EngineSystem* s : SystemsSnapshot()) Guard([&] { s->OnRender(*this); });
 
     // 8. end of frame
-    for (auto& s : _systems) Guard([&] { s->OnEndOfFrame(*this); });
+    for (EngineSystem* s : SystemsSnapshot()) Guard([&] { s->OnEndOfFrame(*this); });
     ReleaseDestroyed();
     _inFrame = false;
     Compact();

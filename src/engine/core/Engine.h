@@ -92,6 +92,8 @@ public:
     Event<const std::string&> SceneLoaded;
 
     // ---- systems ----
+    // Adds and owns a system. Safe inside a frame: a system added during a phase joins from the
+    // next phase on.
     template <typename T, typename... Args>
     T& AddSystem(Args&&... args);
     // The system of type T, or null.
@@ -136,6 +138,7 @@ private:
     template <typename Fn>
     void Guard(Fn&& fn);
     void RunFixedStep();
+    std::vector<EngineSystem*> SystemsSnapshot() const;
     template <int List>
     void RunLoop();
 
