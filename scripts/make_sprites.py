@@ -303,8 +303,17 @@ SKIN_COLOURS = [
 ]
 
 
+THEMES = {
+    "default": (0x4CAF50, 0x2E7D32), "desert": (0xD7B377, 0x8D6E3F), "forest": (0x558B2F, 0x33691E),
+    "arctic": (0xE3F2FD, 0x90CAF9), "urban": (0x9E9E9E, 0x424242), "tiger": (0xFF9800, 0x212121),
+    "candy": (0xF48FB1, 0x81D4FA), "lava": (0xD84315, 0xFFC107), "chrome": (0xCFD8DC, 0x78909C),
+    "galaxy": (0x311B92, 0xE040FB), "golden": (0xFFD54F, 0xFF8F00), "neon": (0x00E5FF, 0xF50057),
+}
+
+
 def skin_icon(name, index):
-    main, accent = (hexc(v) for v in SKIN_COLOURS[index % len(SKIN_COLOURS)])
+    theme = next((v for k, v in THEMES.items() if k in name), SKIN_COLOURS[index % len(SKIN_COLOURS)])
+    main, accent = (hexc(v) for v in theme)
     c = Canvas(128, 128)
     c.fill(round_rect(4, 4, 124, 124, 24), (0.13, 0.15, 0.2, 1))
     c.fill(round_rect(8, 8, 120, 120, 20), vgrad((0.28, 0.32, 0.42, 1), (0.18, 0.2, 0.27, 1), 8, 120))
@@ -324,20 +333,31 @@ def skin_icon(name, index):
     SPRITES[name] = c
 
 
+def find_skins(node):
+    """IconNames of every skins record below `node` (records may carry their documents as JSON text)."""
+    if isinstance(node, str):
+        try:
+            node = json.loads(node)
+        except ValueError:
+            return []
+    if isinstance(node, dict):
+        if isinstance(node.get("Skins"), list):
+            return [s["IconName"] for s in node["Skins"] if isinstance(s, dict) and s.get("IconName")]
+        return [n for value in node.values() for n in find_skins(value)]
+    if isinstance(node, list):
+        return [n for value in node for n in find_skins(value)]
+    return []
+
+
 def skin_icon_names():
     """IconName of every skin of the shipped configuration, in order."""
     try:
         with open(CONFIG, encoding="utf-8") as f:
-            answer = json.load(f)
-        configs = answer.get("data", answer)
-        names = []
-        for key, value in configs.items():
-            doc = json.loads(value) if isinstance(value, str) else value
-            if isinstance(doc, dict) and isinstance(doc.get("Skins"), list):
-                names += [s["IconName"] for s in doc["Skins"] if isinstance(s, dict) and s.get("IconName")]
+            names = find_skins(json.load(f))
         if names:
             return list(dict.fromkeys(names)), "config.json"
-    except (OSError, ValueError, AttributeError, KeyError, TypeError) as e:
+        print("make_sprites: config.json names no skins", file=sys.stderr)
+    except (OSError, ValueError) as e:
         print("make_sprites: no skins read from config.json (%s)" % e, file=sys.stderr)
     return ["skin_%02d" % (i + 1) for i in range(12)], "default names"
 
@@ -369,6 +389,9 @@ def main():
         skin_icon(name, i)
 
     os.makedirs(OUT, exist_ok=True)
+    for stale in os.listdir(OUT):  # pictures of sprites no longer drawn (e.g. renamed skins)
+        if stale.endswith(".png") and stale[:-4] not in SPRITES:
+            os.remove(os.path.join(OUT, stale))
     for name, canvas in sorted(SPRITES.items()):
         with open(os.path.join(OUT, name + ".png"), "wb") as f:
             f.write(canvas.png())

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "UiTestSupport.h"
+#include <nlohmann/json.hpp>
+
 #include "engine/gfx/SpriteBatch.h"
 #include "engine/platform/Resources.h"
 #include "engine/ui/Button.h"
@@ -137,6 +139,39 @@ TEST(SpriteSet, TheGamesSetHasEverySpriteTheScreensUse) {
 
 TEST(SpriteSet, AMissingFolderGivesAnEmptySet) {
     EXPECT_EQ(SpriteSet::Load("/nonexistent/sprites").Size(), 0u);
+}
+
+}  // namespace
+
+namespace {
+
+// Every IconName of the skins records, wherever they sit in the answer (records carry their
+// documents as JSON text).
+void CollectIconNames(const nlohmann::json& node, std::vector<std::string>& out) {
+    if (node.is_string()) {
+        auto inner = nlohmann::json::parse(node.get<std::string>(), nullptr, false);
+        if (!inner.is_discarded() && !inner.is_string()) CollectIconNames(inner, out);
+    } else if (node.is_object()) {
+        if (node.contains("Skins") && node["Skins"].is_array()) {
+            for (const auto& skin : node["Skins"])
+                if (skin.contains("IconName")) out.push_back(skin["IconName"].get<std::string>());
+            return;
+        }
+        for (const auto& [key, value] : node.items()) CollectIconNames(value, out);
+    } else if (node.is_array()) {
+        for (const auto& value : node) CollectIconNames(value, out);
+    }
+}
+
+TEST(SpriteSet, EverySkinOfTheShippedConfigurationHasItsIcon) {
+    Resources resources(Resources::DefaultRoots());
+    auto config = resources.LoadText("config");
+    ASSERT_TRUE(config);
+    std::vector<std::string> icons;
+    CollectIconNames(nlohmann::json::parse(*config), icons);
+    ASSERT_FALSE(icons.empty());
+    SpriteSet set = SpriteSet::LoadFromResources(resources);
+    for (const auto& icon : icons) EXPECT_TRUE(set.Get(icon)) << icon << ": run scripts/make_sprites.py";
 }
 
 }  // namespace
