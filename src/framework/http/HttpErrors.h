@@ -32,3 +32,15 @@ public:
 };
 
 }  // namespace lumo
+
+namespace lumo {
+
+// An identifier generator handed out the same identifier twice.
+class IDDuplicationException : public engine::Exception {
+public:
+    explicit IDDuplicationException(const std::string& message, std::exception_ptr innerException = nullptr)
+        : engine::Exception(message, innerException) {}
+    ENGINE_EXCEPTION_TYPE_NAME(IDDuplicationException)
+};
+
+}  // namespace lumo
