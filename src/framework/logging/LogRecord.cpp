@@ -14,10 +14,18 @@ using engine::DateTime;
 
 namespace {
 
-// "yyyy-MM-dd HH:mm:ss" of a UTC time.
+// "yyyy-MM-dd HH:mm:ss" of a UTC time. Lines come in bursts within one second, so the text of
+// the last second is kept and reused.
 std::string FormatUtc(const DateTime& utc) {
-    return fmt::format("{:04}-{:02}-{:02} {:02}:{:02}:{:02}", utc.Year(), utc.Month(), utc.Day(), utc.Hour(),
-                       utc.Minute(), utc.Second());
+    thread_local std::int64_t cachedSecond = -1;
+    thread_local std::string cachedText;
+    std::int64_t second = utc.Ticks() / engine::TimeSpan::TicksPerSecond;
+    if (second != cachedSecond) {
+        cachedText = fmt::format("{:04}-{:02}-{:02} {:02}:{:02}:{:02}", utc.Year(), utc.Month(), utc.Day(), utc.Hour(),
+                                 utc.Minute(), utc.Second());
+        cachedSecond = second;
+    }
+    return cachedText;
 }
 
 // The inverse of FormatUtc; throws FormatException for anything else.

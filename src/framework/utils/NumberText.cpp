@@ -76,14 +76,13 @@ std::string FormatGroupedWhole(double value, std::string_view separator) {
     if (std::isnan(value)) return "NaN";
     if (std::isinf(value)) return value > 0 ? "Infinity" : "-Infinity";
     if (value == 0) return "0";
+    // The first 15 significant digits, correctly rounded, as the pattern takes them.
     char buffer[64];
-    int length = std::snprintf(buffer, sizeof buffer, "%.14e", std::fabs(value));
-    std::string mantissa;
-    for (int i = 0; i < length && buffer[i] != 'e'; ++i)
-        if (buffer[i] >= '0' && buffer[i] <= '9') mantissa += buffer[i];
-    const char* e = buffer;
-    while (*e && *e != 'e') ++e;
-    int exponent = *e ? std::atoi(e + 1) : 0;
+    auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, std::fabs(value), std::chars_format::scientific, 14);
+    (void)ec;
+    Digits digits = Scientific(buffer, end);
+    std::string mantissa = digits.Text;
+    int exponent = digits.Exponent;
 
     std::string whole;
     const int wholeDigits = exponent + 1;
