@@ -36,18 +36,18 @@ std::vector<std::string> Messages() {
     return messages;
 }
 
-// Baseline: the finished lines written with buffered fwrite into one file (rewound at the same
-// budget so the disk use stays bounded).
-void BM_Baseline_Fwrite(benchmark::State& state) {
+// The finished lines written with fwrite into one file (rewound at the handler's budget so the
+// disk use stays bounded), flushed after every line or left to the C library's buffer.
+void WriteLines(benchmark::State& state, bool flushEachLine) {
     Folder folder;
-    auto messages = Messages();
     std::vector<std::string> lines;
-    for (const auto& m : messages) lines.push_back(lumo::LogRecord::ToLogLine(1'767'268'800, "Net", lumo::LogLevel::Info, m));
+    for (const auto& m : Messages()) lines.push_back(lumo::LogRecord::ToLogLine(1'767'268'800, "Net", lumo::LogLevel::Info, m));
     std::FILE* file = std::fopen((folder.Path / "plain.log").c_str(), "wb");
     std::size_t written = 0, i = 0;
     for (auto _ : state) {
         const std::string& line = lines[i++ & 255];
         std::fwrite(line.data(), 1, line.size(), file);
+        if (flushEachLine) std::fflush(file);
         written += line.size();
         if (written > FileBudget) {
             std::rewind(file);
@@ -57,29 +57,13 @@ void BM_Baseline_Fwrite(benchmark::State& state) {
     std::fclose(file);
     state.SetItemsProcessed(state.iterations());
 }
+
+// Baseline: buffered fwrite.
+void BM_Baseline_Fwrite(benchmark::State& state) { WriteLines(state, false); }
 BENCHMARK(BM_Baseline_Fwrite);
 
-// Baseline: the same, flushed to the operating system after every line (what the handler promises).
-void BM_Baseline_FwriteFlushEachLine(benchmark::State& state) {
-    Folder folder;
-    auto messages = Messages();
-    std::vector<std::string> lines;
-    for (const auto& m : messages) lines.push_back(lumo::LogRecord::ToLogLine(1'767'268'800, "Net", lumo::LogLevel::Info, m));
-    std::FILE* file = std::fopen((folder.Path / "plain.log").c_str(), "wb");
-    std::size_t written = 0, i = 0;
-    for (auto _ : state) {
-        const std::string& line = lines[i++ & 255];
-        std::fwrite(line.data(), 1, line.size(), file);
-        std::fflush(file);
-        written += line.size();
-        if (written > FileBudget) {
-            std::rewind(file);
-            written = 0;
-        }
-    }
-    std::fclose(file);
-    state.SetItemsProcessed(state.iterations());
-}
+// Baseline: fwrite flushed to the operating system after every line (what the handler promises).
+void BM_Baseline_FwriteFlushEachLine(benchmark::State& state) { WriteLines(state, true); }
 BENCHMARK(BM_Baseline_FwriteFlushEachLine);
 
 // The handler through the log manager: line formatting with the clock's time, write, flush, rotation.
