@@ -11,4 +11,8 @@ void ThrowAwaitedTaskGone() {
     throw InvalidOperationException("The awaited task was released before the routine read its outcome");
 }
 
+void ThrowNullTaskAwaited() {
+    throw NullReferenceException("co_await was given a null task: await the task an operation returned");
+}
+
 }  // namespace lumo::detail

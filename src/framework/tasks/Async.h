@@ -96,6 +96,7 @@ std::shared_ptr<RoutineResumer> MakeResumer(std::coroutine_handle<P> handle) {
 
 [[noreturn]] void ThrowNoPostQueue();
 [[noreturn]] void ThrowAwaitedTaskGone();
+[[noreturn]] void ThrowNullTaskAwaited();
 
 }  // namespace detail
 
@@ -192,12 +193,14 @@ private:
 template <typename T = void>
 class LumoTaskAwaiter {
 public:
-    explicit LumoTaskAwaiter(TaskPtr<T> task) : _task(std::move(task)) {}
+    explicit LumoTaskAwaiter(TaskPtr<T> task) : _task(std::move(task)), _raw(_task.get()) {}
+    // Over a task that outlives the await expression (a named one): no ownership taken.
+    explicit LumoTaskAwaiter(ILumoTask<T>* task) : _raw(task) {}
 
     bool IsCompleted() const { return Current()->Status() != LumoTaskStatus::Pending; }
     // Runs `continuation` once when the task completes, either way.
     void OnCompleted(std::function<void()> continuation) {
-        auto task = Current();
+        ILumoTask<T>* task = Current();
         task->Fail([continuation](std::exception_ptr) { continuation(); });
         task->Done(std::move(continuation));
     }
@@ -213,22 +216,30 @@ public:
     void await_suspend(std::coroutine_handle<P> frame) {
         // Only a weak link stays in the frame: the task's callback owns the frame, and a strong
         // link back would keep a forgotten task and its routine alive in a cycle.
-        _weak = _task;
-        auto task = std::move(_task);
+        TaskPtr<T> task = _task ? std::move(_task) : TaskPtr<T>(_raw->shared_from_this(), _raw);
+        _weak = task;
+        _raw = nullptr;
         auto resumer = detail::MakeResumer(frame);
         task->Done([resumer] { resumer->Resume(); });
         task->Fail([resumer](std::exception_ptr) { resumer->Resume(); });
     }
-    auto await_resume() const { return GetResult(); }
+    auto await_resume() {
+        if (!_raw) {
+            // Resumed by the task's completion, which keeps it alive while its callbacks run.
+            _task = _weak.lock();
+            if (!_task) detail::ThrowAwaitedTaskGone();
+            _raw = _task.get();
+        }
+        return GetResult();
+    }
 
 private:
-    TaskPtr<T> Current() const {
-        if (_task) return _task;
-        auto task = _weak.lock();
-        if (!task) detail::ThrowAwaitedTaskGone();
-        return task;
+    ILumoTask<T>* Current() const {
+        if (!_raw) detail::ThrowAwaitedTaskGone();
+        return _raw;
     }
     TaskPtr<T> _task;
+    ILumoTask<T>* _raw = nullptr;
     std::weak_ptr<ILumoTask<T>> _weak;
 };
 
@@ -238,10 +249,18 @@ LumoTaskAwaiter<T> GetAwaiter(TaskPtr<T> task) {
     return LumoTaskAwaiter<T>(std::move(task));
 }
 
-// co_await on a task pointer of any kind (holder's or owner's) and on a routine.
+// co_await on a task pointer of any kind (holder's or owner's) and on a routine. A temporary is
+// taken over (the frame keeps no copy of it); a named pointer is only looked at until the wait
+// suspends, which costs no reference counting on the ready path.
 template <typename X>
-auto operator co_await(std::shared_ptr<X> task) -> LumoTaskAwaiter<typename X::ResultType> {
-    return LumoTaskAwaiter<typename X::ResultType>(std::move(task));
+auto operator co_await(std::shared_ptr<X>&& task) -> LumoTaskAwaiter<typename X::ResultType> {
+    if (!task) detail::ThrowNullTaskAwaited();
+    return LumoTaskAwaiter<typename X::ResultType>(TaskPtr<typename X::ResultType>(std::move(task)));
+}
+template <typename X>
+auto operator co_await(const std::shared_ptr<X>& task) -> LumoTaskAwaiter<typename X::ResultType> {
+    if (!task) detail::ThrowNullTaskAwaited();
+    return LumoTaskAwaiter<typename X::ResultType>(static_cast<ILumoTask<typename X::ResultType>*>(task.get()));
 }
 template <typename T>
 LumoTaskAwaiter<T> operator co_await(const Async<T>& routine) {

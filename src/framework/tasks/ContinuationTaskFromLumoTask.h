@@ -254,8 +254,12 @@ TaskPtr<T> LumoTask<T>::Done(std::function<void(const T&)> completeHandler) {
     if (Status() == LumoTaskStatus::Resolved) {
         completeHandler(_result);
     } else if (Status() == LumoTaskStatus::Pending) {
-        // The callback lives in this task's own list, so it cannot outlive `this`.
-        Done([this, handler = std::move(completeHandler)] { handler(Result()); });
+        // The callback lives in this task's own list, so it cannot outlive `this`; the lock keeps
+        // the result alive while the handler runs, whatever the handler lets go of.
+        Done([this, handler = std::move(completeHandler)] {
+            auto self = weak_from_this().lock();
+            handler(Result());
+        });
     }
     return this->SelfTyped();
 }

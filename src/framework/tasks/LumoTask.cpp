@@ -110,17 +110,13 @@ void LumoTask<void>::ValidateStatus(LumoTaskStatus expected) const {
 
 void LumoTask<void>::ResolveCore() {
     ValidateStatus(LumoTaskStatus::Pending);
-    if (_doneAction.Empty() && _failAction.Empty()) {
-        _status = LumoTaskStatus::Resolved;
-        return;
-    }
-    // Both lists leave the task now (the fail list can never run); the task itself stays alive
-    // until its callbacks are through, even if one of them drops the last outside reference.
-    auto keepAlive = weak_from_this().lock();
-    auto done = std::move(_doneAction);
-    auto fail = std::move(_failAction);
-    _doneAction = {};
-    _failAction = {};
+    // The lists leave the task before anything runs (the fail list can never run now). With
+    // several callbacks the task stays alive until all are through, even if an early one drops
+    // the last outside reference (a lone callback that drops it only affects itself, and the
+    // library's own callbacks lock the task before they read it).
+    auto keepAlive = _doneAction.Several() ? weak_from_this().lock() : nullptr;
+    auto done = _doneAction.Take();
+    auto fail = _failAction.Take();
     _status = LumoTaskStatus::Resolved;
     done.Invoke();
 }
@@ -128,14 +124,11 @@ void LumoTask<void>::ResolveCore() {
 void LumoTask<void>::RejectCore(std::exception_ptr ex) {
     if (!ex) detail::ThrowNullArgument("ex");
     ValidateStatus(LumoTaskStatus::Pending);
+    auto keepAlive = _failAction.Several() ? weak_from_this().lock() : nullptr;
+    auto done = _doneAction.Take();
+    auto fail = _failAction.Take();
     _status = LumoTaskStatus::Rejected;
     _errorInfo = std::move(ex);
-    if (_doneAction.Empty() && _failAction.Empty()) return;
-    auto keepAlive = weak_from_this().lock();
-    auto done = std::move(_doneAction);
-    auto fail = std::move(_failAction);
-    _doneAction = {};
-    _failAction = {};
     auto error = _errorInfo;
     fail.Invoke(error);
 }

@@ -41,11 +41,21 @@ template <typename F>
 class CallbackList {
 public:
     bool Empty() const { return !_first; }
+    bool Several() const { return !_rest.empty(); }
     void Add(F f) {
         if (!_first)
             _first = std::move(f);
         else
             _rest.push_back(std::move(f));
+    }
+    // The list, leaving this one empty (cheap when nothing or one callback is queued).
+    CallbackList Take() {
+        CallbackList out;
+        if (!_first) return out;
+        out._first = std::move(_first);
+        _first = nullptr;
+        if (!_rest.empty()) out._rest.swap(_rest);
+        return out;
     }
     template <typename... A>
     void Invoke(A&... args) {

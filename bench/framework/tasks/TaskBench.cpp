@@ -1,0 +1,179 @@
+// Task library costs, each beside a baseline doing the same useful work without tasks.
+#include <benchmark/benchmark.h>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "engine/core/Clock.h"
+#include "engine/core/Engine.h"
+#include "framework/tasks/Async.h"
+#include "framework/tasks/LumoTasksUtilitys.h"
+#include "framework/tasks/Tasks.h"
+
+namespace {
+
+constexpr int Batch = 1000;
+
+// ---- resolving a task with N done callbacks vs calling the same std::functions ----
+
+void BM_Resolve(benchmark::State& state) {
+    const int callbacks = static_cast<int>(state.range(0));
+    long counter = 0;
+    std::function<void()> fn = [&counter] { ++counter; };
+    std::vector<lumo::OwnedTaskPtr<>> tasks(Batch);
+    for (auto _ : state) {
+        state.PauseTiming();
+        for (auto& t : tasks) {
+            t = lumo::MakeTask();
+            for (int i = 0; i < callbacks; ++i) t->Done(fn);
+        }
+        state.ResumeTiming();
+        for (auto& t : tasks) t->Resolve();
+    }
+    benchmark::DoNotOptimize(counter);
+    state.SetItemsProcessed(state.iterations() * Batch);
+}
+BENCHMARK(BM_Resolve)->Arg(1)->Arg(8);
+
+void BM_Resolve_Baseline_DirectCalls(benchmark::State& state) {
+    const int callbacks = static_cast<int>(state.range(0));
+    long counter = 0;
+    std::function<void()> fn = [&counter] { ++counter; };
+    std::vector<std::vector<std::function<void()>>> lists(Batch, std::vector<std::function<void()>>(callbacks, fn));
+    for (auto _ : state) {
+        for (auto& list : lists)
+            for (auto& f : list) f();
+        benchmark::ClobberMemory();
+    }
+    benchmark::DoNotOptimize(counter);
+    state.SetItemsProcessed(state.iterations() * Batch);
+}
+BENCHMARK(BM_Resolve_Baseline_DirectCalls)->Arg(1)->Arg(8);
+
+// ---- a 1000-link Then chain, built on a pending task and completed by one resolve ----
+
+lumo::TaskPtr<int> AddOne(const int& v) { return lumo::LumoTasksUtilitys::GetCompletedTask(v + 1); }
+
+void BM_ThenChain1000(benchmark::State& state) {
+    for (auto _ : state) {
+        auto first = lumo::MakeTask<int>();
+        lumo::TaskPtr<int> last = first;
+        for (int i = 0; i < 1000; ++i) last = last->ThenTypedTask<int>(std::function<lumo::TaskPtr<int>(const int&)>(AddOne));
+        first->SetValue(0);
+        benchmark::DoNotOptimize(last->Result());
+    }
+    state.SetItemsProcessed(state.iterations() * 1000);
+}
+BENCHMARK(BM_ThenChain1000);
+
+void BM_ThenChain1000_Baseline_CallSteps(benchmark::State& state) {
+    std::function<lumo::TaskPtr<int>(const int&)> step = AddOne;
+    for (auto _ : state) {
+        int v = 0;
+        for (int i = 0; i < 1000; ++i) v = step(v)->Result();
+        benchmark::DoNotOptimize(v);
+    }
+    state.SetItemsProcessed(state.iterations() * 1000);
+}
+BENCHMARK(BM_ThenChain1000_Baseline_CallSteps);
+
+// ---- one frame with 10,000 pending delays: each re-checks the clock and re-posts itself ----
+
+void BM_PendingDelaysFrame(benchmark::State& state) {
+    const int count = static_cast<int>(state.range(0));
+    engine::Engine engine(std::make_unique<engine::ManualClock>());
+    std::vector<lumo::TaskPtr<>> delays;
+    delays.reserve(count);
+    for (int i = 0; i < count; ++i) delays.push_back(lumo::LumoTasksUtilitys::Delay(3'600'000));
+    for (auto _ : state) engine.Posts().RunOnce();
+    state.SetItemsProcessed(state.iterations() * count);  // items/s = delay checks per second
+}
+BENCHMARK(BM_PendingDelaysFrame)->Arg(10'000);
+
+void BM_PendingDelaysFrame_Baseline_ClockLoop(benchmark::State& state) {
+    const int count = static_cast<int>(state.range(0));
+    engine::Engine engine(std::make_unique<engine::ManualClock>());
+    std::vector<engine::DateTime> ends(count, engine::Clock::Current().UtcNow().AddHours(1));
+    for (auto _ : state) {
+        int due = 0;
+        for (const auto& end : ends) due += engine::Clock::Current().UtcNow() >= end;
+        benchmark::DoNotOptimize(due);
+    }
+    state.SetItemsProcessed(state.iterations() * count);
+}
+BENCHMARK(BM_PendingDelaysFrame_Baseline_ClockLoop)->Arg(10'000);
+
+// ---- a routine awaiting 1,000 resolved tasks vs a plain loop reading them ----
+
+lumo::Async<long> SumRoutine(const std::vector<lumo::TaskPtr<int>>& tasks) {
+    long sum = 0;
+    for (const auto& t : tasks) sum += co_await t;
+    co_return sum;
+}
+
+std::vector<lumo::TaskPtr<int>> ResolvedTasks(int count) {
+    std::vector<lumo::TaskPtr<int>> tasks;
+    for (int i = 0; i < count; ++i) tasks.push_back(lumo::LumoTasksUtilitys::GetCompletedTask(i));
+    return tasks;
+}
+
+void BM_RoutineAwaits1000Resolved(benchmark::State& state) {
+    auto tasks = ResolvedTasks(1000);
+    for (auto _ : state) {
+        lumo::TaskPtr<long> routine = SumRoutine(tasks);
+        benchmark::DoNotOptimize(routine->Result());
+    }
+    state.SetItemsProcessed(state.iterations() * 1000);
+}
+BENCHMARK(BM_RoutineAwaits1000Resolved);
+
+void BM_RoutineAwaits1000Resolved_Baseline_Loop(benchmark::State& state) {
+    auto tasks = ResolvedTasks(1000);
+    for (auto _ : state) {
+        long sum = 0;
+        for (const auto& t : tasks) {
+            t->ThrowIfError();
+            sum += t->Result();
+        }
+        benchmark::DoNotOptimize(sum);
+    }
+    state.SetItemsProcessed(state.iterations() * 1000);
+}
+BENCHMARK(BM_RoutineAwaits1000Resolved_Baseline_Loop);
+
+// ---- WaitAll over 1,000 pending tasks, then resolving them ----
+
+void BM_WaitAll1000(benchmark::State& state) {
+    std::vector<lumo::OwnedTaskPtr<>> owned(1000);
+    std::vector<lumo::TaskPtr<>> tasks(1000);
+    for (auto _ : state) {
+        state.PauseTiming();
+        for (int i = 0; i < 1000; ++i) tasks[i] = owned[i] = lumo::MakeTask();
+        state.ResumeTiming();
+        auto all = lumo::LumoTasksUtilitys::WaitAll(tasks);
+        for (auto& t : owned) t->Resolve();
+        benchmark::DoNotOptimize(all->Status());
+    }
+    state.SetItemsProcessed(state.iterations() * 1000);
+}
+BENCHMARK(BM_WaitAll1000);
+
+void BM_WaitAll1000_Baseline_CountDone(benchmark::State& state) {
+    std::vector<lumo::OwnedTaskPtr<>> owned(1000);
+    for (auto _ : state) {
+        state.PauseTiming();
+        for (auto& t : owned) t = lumo::MakeTask();
+        state.ResumeTiming();
+        int remaining = 1000;
+        for (auto& t : owned) t->Done([&remaining] { --remaining; });
+        for (auto& t : owned) t->Resolve();
+        benchmark::DoNotOptimize(remaining);
+    }
+    state.SetItemsProcessed(state.iterations() * 1000);
+}
+BENCHMARK(BM_WaitAll1000_Baseline_CountDone);
+
+}  // namespace
+
+BENCHMARK_MAIN();
