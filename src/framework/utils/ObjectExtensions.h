@@ -8,7 +8,7 @@ public:
     // `max` when value > max, else `min` when value < min, else value (also when min > max,
     // where it never fails: the upper bound wins).
     template <typename T>
-    static const T& Clamp(const T& value, const T& min, const T& max) {
+    static T Clamp(const T& value, const T& min, const T& max) {
         if (max < value) return max;
         if (value < min) return min;
         return value;
