@@ -22,6 +22,9 @@ std::unique_ptr<Window> Window::Open(const Options& options, std::string& whyNot
             return nullptr;
         }
         gVideoInitialised = true;
+        // Keep the GL library loaded for the life of the process: unloading it with the last
+        // window makes the driver's own allocations untraceable (and a new window reloads it).
+        SDL_GL_LoadLibrary(nullptr);
     }
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
     SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
