@@ -16,6 +16,7 @@
 #include "engine/gfx/Camera.h"
 #include "engine/gfx/Screen.h"
 #include "engine/gfx/Texture2D.h"
+#include "engine/input/InputSystem.h"
 #include "engine/platform/Console.h"
 #include "engine/sdl/GlRenderer.h"
 #include "engine/sdl/SdlInput.h"
@@ -86,7 +87,10 @@ int RunWindowed(const Options& o, engine::Window& window) {
     engine::Engine engine(std::move(clock));
     engine.SetUnhandledErrorHandler([](std::exception_ptr e) { engine::Console::Global().LogException(e); });
     engine.GetTime().SetTargetFrameRate(60);
-    engine::SdlInput input(engine, window);
+    // The SDL events become the input system's frames; the input system owns the backend.
+    auto backend = std::make_unique<engine::SdlInput>(engine, window);
+    engine::SdlInput& input = *backend;
+    engine::InputSystem::Of(engine).SetBackend(std::move(backend));
     engine::GlRenderer renderer(window.IsGles());
     engine.AddSystem<engine::RenderSystem>(renderer, [&window] { return window.DrawableSize(); });
     LoadStartScene(engine, o.SceneName);

@@ -24,10 +24,10 @@ void SdlInput::BeginFrame() {
     _state.MouseDelta = glm::vec2(0.f);
     auto& t = _state.Touches;
     t.erase(std::remove_if(t.begin(), t.end(),
-                           [](const SdlTouch& x) { return x.Phase == SdlTouchPhase::Ended || x.Phase == SdlTouchPhase::Canceled; }),
+                           [](const Touch& x) { return x.Phase == TouchPhase::Ended || x.Phase == TouchPhase::Canceled; }),
             t.end());
     for (auto& x : t) {
-        x.Phase = SdlTouchPhase::Stationary;
+        x.Phase = TouchPhase::Stationary;
         x.DeltaPosition = glm::vec2(0.f);
     }
 }
@@ -39,7 +39,30 @@ glm::vec2 SdlInput::WindowToPixels(float x, float y) const {
     return {x * float(d.x) / float(std::max(1, ww)), y * float(d.y) / float(std::max(1, wh))};
 }
 
-SdlTouch* SdlInput::FindTouch(std::int64_t id) {
+int SdlInput::FingerIdFor(std::int64_t sdlFinger, bool create) {
+    auto it = _fingerIds.find(sdlFinger);
+    if (it != _fingerIds.end()) return it->second;
+    if (!create) return -1;
+    auto taken = [this](int candidate) {
+        for (const auto& [sdl, ours] : _fingerIds)
+            if (ours == candidate) return true;
+        return false;
+    };
+    int id = 0;  // the smallest id no finger holds
+    while (taken(id)) ++id;
+    _fingerIds[sdlFinger] = id;
+    return id;
+}
+
+void SdlInput::ReadFrame(InputFrame& frame) {
+    frame.Touches = _state.Touches;
+    frame.MousePosition = _state.MousePosition;
+    frame.MouseButtonDown = _state.MouseDown;
+    frame.MouseButtonUp = _state.MouseUp;
+    frame.MouseButton = _state.MouseHeld || _state.MouseDown;
+}
+
+Touch* SdlInput::FindTouch(int id) {
     for (auto& t : _state.Touches)
         if (t.FingerId == id) return &t;
     return nullptr;
@@ -88,21 +111,24 @@ void SdlInput::Handle(const SDL_Event& e) {
         case SDL_FINGERUP: {
             glm::ivec2 d = _window.DrawableSize();
             glm::vec2 p(e.tfinger.x * float(d.x), e.tfinger.y * float(d.y));
-            SdlTouch* t = FindTouch(e.tfinger.fingerId);
+            int id = FingerIdFor(e.tfinger.fingerId, e.type == SDL_FINGERDOWN);
+            Touch* t = id >= 0 ? FindTouch(id) : nullptr;
             if (e.type == SDL_FINGERDOWN) {
                 if (!t) {
                     _state.Touches.push_back({});
                     t = &_state.Touches.back();
                 }
-                *t = SdlTouch{e.tfinger.fingerId, p, glm::vec2(0.f), SdlTouchPhase::Began};
+                *t = Touch{id, p, glm::vec2(0.f), TouchPhase::Began};
             } else if (t) {
                 glm::vec2 delta = p - t->Position;
                 t->DeltaPosition += delta;
                 t->Position = p;
-                if (e.type == SDL_FINGERUP)
-                    t->Phase = SdlTouchPhase::Ended;
-                else if (t->Phase != SdlTouchPhase::Began)
-                    t->Phase = SdlTouchPhase::Moved;
+                if (e.type == SDL_FINGERUP) {
+                    t->Phase = TouchPhase::Ended;
+                    _fingerIds.erase(e.tfinger.fingerId);
+                } else if (t->Phase != TouchPhase::Began) {
+                    t->Phase = TouchPhase::Moved;
+                }
                 if (e.type == SDL_FINGERMOTION && _state.Touches.size() == 1) Dragged.Raise(delta);
             }
             break;

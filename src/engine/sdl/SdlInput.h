@@ -3,12 +3,16 @@
 // screen's size and dpi, going to the background (focus lost, minimised) and back, and this
 // frame's pointers: the primary mouse button with its position and finger touches with phases,
 // in screen pixels (top-left origin). This is the one file that knows SDL's event structures.
+// It is the input system's backend: the app hands it to InputSystem::SetBackend and keeps
+// feeding it events; each frame's InputSystem::OnInput reads what it gathered.
 #include <cstdint>
+#include <map>
 #include <vector>
 
 #include <glm/glm.hpp>
 
 #include "engine/core/Event.h"
+#include "engine/input/InputFrame.h"
 
 union SDL_Event;
 
@@ -17,25 +21,16 @@ namespace engine {
 class Engine;
 class Window;
 
-enum class SdlTouchPhase { Began, Moved, Stationary, Ended, Canceled };
-
-struct SdlTouch {
-    std::int64_t FingerId = 0;
-    glm::vec2 Position{0.f};
-    glm::vec2 DeltaPosition{0.f};
-    SdlTouchPhase Phase = SdlTouchPhase::Began;
-};
-
 struct SdlPointerState {
     glm::vec2 MousePosition{0.f};
     glm::vec2 MouseDelta{0.f};  // movement this frame
     bool MouseHeld = false;     // primary button
     bool MouseDown = false;     // pressed this frame
     bool MouseUp = false;       // released this frame
-    std::vector<SdlTouch> Touches;
+    std::vector<Touch> Touches;  // finger ids are small numbers, reused once a finger is lifted
 };
 
-class SdlInput {
+class SdlInput : public IInputBackend {
 public:
     SdlInput(Engine& engine, Window& window);
 
@@ -45,6 +40,8 @@ public:
     // Applies one event.
     void Handle(const SDL_Event& event);
     const SdlPointerState& State() const { return _state; }
+    // The input system's per-frame read.
+    void ReadFrame(InputFrame& frame) override;
     // Writes the window's drawable size and dpi into the engine's Screen.
     void SyncScreen();
 
@@ -53,10 +50,12 @@ public:
 
 private:
     glm::vec2 WindowToPixels(float x, float y) const;
-    SdlTouch* FindTouch(std::int64_t id);
+    Touch* FindTouch(int id);
+    int FingerIdFor(std::int64_t sdlFinger, bool create);
     Engine& _engine;
     Window& _window;
     SdlPointerState _state;
+    std::map<std::int64_t, int> _fingerIds;  // SDL's finger ids (large on some platforms) to ours
 };
 
 }  // namespace engine

@@ -170,20 +170,21 @@ TEST(SdlInput, EventsReachTheEngine) {
     f.tfinger.y = 0.25f;
     input.Handle(f);
     ASSERT_EQ(input.State().Touches.size(), 1u);
-    EXPECT_EQ(input.State().Touches[0].Phase, SdlTouchPhase::Began);
+    EXPECT_EQ(input.State().Touches[0].Phase, TouchPhase::Began);
     EXPECT_EQ(input.State().Touches[0].Position, glm::vec2(50, 50));
+    EXPECT_EQ(input.State().Touches[0].FingerId, 0);  // SDL's id 7 becomes the first free small id
     input.BeginFrame();
-    EXPECT_EQ(input.State().Touches[0].Phase, SdlTouchPhase::Stationary);
+    EXPECT_EQ(input.State().Touches[0].Phase, TouchPhase::Stationary);
     glm::vec2 dragged(0.f);
     input.Dragged.Subscribe([&](glm::vec2 d) { dragged += d; });
     f.type = SDL_FINGERMOTION;
     f.tfinger.x = 0.6f;
     input.Handle(f);
-    EXPECT_EQ(input.State().Touches[0].Phase, SdlTouchPhase::Moved);
+    EXPECT_EQ(input.State().Touches[0].Phase, TouchPhase::Moved);
     EXPECT_NEAR(dragged.x, 10.f, 1e-3f);
     f.type = SDL_FINGERUP;
     input.Handle(f);
-    EXPECT_EQ(input.State().Touches[0].Phase, SdlTouchPhase::Ended);
+    EXPECT_EQ(input.State().Touches[0].Phase, TouchPhase::Ended);
     input.BeginFrame();
     EXPECT_TRUE(input.State().Touches.empty());
 
@@ -199,6 +200,12 @@ TEST(SdlInput, EventsReachTheEngine) {
     m.type = SDL_MOUSEBUTTONUP;
     input.Handle(m);
     EXPECT_TRUE(input.State().MouseHeld);
+
+    InputFrame frame;
+    input.ReadFrame(frame);
+    EXPECT_TRUE(frame.MouseButtonDown);
+    EXPECT_TRUE(frame.MouseButton);
+    EXPECT_EQ(frame.MousePosition, input.State().MousePosition);
 
     SDL_Event q{};
     q.type = SDL_QUIT;
