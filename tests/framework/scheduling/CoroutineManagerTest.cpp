@@ -60,6 +60,25 @@ TEST_F(CoroutineManagerTest, NothingWaitsOneFrameAndTheRoutineCompletesOnTheFour
     EXPECT_EQ(manager.Count(), 0u);
 }
 
+StepSequence Named(Fixture& f, std::string name) {
+    for (;;) {
+        f.Log(name);
+        co_yield nullptr;
+    }
+}
+
+TEST_F(CoroutineManagerTest, ListOrderDecidesWhoStepsFirst) {
+    auto middle = manager.StartCoroutine(owner, Named(*this, "middle"));
+    manager.StartCoroutine(owner, Named(*this, "last"));
+    manager.StartCoroutine(owner, Named(*this, "first"), nullptr, true);
+    manager.StartCoroutineBefore(owner, Named(*this, "before middle"), middle);
+    clock.Frame();
+    EXPECT_EQ(log, (std::vector<std::string>{"first@1", "before middle@1", "middle@1", "last@1"}));
+    manager.StopAllCoroutines();
+    clock.Frame();
+    EXPECT_EQ(manager.Count(), 0u);
+}
+
 StepSequence Waits(Fixture& f, lumo::TaskPtr<> done, double firstSeconds, double laterSeconds) {
     if (firstSeconds > 0) co_yield CoroutineSystemWaitForSeconds(firstSeconds);
     f.Log("after first wait");
