@@ -1,0 +1,208 @@
+#include "framework/remotelog/TesselManagerBase.h"
+
+#include <algorithm>
+#include <cctype>
+
+#include "engine/core/Engine.h"
+#include "engine/platform/Console.h"
+#include "engine/platform/PlatformServices.h"
+#include "framework/http/HttpUtils.h"
+#include "framework/remotelog/TesselConsts.h"
+#include "framework/remotelog/Utf16Text.h"
+#include "framework/tasks/LumoTaskCompletionSource.h"
+#include "framework/tasks/LumoTasksUtilitys.h"
+
+namespace lumo {
+
+namespace {
+
+std::optional<std::string> LoadPackagesVersions() {
+    auto* current = engine::Engine::TryCurrent();
+    if (!current) return std::nullopt;
+    auto* platform = current->GetSystem<engine::PlatformServices>();
+    if (!platform) return std::nullopt;
+    try {
+        return platform->GetResources().LoadText(TesselManagerBase::PackagesResourceName);
+    } catch (const std::exception& e) {
+        engine::Console::Global().LogWarning(std::string("The packages list for the remote log is unreadable: ") + e.what());
+        return std::nullopt;
+    }
+}
+
+bool PlainSuccessRule(const std::string& responce) {
+    if (responce.empty()) return false;
+    std::string lower(responce);
+    std::transform(lower.begin(), lower.end(), lower.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return lower.find("success") != std::string::npos || lower.find("accepted") != std::string::npos;
+}
+
+void CheckCutArguments(const std::string& source, std::int64_t maxByteSize) {
+    if (source.empty()) throw engine::ArgumentNullException("source cant be null or empty!");
+    if (maxByteSize < 1) throw engine::ArgumentOutOfRangeException("maxByteSize cant be less then 1!");
+}
+
+// The first max(1, min(keep, length)) characters.
+std::string KeepCharacters(const std::string& source, std::int64_t keep) {
+    auto bytes = Utf16PrefixBytes(source, static_cast<std::size_t>(std::max<std::int64_t>(keep, 1)));
+    if (bytes == 0) bytes = Utf16PrefixBytes(source, 2);  // a first character beyond U+FFFF
+    return source.substr(0, bytes);
+}
+
+}  // namespace
+
+TesselManagerBase::TesselManagerBase(std::shared_ptr<const TesselConfig> tesselConfig, HttpConnectionPtr httpManager)
+    : TesselManagerBase(std::move(tesselConfig), std::move(httpManager), LoadPackagesVersions()) {}
+
+TesselManagerBase::TesselManagerBase(std::shared_ptr<const TesselConfig> tesselConfig, HttpConnectionPtr httpManager,
+                                     std::optional<std::string> packagesVersions)
+    : _tesselConfig(std::move(tesselConfig)), _httpManagerNew(std::move(httpManager)),
+      _packagesVersions(std::move(packagesVersions)) {
+    if (!_tesselConfig) throw engine::ArgumentNullException("tesselConfig can not be null!");
+    if (_tesselConfig->TesselURI.empty()) throw engine::ArgumentNullException("TesselURI can not be null or empty!");
+    if (_tesselConfig->ProjectName.empty()) throw engine::ArgumentNullException("ProjectName can not be null or empty!");
+    if (!_httpManagerNew) throw engine::ArgumentNullException("httpManager can not be null!");
+    SetupHttpHeaders();
+}
+
+TaskPtr<> TesselManagerBase::SendException(std::exception_ptr e, const std::optional<TesselFields>& additionalFields) {
+    return Report(_onSendException, TesselConsts::ExceptionLogType, e, additionalFields);
+}
+
+TaskPtr<> TesselManagerBase::SendCrash(std::exception_ptr e, const std::optional<TesselFields>& additionalFields) {
+    return Report(_onSendCrash, TesselConsts::CrashLogType, e, additionalFields);
+}
+
+TaskPtr<> TesselManagerBase::Report(TesselErrorEvent& event, const char* logType, std::exception_ptr e,
+                                    const std::optional<TesselFields>& additionalFields) {
+    try {
+        if (!e) throw engine::ArgumentNullException("e");
+        // A listener that fails must not stop the report (nor reach the reporting code).
+        try {
+            event.Raise(*this, ErrorSourceEventArgs{e});
+        } catch (...) {
+            engine::Console::Global().LogWarning("A remote-log listener failed: " +
+                                                 engine::ExceptionMessage(std::current_exception()));
+        }
+        return Send(logType, GetLogFromException(e), additionalFields);
+    } catch (...) {
+        return LumoTasksUtilitys::GetTaskWithError(std::current_exception());
+    }
+}
+
+bool TesselManagerBase::IsResponceSuccess(const std::string& responce) { return PlainSuccessRule(responce); }
+
+TesselManagerBase::PreparedRecord TesselManagerBase::PrepareRecord(const std::string& logType, const std::string& log,
+                                                                   const std::optional<TesselFields>& additionalFields,
+                                                                   const std::optional<std::string>& version) const {
+    if (logType.empty() || log.empty()) throw engine::ArgumentNullException(" can not be null or empty!");
+    PreparedRecord record;
+    record.Fields = additionalFields.value_or(TesselFields{});
+    auto add = [&](const std::string& name, const std::string& value) {
+        for (const auto& [existing, _] : record.Fields)
+            if (existing == name)
+                throw engine::ArgumentException("An item with the same key has already been added. Key: " + name);
+        record.Fields.emplace_back(name, value);
+    };
+    add("project", _tesselConfig->ProjectName);
+    add("type", logType);
+    if (version) add("v", *version);
+    record.Log = log;
+    if (_packagesVersions && !_packagesVersions->empty()) record.Log += " Used Packages: " + *_packagesVersions;
+    record.Log = RemoveControlSymbols(record.Log);
+    return record;
+}
+
+void TesselManagerBase::ReportCut(std::size_t originalSize) {
+    try {
+        _onSendException.Raise(*this, ErrorSourceEventArgs{engine::MakeError(LogTooLongException(originalSize))});
+    } catch (...) {
+        engine::Console::Global().LogWarning("A remote-log listener failed: " +
+                                             engine::ExceptionMessage(std::current_exception()));
+    }
+}
+
+TaskPtr<> TesselManagerBase::Post(
+    const HttpRequestPtr& request,
+    std::function<std::exception_ptr(const std::string& statusName, const std::string& body)> refusal) {
+    LumoTaskCompletionSource<> source;
+    auto result = source.Task();
+    auto sent = _httpManagerNew->RegisterRequest(request, engine::CancellationToken::None());
+    std::weak_ptr<TesselManagerBase*> self = _self;
+    sent->Done([source, self, refusal](const HttpResponsePtr& response) mutable {
+        std::string body = HttpUtils::AsyncContentAsText(response).value_or("");
+        auto owner = self.lock();
+        bool accepted = owner ? (*owner)->IsResponceSuccess(body) : PlainSuccessRule(body);
+        if (accepted) {
+            source.Resolve();
+        } else {
+            source.SetError(refusal(response ? HttpUtils::StatusCodeName(response->StatusCode) : "", body));
+        }
+    });
+    sent->Fail([source](std::exception_ptr error) mutable { source.SetError(error); });
+    return result;
+}
+
+bool TesselManagerBase::CutStringToSize(const std::string& source, std::string& cuttedString, std::int64_t maxByteSize) {
+    CheckCutArguments(source, maxByteSize);
+    if (static_cast<std::int64_t>(source.size()) <= maxByteSize) {
+        cuttedString = source;
+        return false;
+    }
+    cuttedString = KeepCharacters(source, maxByteSize / 4);
+    return true;
+}
+
+bool TesselManagerBase::CutStringToSizeUrlEncoded(const std::string& source, std::string& cuttedString,
+                                                  std::int64_t maxByteSize) {
+    CheckCutArguments(source, maxByteSize);
+    if (static_cast<std::int64_t>(UrlEncodeForm(source).size()) <= maxByteSize) {
+        cuttedString = source;
+        return false;
+    }
+    cuttedString = KeepCharacters(source, maxByteSize / 12);
+    return true;
+}
+
+std::string TesselManagerBase::GetLogFromException(std::exception_ptr e) {
+    if (!e) throw engine::ArgumentNullException("e");
+    std::string log = engine::ExceptionMessage(e) + " ";
+    std::string trace = engine::ExceptionStackTrace(e);
+    if (trace.empty()) return log + "StackTrace is null";
+    auto first = trace.find('\n');
+    if (first == std::string::npos) return log + trace;
+    auto second = trace.find('\n', first + 1);
+    return log + trace.substr(0, first) + trace.substr(first + 1, second == std::string::npos ? std::string::npos : second - first - 1);
+}
+
+std::string TesselManagerBase::UrlEncodeForm(std::string_view text) {
+    static constexpr char Hex[] = "0123456789ABCDEF";
+    std::string out;
+    out.reserve(text.size());
+    for (char ch : text) {
+        auto c = static_cast<unsigned char>(ch);
+        if (std::isalnum(c) || c == '*' || c == '-' || c == '.' || c == '_') {
+            out.push_back(ch);
+        } else if (c == ' ') {
+            out.push_back('+');
+        } else {
+            out.push_back('%');
+            out.push_back(Hex[c >> 4]);
+            out.push_back(Hex[c & 15]);
+        }
+    }
+    return out;
+}
+
+std::string TesselManagerBase::RemoveControlSymbols(const std::string& log) {
+    std::string out;
+    out.reserve(log.size());
+    for (char ch : log) {
+        auto c = static_cast<unsigned char>(ch);
+        bool control = (c <= 0x1F && c != 0x0A && c != 0x0D) || c == 0x7F;
+        if (!control) out.push_back(ch);
+    }
+    return out;
+}
+
+}  // namespace lumo
