@@ -1,5 +1,6 @@
 // One engine frame over 10,000 objects whose component has an empty per-frame hook, against the
-// baseline: a plain loop making the same 10,000 virtual calls.
+// baseline: a plain loop making the same 10,000 virtual calls on the same components (so both
+// pay the same memory layout, and the difference is the frame's own overhead).
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -31,12 +32,9 @@ void BM_EngineFrame_10kObjects(benchmark::State& state) {
 BENCHMARK(BM_EngineFrame_10kObjects)->Unit(benchmark::kMicrosecond);
 
 void BM_Baseline_PlainVirtualLoop_10k(benchmark::State& state) {
-    std::vector<std::unique_ptr<engine::Component>> owned;
+    engine::Engine e(std::make_unique<engine::ManualClock>());
     std::vector<engine::Component*> list;
-    for (int i = 0; i < kObjects; ++i) {
-        owned.push_back(std::make_unique<Empty>());
-        list.push_back(owned.back().get());
-    }
+    for (int i = 0; i < kObjects; ++i) list.push_back(e.CreateGameObject("o")->AddComponent<Empty>());
     for (auto _ : state) {
         for (engine::Component* c : list) c->Update();
     }

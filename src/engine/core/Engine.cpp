@@ -175,16 +175,23 @@ namespace {
 constexpr std::uint8_t kHookBits[3] = {1, 2, 4};  // Component::HookUpdate, HookFixedUpdate, HookLateUpdate
 }
 
+// A component joins the hook lists once it has started, so the frame loops need no check.
 void Engine::Register(Component* c) {
     if (c->_registered) return;
     c->_registered = true;
     ++_registered;
+    if (c->_started)
+        JoinHookLists(c);
+    else
+        _toStart.emplace_back(c);
+}
+
+void Engine::JoinHookLists(Component* c) {
     for (int h = 0; h < 3; ++h) {
-        if (!(c->_hooks & kHookBits[h])) continue;
+        if (!(c->_hooks & kHookBits[h]) || c->_slots[h] >= 0) continue;
         c->_slots[h] = static_cast<int>(_lists[h].size());
         _lists[h].push_back(c);
     }
-    if (!c->_started) _toStart.emplace_back(c);
 }
 
 void Engine::Unregister(Component* c) {
@@ -374,7 +381,7 @@ void Engine::RunLoop() {
     const std::size_t n = list.size();
     for (std::size_t i = 0; i < n; ++i) {
         Component* c = list[i];
-        if (!c || !c->_started) continue;
+        if (!c) continue;
         try {
             if constexpr (List == 0)
                 c->Update();
@@ -437,6 +444,7 @@ void Engine::Frame() {
             if (!c || c->_started || !c->_on) continue;
             c->_started = true;
             Guard([&] { c->Start(); });
+            if (ref && c->_registered) JoinHookLists(c);
         }
     }
     RunLoop<0>();

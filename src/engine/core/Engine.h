@@ -129,6 +129,7 @@ private:
     // is active in the hierarchy.
     void SetComponentState(Component& c, bool objectActive);
     void Register(Component* c);
+    void JoinHookLists(Component* c);
     void Unregister(Component* c);
     void MarkDestroyed(GameObject& object);
     void ReleaseDestroyed();
