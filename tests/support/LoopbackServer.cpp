@@ -83,6 +83,8 @@ LoopbackServer::LoopbackServer() : _server(std::make_unique<httplib::Server>()) 
     // Idle keep-alive connections close after a few milliseconds (back-to-back requests still
     // share one), so stopping never waits for a client to hang up.
     _server->set_keep_alive_timeout(0);
+    // Answers go out at once instead of waiting for the client's delayed acknowledgement.
+    _server->set_tcp_nodelay(true);
 
     _port = _server->bind_to_any_port("127.0.0.1");
     if (_port <= 0) throw std::runtime_error("LoopbackServer: could not bind a port on 127.0.0.1");
