@@ -1,0 +1,51 @@
+#include "flow/BaseSceneLogic.h"
+
+#include <string>
+
+#include "engine/core/Engine.h"
+#include "engine/core/GameObject.h"
+#include "engine/platform/PlatformServices.h"
+#include "progress/ApplicationUpdatedService.h"
+#include "progress/PlayerModelService.h"
+#include "progress/RemoteConfigsService.h"
+
+namespace bexmoor {
+
+namespace {
+
+// The service of type T in the loaded scenes, or a new one on an object named `name`, which
+// `init` then initialises. Disabled and inactive services count: they are still the scene's.
+template <typename T, typename Init>
+T* FindOrCreate(engine::Engine& engine, const char* name, Init&& init) {
+    if (T* found = engine.FindObjectOfType<T>(true)) return found;
+    engine::GameObject* object = engine.CreateGameObject(name);
+    T* service = object->AddComponent<T>();
+    init(*service);
+    return service;
+}
+
+}  // namespace
+
+void BaseSceneLogic::Awake() {
+    engine::Engine& engine = GetEngine();
+    engine::PlatformServices& platform = engine::PlatformServices::Of(engine);
+
+    // 1. The version check runs for every scene; only the first after an update reports it.
+    ApplicationUpdatedService applicationUpdated(platform.Prefs(), platform.App().Version());
+
+    // 2. The social SDK is not part of this build.
+
+    // 3, 4. The scene's own services.
+    if (!_remoteConfigsService.IsAlive())
+        _remoteConfigsService = FindOrCreate<RemoteConfigsService>(engine, "RemoteConfigsService", [&](RemoteConfigsService& s) {
+            s.Init(applicationUpdated.VersionUpdated(), platform);
+        });
+    if (!_playerModelService.IsAlive())
+        _playerModelService = FindOrCreate<PlayerModelService>(engine, "PlayerModelService", [&](PlayerModelService& s) {
+            s.Init(*_remoteConfigsService, platform.Prefs());
+        });
+}
+
+void BaseSceneLogic::LoadScene(std::string_view name) { GetEngine().LoadScene(std::string(name)); }
+
+}  // namespace bexmoor

@@ -1,0 +1,44 @@
+#pragma once
+// BaseSceneLogic: the one scene-logic component every scene holds. When the engine creates it,
+// it finds the game's service components in the loaded scenes, or creates and initialises each
+// missing one on a new object named after it, in a fixed order since each Init takes the one
+// before: RemoteConfigsService, PlayerModelService, TesselManager, StatisticsManager. A found
+// service is used as it is (its Init has run in the scene that made it).
+//
+// The remote-log and statistics managers keep their objects across scene loads; the two others
+// belong to the scene, so every new scene makes them again from the store and the cached
+// configuration.
+#include "engine/core/Component.h"
+#include "engine/core/Ref.h"
+
+namespace bexmoor {
+
+class RemoteConfigsService;
+class PlayerModelService;
+class TesselManager;
+class StatisticsManager;
+
+class BaseSceneLogic : public engine::Component {
+public:
+    // The creation step: the bootstrap. Derived classes that override it call it first.
+    void Awake() override;
+
+    // The services the bootstrap found or made (null before Awake).
+    RemoteConfigsService* RemoteConfigs() const { return _remoteConfigsService.Get(); }
+    PlayerModelService* PlayerModels() const { return _playerModelService.Get(); }
+    TesselManager* Tessel() const { return _tesselManager.Get(); }
+    StatisticsManager* Statistics() const { return _statisticsManager.Get(); }
+
+    // Scene-assigned (optional): services to use instead of searching.
+    engine::Ref<RemoteConfigsService> _remoteConfigsService;
+    engine::Ref<PlayerModelService> _playerModelService;
+
+protected:
+    engine::Ref<StatisticsManager> _statisticsManager;
+    engine::Ref<TesselManager> _tesselManager;
+
+    // Loads the scene `name` at the end of this frame.
+    void LoadScene(std::string_view name);
+};
+
+}  // namespace bexmoor

@@ -1,0 +1,106 @@
+#pragma once
+// LevelFile: one level as a designer writes it, content/levels/NN-name.json. The file holds
+// plain data - title, mode, ground, tank start, items by kind, enemies, toppling stacks, walls,
+// the finish - and LevelLoader turns it into the level's prefab.
+//
+//   {
+//     "title": "First Crush", "mode": "route",
+//     "ground": {"size": [16, 30], "color": "#8DB35E"},
+//     "tank": {"position": [0, 0, -11], "yaw": 0},
+//     "camera": {"position": [0, 26, -16], "target": [0, 0, 1], "follow": false},
+//     "items": [{"kind": "crate", "position": [0, 0, -4], "yaw": 15}],
+//     "enemies": [{"position": [2, 0, 3], "yaw": 180}],
+//     "stacks": [{"position": [-3, 0, 4], "columns": 3, "rows": 2, "color": "#D9A441"}],
+//     "walls": [{"position": [6, 0, 0], "size": [1, 1.2, 8], "effect": "dust"}],
+//     "finish": {"position": [0, 0, 12], "size": [4, 2]}
+//   }
+//
+// Positions are metres on the floor (y up, +z forward); yaw is degrees about +y. Every key but
+// "title" and "mode" may be left out (a joystick level needs its finish).
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <glm/glm.hpp>
+
+#include "engine/gfx/Color.h"
+
+namespace bexmoor {
+
+enum class LevelMode { Route, Joystick };
+
+// "route" / "joystick".
+std::string_view LevelModeName(LevelMode mode);
+
+// The kinds of breakable item a level may place ("crate", "barrel", "fence").
+inline constexpr std::string_view ItemKinds[] = {"crate", "barrel", "fence"};
+// The effects a wall may spawn where something hits it ("dust").
+inline constexpr std::string_view EffectKinds[] = {"dust"};
+
+struct LevelPlacement {
+    std::string Kind;  // an item kind; empty for enemies
+    glm::vec3 Position{0.f};
+    float Yaw = 0.f;
+};
+
+// A wall of boxes standing on each other, held still until something drives into the zone at
+// its foot: then they all fall under physics and puff dust where they land. The boxes are
+// scenery, not breakables: they pay nothing and do not count towards the stars.
+struct LevelStack {
+    glm::vec3 Position{0.f};
+    float Yaw = 0.f;
+    int Columns = 2;  // side by side, along the stack's x
+    int Rows = 3;     // layers on top of each other
+    float BoxSize = 0.6f;
+    engine::Color Color = engine::Color::FromHex(0xD9A441);
+};
+
+// A solid obstacle that breaks nothing and cannot be broken.
+struct LevelWall {
+    glm::vec3 Position{0.f};
+    glm::vec3 Size{1.f};
+    float Yaw = 0.f;
+    std::string Effect;  // spawned where something hits the wall; empty: none
+};
+
+struct LevelFinish {
+    glm::vec3 Position{0.f};
+    glm::vec2 Size{4.f, 2.f};  // width (x) and depth (z) of the trigger
+};
+
+struct LevelFile {
+    std::string Name;  // the file name without folder and extension, e.g. "01-first-crush"
+    std::string Title;
+    LevelMode Mode = LevelMode::Route;
+    glm::vec2 GroundSize{16.f, 30.f};
+    engine::Color GroundColor = engine::Color::FromHex(0x8DB35E);
+    glm::vec3 TankPosition{0.f};
+    float TankYaw = 0.f;
+    // Where the level's camera stands and what it looks at; with CameraFollow it keeps that
+    // offset from the tank as it drives. Unset: above the back edge, looking at the middle.
+    std::optional<glm::vec3> CameraPosition;
+    std::optional<glm::vec3> CameraTarget;
+    bool CameraFollow = false;
+    std::vector<LevelPlacement> Items;
+    std::vector<LevelPlacement> Enemies;
+    std::vector<LevelStack> Stacks;
+    std::vector<LevelWall> Walls;
+    std::optional<LevelFinish> Finish;
+
+    // The camera placement with the defaults filled in.
+    glm::vec3 CameraPositionOrDefault() const;
+    glm::vec3 CameraTargetOrDefault() const;
+
+    // Items and enemies: everything the level counts as breakable.
+    int BreakableCount() const;
+
+    // Reads a level from its JSON text. A malformed file or a bad value throws FormatException
+    // naming the file (`name`) and the key at fault.
+    static LevelFile Parse(std::string_view json, std::string name);
+    // The level as JSON text in the same format (Parse(ToJson()) gives the same level).
+    std::string ToJson() const;
+};
+
+}  // namespace bexmoor

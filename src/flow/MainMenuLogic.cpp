@@ -1,0 +1,82 @@
+#include "flow/MainMenuLogic.h"
+
+#include "engine/core/Engine.h"
+#include "engine/core/GameObject.h"
+#include "engine/gfx/Color.h"
+#include "engine/platform/Console.h"
+#include "engine/tween/Tweens.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Image.h"
+#include "flow/ScenesEnum.h"
+#include "framework/tasks/LumoTasksUtilitys.h"
+#include "progress/RemoteConfigsService.h"
+
+namespace bexmoor {
+
+void MainMenuLogic::Awake() {
+    BaseSceneLogic::Awake();
+    engine::Ref<MainMenuLogic> self(this);
+    if (_playButton) _playButton->OnClick.AddListener([self] {
+        if (self.IsAlive()) self->PlayLastLevel();
+    });
+    if (_refreshConfigsButton) _refreshConfigsButton->OnClick.AddListener([self] {
+        if (self.IsAlive()) self->RefreshConfigs();
+    });
+    if (_featuresButton) _featuresButton->OnClick.AddListener([self] {
+        if (self.IsAlive()) self->LoadScene(BasicFeaturesDemoSceneName);
+    });
+}
+
+void MainMenuLogic::Start() { RefreshConfigs(); }
+
+bool MainMenuLogic::IsInputBlocked() const { return _inputBloker && _inputBloker->ActiveSelf(); }
+
+void MainMenuLogic::RefreshConfigs() {
+    if (_inputBloker) _inputBloker->SetActive(true);
+    if (_strobber) {
+        _strobber->Color = engine::Color::White();
+        if (_shake.IsActive()) _shake.Kill();
+        _shake = engine::Tweens::ShakePosition(_strobber->GetTransform(), 5.f, 20.f, 10, 90.f, false, true)
+                     .SetLoops(-1, engine::LoopType::Incremental);
+    }
+    engine::Ref<MainMenuLogic> self(this);
+    lumo::TaskPtr<> update = _remoteConfigsService->UpdateConfigs();
+    update->Done([self] { Settle(self, true); });
+    update->Fail([self](std::exception_ptr) { Settle(self, false); });
+}
+
+// Both outcomes end the same way and differ only in the colour; the error itself has been
+// logged by the configuration service.
+void MainMenuLogic::Settle(engine::Ref<MainMenuLogic> self, bool succeeded) {
+    if (!self.IsAlive()) return;
+    MainMenuLogic& menu = *self;
+    menu._shake.Complete();
+    menu._lastRefreshSucceeded = succeeded;
+    engine::Ref<engine::Image> strobber = menu._strobber;
+    auto unblock = [self] {
+        lumo::LumoTasksUtilitys::Delay(UnblockDelayMs)->Done([self] {
+            if (!self.IsAlive()) return;
+            if (self->_inputBloker) self->_inputBloker->SetActive(false);
+            ++self->_refreshesEnded;
+        });
+    };
+    if (!strobber.IsAlive()) {
+        unblock();
+        return;
+    }
+    engine::Color colour = succeeded ? engine::Color::Green() : engine::Color::Red();
+    engine::Tweens::Rotate(strobber->GetTransform(), glm::quat(1.f, 0.f, 0.f, 0.f), RotateBackSeconds).OnComplete([strobber, colour, unblock] {
+        if (!strobber.IsAlive()) return;
+        engine::Tweens::To<engine::Color>([strobber] { return strobber.IsAlive() ? strobber->Color : engine::Color::White(); },
+                                          [strobber](engine::Color c) {
+                                              if (strobber.IsAlive()) strobber->Color = c;
+                                          },
+                                          colour, ColourSeconds)
+            .SetTarget(strobber.Get())
+            .OnComplete(unblock);
+    });
+}
+
+void MainMenuLogic::PlayLastLevel() { LoadScene(SceneName(ScenesEnum::GameLevel)); }
+
+}  // namespace bexmoor

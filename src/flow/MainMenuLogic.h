@@ -1,0 +1,56 @@
+#pragma once
+// MainMenuLogic: the lobby. It refreshes the remote configuration on its first frame and on the
+// refresh button, blocking input behind a shaking busy indicator until the download ends: the
+// indicator then settles, turns green (or red on a failure) over 1 s, and a second later input is
+// free again - 2.3 s after the answer either way. A failed refresh is absorbed: play goes on with
+// the records in memory. The play button loads the game-level scene at once.
+#include "engine/core/Ref.h"
+#include "engine/tween/Tween.h"
+#include "flow/BaseSceneLogic.h"
+
+namespace engine {
+class Button;
+class GameObject;
+class Image;
+}  // namespace engine
+
+namespace bexmoor {
+
+class MainMenuLogic : public BaseSceneLogic {
+public:
+    // The seconds of each step after the answer: rotate back, colour, wait.
+    static constexpr float RotateBackSeconds = 0.3f;
+    static constexpr float ColourSeconds = 1.f;
+    static constexpr int UnblockDelayMs = 1000;
+
+    void Awake() override;
+    void Start() override;
+
+    // Starts a refresh with the busy indicator (bound to the refresh button).
+    void RefreshConfigs();
+    // Loads "GameLevel" (bound to the play button); it does not wait for a running refresh.
+    void PlayLastLevel();
+
+    // Whether the input blocker is up.
+    bool IsInputBlocked() const;
+    // How many refreshes have ended (either way) and the last one's outcome.
+    int RefreshesEnded() const { return _refreshesEnded; }
+    bool LastRefreshSucceeded() const { return _lastRefreshSucceeded; }
+
+    // Scene-assigned.
+    engine::Ref<engine::Button> _playButton;
+    engine::Ref<engine::Button> _refreshConfigsButton;
+    engine::Ref<engine::GameObject> _inputBloker;
+    engine::Ref<engine::Image> _strobber;
+    // Scene-assigned (optional): opens the feature-demonstration scene.
+    engine::Ref<engine::Button> _featuresButton;
+
+private:
+    static void Settle(engine::Ref<MainMenuLogic> self, bool succeeded);
+
+    engine::Tween _shake;
+    int _refreshesEnded = 0;
+    bool _lastRefreshSucceeded = false;
+};
+
+}  // namespace bexmoor
