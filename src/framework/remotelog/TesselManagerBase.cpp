@@ -169,10 +169,7 @@ std::string TesselManagerBase::GetLogFromException(std::exception_ptr e) {
     std::string log = engine::ExceptionMessage(e) + " ";
     std::string trace = engine::ExceptionStackTrace(e);
     if (trace.empty()) return log + "StackTrace is null";
-    auto first = trace.find('\n');
-    if (first == std::string::npos) return log + trace;
-    auto second = trace.find('\n', first + 1);
-    return log + trace.substr(0, first) + trace.substr(first + 1, second == std::string::npos ? std::string::npos : second - first - 1);
+    return log + JoinFirstTwoLines(trace);
 }
 
 std::string TesselManagerBase::UrlEncodeForm(std::string_view text) {

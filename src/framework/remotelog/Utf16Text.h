@@ -15,3 +15,11 @@ inline std::string Utf16Prefix(std::string_view text, std::size_t units) {
 }
 
 }  // namespace lumo
+
+namespace lumo {
+
+// The first line of `text` directly followed by the second (lines split at line feeds, no
+// separator between them); the whole text when it has one line.
+std::string JoinFirstTwoLines(std::string_view text);
+
+}  // namespace lumo
