@@ -1,0 +1,54 @@
+#include "level/MoveController.h"
+
+#include "engine/core/Exceptions.h"
+#include "engine/tween/Tweens.h"
+#include "progress/RemoteConfigsService.h"
+
+namespace bexmoor {
+
+void MoveController::Init(RemoteConfigsService& remoteConfigsService) {
+    if (!remoteConfigsService.GameConfigs)
+        throw engine::InvalidOperationException(
+            "MoveController.Init: the remote configuration has no game record yet; initialise it before the level.");
+    _speed = remoteConfigsService.GameConfigs->TankSpeed;
+}
+
+std::vector<glm::vec3> MoveController::SampleRoute(const std::vector<glm::vec3>& points) {
+    std::vector<glm::vec3> ps;
+    ps.reserve(points.size() / SampleStep + 1);
+    for (std::size_t i = 0; i < points.size(); i += SampleStep) ps.push_back(points[i]);
+    return ps;
+}
+
+void MoveController::SetTankSpeed(float speed) {
+    if (auto* tank = _tank.Get()) tank->SetSpeed(speed);
+}
+
+void MoveController::Move(const std::vector<glm::vec3>& points) {
+    SetTankSpeed(_speed * 0.5f);
+    std::vector<glm::vec3> ps = SampleRoute(points);
+    if (ps.size() < 2) return;
+
+    const float count = float(ps.size());
+    engine::Ref<MoveController> self(this);
+    _drive = engine::Tweens::Path(GetTransform(), std::move(ps), _speed,
+                                  engine::PathOptions()
+                                      .SetType(engine::PathType::CatmullRom)
+                                      .SetMode(engine::PathMode::Full3D)
+                                      .SetResolution(10)
+                                      .SetLookAhead(0.01f))
+                 .SetEase(engine::Ease::Linear)
+                 .SetSpeedBased()
+                 .OnWaypointChange([self, count](int index) {
+                     if (!self) return;
+                     self->_pathPercent = float(index + 1) / count;
+                     self->PathPercentChanged.Raise();
+                 })
+                 .OnComplete([self] {
+                     if (!self) return;
+                     self->SetTankSpeed(0.f);
+                     self->Complete.Raise();
+                 });
+}
+
+}  // namespace bexmoor

@@ -1,0 +1,178 @@
+// Route drawing from simulated drags, the fuel gauge's preview and emptying, and the line stepper.
+#include <utility>
+
+#include "LevelPlayFixture.h"
+#include "engine/gfx/LineRenderer.h"
+#include "engine/gfx/Texture2D.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/RectTransform.h"
+#include "level/FuelUI.h"
+#include "level/RouteCreator.h"
+#include "level/RouteDrawer.h"
+#include "level/Utils.h"
+
+using namespace leveltest;
+using bexmoor::FuelUI;
+using bexmoor::RouteCreator;
+
+namespace {
+
+using Cells = std::vector<std::pair<int, int>>;
+
+Cells Line(int x, int y, int x2, int y2) {
+    Cells out;
+    bexmoor::Utils::SetLineBetweenTwoPoints(x, y, x2, y2, [&](int cx, int cy) { out.emplace_back(cx, cy); });
+    return out;
+}
+
+std::shared_ptr<engine::Sprite> NamedSprite(const char* name) {
+    auto sprite = engine::Sprite::Create(std::make_shared<engine::Texture2D>(4, 4));
+    sprite->Name = name;
+    return sprite;
+}
+
+class FuelTest : public LevelPlayTest {
+protected:
+    FuelTest() {
+        auto* canvas = engine::Canvas::Create(World.Engine().ActiveScene(), "Overlay");
+        auto* gauge = canvas->GetGameObject().CreateChild<engine::RectTransform>("Fuel");
+        std::vector<engine::Image*> cells;
+        for (int i = 0; i < 4; ++i) cells.push_back(gauge->CreateChild<engine::RectTransform>("Cell")->AddComponent<engine::Image>());
+        Fuel = gauge->AddComponent<FuelUI>();
+        Fuel->SetImages(cells);
+        Fuel->SetSprites(Empty, TempEmpty, Fill);
+    }
+    std::vector<std::string> Shown() const {
+        std::vector<std::string> out;
+        for (int i = 0; i < Fuel->CellCount(); ++i) out.push_back(Fuel->CellSprite(i) ? Fuel->CellSprite(i)->Name : "none");
+        return out;
+    }
+    std::shared_ptr<engine::Sprite> Empty = NamedSprite("empty"), TempEmpty = NamedSprite("temp"), Fill = NamedSprite("fill");
+    FuelUI* Fuel = nullptr;
+};
+
+}  // namespace
+
+TEST(LineStepper, VisitsTheBresenhamCellsOfEveryOctantFromStartToEnd) {
+    EXPECT_EQ(Line(0, 0, 5, 2), (Cells{{0, 0}, {1, 0}, {2, 1}, {3, 1}, {4, 2}, {5, 2}}));
+    EXPECT_EQ(Line(3, 3, 3, 3), (Cells{{3, 3}}));
+    EXPECT_EQ(Line(0, 0, -2, -5), (Cells{{0, 0}, {0, -1}, {-1, -2}, {-1, -3}, {-2, -4}, {-2, -5}}));
+    EXPECT_EQ(Line(0, 0, 0, 3), (Cells{{0, 0}, {0, 1}, {0, 2}, {0, 3}}));
+    EXPECT_EQ(Line(2, 0, -1, 0), (Cells{{2, 0}, {1, 0}, {0, 0}, {-1, 0}}));
+    EXPECT_EQ(Line(0, 0, 3, -3), (Cells{{0, 0}, {1, -1}, {2, -2}, {3, -3}}));
+    Cells viaPoints;
+    bexmoor::Utils::SetLineBetweenTwoPoints(glm::ivec2(0, 0), glm::ivec2(5, 2),
+                                            [&](int x, int y) { viaPoints.emplace_back(x, y); });
+    EXPECT_EQ(viaPoints, Line(0, 0, 5, 2));
+}
+
+TEST_F(LevelPlayTest, ADragAppendsTheFloorPointOfEveryMoveAndHandsTheSameListOverAtTheEnd) {
+    MakeLevelRoot();
+    RouteCreator creator(FloorRelay);
+    creator.Init();
+    int updates = 0, creates = 0;
+    const std::vector<glm::vec3>* seen = nullptr;
+    std::vector<std::size_t> sizes;
+    creator.UpdateRoute.Subscribe([&](const std::vector<glm::vec3>& points) {
+        ++updates;
+        seen = &points;
+        sizes.push_back(points.size());
+    });
+    creator.CreateRoute.Subscribe([&](const std::vector<glm::vec3>& points) {
+        ++creates;
+        EXPECT_EQ(&points, seen);  // the creator's own list, not a copy
+    });
+    Drag({-5.f, 0.f, 2.f}, {5.f, 0.f, 2.f}, 10);
+    EXPECT_EQ(sizes, (std::vector<std::size_t>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10}));
+    EXPECT_EQ(creates, 1);
+    ASSERT_EQ(creator.RoutePoints().size(), 10u);
+    EXPECT_NEAR(creator.RoutePoints().front().x, -4.f, 0.02f);
+    EXPECT_NEAR(creator.RoutePoints().back().x, 5.f, 0.02f);
+    EXPECT_NEAR(creator.RoutePoints().back().y, 0.f, 1e-3f);
+    EXPECT_FALSE(creator.IsDragActive());
+
+    // The next drag replaces the route; nothing is raised until its first point.
+    Input.TouchDown(0, Pixel({0.f, 0.f, 0.f}));
+    World.Step();
+    Input.TouchMove(0, Pixel({0.f, 0.f, 3.f}));
+    World.Step();
+    EXPECT_TRUE(creator.IsDragActive());
+    EXPECT_EQ(creator.RoutePoints().size(), 1u);
+    EXPECT_EQ(updates, 11);
+}
+
+TEST_F(LevelPlayTest, TheRouteDrawerStartsEmptyAndShowsEveryPoint) {
+    auto* root = MakeLevelRoot();
+    auto* line = root->CreateChild("Line")->AddComponent<engine::LineRenderer>();
+    line->SetPositions({{1.f, 0.f, 1.f}});
+    auto* drawer = root->AddComponent<bexmoor::RouteDrawer>();
+    drawer->SetLineRenderer(line);
+    World.Step();
+    EXPECT_EQ(line->PositionCount(), 0);
+    drawer->UpdateRoute({{0.f, 0.f, 0.f}, {1.f, 0.f, 2.f}, {3.f, 0.f, 2.f}});
+    ASSERT_EQ(line->PositionCount(), 3);
+    EXPECT_EQ(line->Positions()[2], glm::vec3(3.f, 0.f, 2.f));
+}
+
+TEST_F(FuelTest, TheGaugePreviewsTheDrawnLengthAgainstFiftyUnitsHighestCellsFirst) {
+    MakeLevelRoot();
+    RouteCreator creator(FloorRelay);
+    creator.Init();
+    Fuel->Init(&creator, nullptr);
+    struct Case {
+        float Length;
+        std::vector<std::string> Cells;
+    };
+    // Cell j is used up when (j + 1) / 4 > 1 - length / 50.
+    for (const Case& c : {Case{20.f, {"fill", "fill", "temp", "temp"}}, Case{30.f, {"fill", "temp", "temp", "temp"}},
+                          Case{80.f, {"temp", "temp", "temp", "temp"}}, Case{6.f, {"fill", "fill", "fill", "temp"}}}) {
+        // Four moves record four points, three quarters of the drag apart in all.
+        const float span = c.Length * 4.f / 3.f;
+        const float half = std::min(span, 42.f) / 2.f;
+        if (span <= 42.f) {
+            Drag({0.f, 0.f, -half}, {0.f, 0.f, half}, 4);
+        } else {  // longer than the floor: zig-zag within it
+            Input.TouchDown(0, Pixel({-9.f, 0.f, -9.f}));
+            World.Step();
+            for (int i = 0; i < 10; ++i) {
+                Input.TouchMove(0, Pixel({i % 2 ? 9.f : -9.f, 0.f, -9.f + 2.f * float(i)}));
+                World.Step();
+            }
+            Input.TouchUp(0, Pixel({9.f, 0.f, 9.f}));
+            World.Step();
+        }
+        EXPECT_EQ(Shown(), c.Cells) << "length " << c.Length;
+    }
+}
+
+TEST_F(FuelTest, TheGaugeEmptiesWithThePathPercentAndIsLeftAloneInJoystickMode) {
+    auto* root = MakeLevelRoot();
+    auto* move = MakeTank(*root, {0.f, 0.f, -10.f});
+    move->Init(*Configs);
+    RouteCreator creator(FloorRelay);
+    Fuel->Init(&creator, move);
+    std::vector<std::vector<std::string>> seen;
+    move->PathPercentChanged.Subscribe([&] { seen.push_back(Shown()); });
+    // Three waypoints: 1/3, 2/3, 1.
+    std::vector<glm::vec3> route;
+    for (int i = 0; i < 21; ++i) route.push_back({0.f, 0.f, -10.f + float(i)});
+    move->Move(route);
+    ASSERT_TRUE(World.StepUntil([&] { return seen.size() == 3; }, 600));
+    EXPECT_EQ(seen[0], (std::vector<std::string>{"fill", "fill", "empty", "empty"}));
+    EXPECT_EQ(seen[1], (std::vector<std::string>{"fill", "empty", "empty", "empty"}));
+    EXPECT_EQ(seen[2], (std::vector<std::string>{"empty", "empty", "empty", "empty"}));
+
+    // A short route drawn refills the preview; then a joystick level (no route creator) binds the
+    // gauge, and its tank's progress leaves the cells alone.
+    creator.Init();
+    Drag({0.f, 0.f, 0.f}, {0.f, 0.f, 2.f}, 4);
+    ASSERT_EQ(Shown(), (std::vector<std::string>{"fill", "fill", "fill", "temp"}));  // 1.5 units
+    auto* joystickTank = MakeTank(*root, {5.f, 0.f, -10.f});
+    joystickTank->Init(*Configs);
+    Fuel->Init(nullptr, joystickTank);
+    joystickTank->Move(route);
+    World.StepSeconds(4.0);
+    EXPECT_EQ(joystickTank->PathPercent(), 1.f);
+    EXPECT_EQ(Shown(), (std::vector<std::string>{"fill", "fill", "fill", "temp"}));
+}
