@@ -1,0 +1,49 @@
+#include "ui/ChestInChestsUI.h"
+
+#include <string>
+
+#include "engine/ui/Button.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/Text.h"
+#include "ui/UiParticleBurst.h"
+
+namespace bexmoor {
+
+void ChestInChestsUI::Show(OpenHandler openChestHandler) {
+    BaseUI::Show();
+    _openChestHandler = std::move(openChestHandler);
+    if (auto* b = button.Get()) b->OnClick.AddListener(WhileAlive(this, [](ChestInChestsUI& chest) { chest.OnPressed(); }));
+    if (auto* t = text.Get()) t->SetText("");
+    if (auto* i = icon.Get()) i->Sprite = closedSprite;
+    isOpened = false;
+}
+
+void ChestInChestsUI::Hide() {
+    if (auto* b = button.Get()) b->OnClick.RemoveAllListeners();
+    BaseUI::Hide();
+}
+
+void ChestInChestsUI::SetAwailable(bool available) {
+    if (auto* b = button.Get()) b->SetInteractable(available);
+}
+
+void ChestInChestsUI::OnPressed() {
+    isOpened = true;
+    SetAwailable(false);
+    if (_openChestHandler) _openChestHandler(*this);
+}
+
+void ChestInChestsUI::OpenWithSkin() {
+    isOpened = true;
+    if (auto* p = toolParticles.Get()) p->Play();
+    if (auto* t = text.Get()) t->SetText("Skin!!!");
+    if (auto* i = icon.Get()) i->Sprite = skinSprite;
+}
+
+void ChestInChestsUI::OpenWithCoins(int coins) {
+    if (auto* p = coinsParticles.Get()) p->Play();
+    if (auto* t = text.Get()) t->SetText(std::to_string(coins));
+    if (auto* i = icon.Get()) i->Sprite = coinsSprite;
+}
+
+}  // namespace bexmoor

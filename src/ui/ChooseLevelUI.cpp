@@ -1,0 +1,60 @@
+#include "ui/ChooseLevelUI.h"
+
+#include "engine/core/Engine.h"
+#include "engine/core/GameObject.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/HorizontalOrVerticalLayoutGroup.h"
+#include "engine/ui/Text.h"
+
+namespace bexmoor {
+
+lumo::TaskPtr<int> ChooseLevelUI::Show(const std::vector<engine::Prefab>& levels) {
+    std::vector<std::string> titles;
+    titles.reserve(levels.size());
+    for (const auto& level : levels) titles.push_back(level.Name());
+    return Show(titles);
+}
+
+lumo::TaskPtr<int> ChooseLevelUI::Show(const std::vector<std::string>& levelTitles) {
+    BaseUI::Show();
+    if (engine::VerticalLayoutGroup* column = _layoutGroup.Get()) {
+        engine::GameObject& container = column->GetGameObject();
+        // Switched off at once so this frame's layout already ignores them; freed at frame end.
+        for (const auto& child : container.Children()) {
+            if (child->IsDestroyed()) continue;
+            child->SetActive(false);
+            GetEngine().Destroy(child.get());
+        }
+        for (int i = 0; i < int(levelTitles.size()); ++i) {
+            engine::GameObject* button = _levelButtonTemplate.Instantiate(&container.GetTransform());
+            button->SetActive(true);
+            if (auto* label = button->GetComponentInChildren<engine::Text>(true)) label->SetText(levelTitles[std::size_t(i)]);
+            if (auto* press = button->GetComponentInChildren<engine::Button>(true))
+                press->OnClick.AddListener(WhileAlive(this, [i](ChooseLevelUI& ui) { ui.OnChooseLevel(i); }));
+        }
+    }
+    _isWaitForClose = false;
+    return WaitForPick(engine::Ref<ChooseLevelUI>(this), Token());
+}
+
+void ChooseLevelUI::OnChooseLevel(int levelIndex) {
+    _levelIndex = levelIndex;
+    _isWaitForClose = true;
+}
+
+lumo::Async<int> ChooseLevelUI::WaitForPick(engine::Ref<ChooseLevelUI> self, engine::CancellationToken token) {
+    int lastPick = self ? self->_levelIndex : 0;
+    while (true) {
+        ChooseLevelUI* ui = self.Get();
+        // Gone with its object: the pick it held is the answer.
+        if (!ui) co_return lastPick;
+        lastPick = ui->_levelIndex;
+        if (ui->_isWaitForClose || token.IsCancellationRequested()) {
+            ui->Hide();
+            co_return ui->_levelIndex;
+        }
+        co_await lumo::NextFrame();
+    }
+}
+
+}  // namespace bexmoor

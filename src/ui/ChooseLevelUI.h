@@ -1,0 +1,44 @@
+#pragma once
+// ChooseLevelUI: the list of levels between two plays. Show builds one button per level (labelled
+// with the level's title) and resolves its task with the 0-based index of the level pressed. A
+// showing that is hidden or destroyed before a press resolves with the previous pick (0 if none
+// was ever made); the dialog itself never rejects.
+//
+//   int level = co_await chooseLevelUI->Show(levelPrefabs);
+#include <string>
+#include <vector>
+
+#include "engine/core/Prefab.h"
+#include "engine/core/Ref.h"
+#include "framework/tasks/Async.h"
+#include "ui/BaseUI.h"
+
+namespace engine {
+class VerticalLayoutGroup;
+}
+
+namespace bexmoor {
+
+class ChooseLevelUI : public BaseUI {
+public:
+    using BaseUI::Show;
+    // One button per level template, titled with the template's name.
+    lumo::TaskPtr<int> Show(const std::vector<engine::Prefab>& levels);
+    // One button per title.
+    lumo::TaskPtr<int> Show(const std::vector<std::string>& levelTitles);
+    // Records a pick (the level buttons call it).
+    void OnChooseLevel(int levelIndex);
+
+    // Scene-assigned: the column the buttons go into, and the template of one button (a Button
+    // with a Text somewhere below it).
+    engine::Ref<engine::VerticalLayoutGroup> _layoutGroup;
+    engine::Prefab _levelButtonTemplate;
+
+private:
+    static lumo::Async<int> WaitForPick(engine::Ref<ChooseLevelUI> self, engine::CancellationToken token);
+
+    bool _isWaitForClose = false;
+    int _levelIndex = 0;
+};
+
+}  // namespace bexmoor

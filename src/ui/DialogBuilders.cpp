@@ -1,0 +1,101 @@
+// Builders of the dialogs between levels and of the settings screen.
+#include "engine/core/GameObject.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/HorizontalOrVerticalLayoutGroup.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/Text.h"
+#include "ui/ChooseLevelUI.h"
+#include "ui/RewardMultiplyerUI.h"
+#include "ui/ScreenBuilders.h"
+#include "ui/SettingsUI.h"
+#include "ui/UiKit.h"
+#include "ui/UiSprites.h"
+#include "ui/WinUI.h"
+
+namespace bexmoor {
+
+ChooseLevelUI* BuildChooseLevelUI(engine::Transform& canvas) {
+    UiKit kit(UiSprites::Of(canvas.GetEngine()));
+    UiDialog d = kit.Dialog(canvas, "ChooseLevelUI", {880, 1320}, "Choose level");
+    engine::RectTransform* column = kit.Rect(*d.Panel, "Levels", {700, 1080}, {0, 60});
+    auto* layout = column->GetGameObject().AddComponent<engine::VerticalLayoutGroup>();
+    layout->Spacing = 36.f;
+    layout->ChildAlignment = engine::TextAnchor::UpperCenter;
+    layout->ChildForceExpandWidth = layout->ChildForceExpandHeight = false;
+    layout->Padding.Top = 20.f;
+    auto* ui = d.Root->GetGameObject().AddComponent<ChooseLevelUI>();
+    ui->_layoutGroup = layout;
+    UiSprites* sprites = &kit.Sprites();
+    ui->_levelButtonTemplate = engine::Prefab("LevelButton", [sprites](engine::GameObject& root) {
+        auto* rt = root.AddComponent<engine::RectTransform>();
+        rt->SetSizeDelta({640, 160});
+        auto* image = root.AddComponent<engine::Image>();
+        image->Sprite = sprites->Get("button_blue");
+        image->Type = engine::ImageType::Sliced;
+        root.AddComponent<engine::Button>();
+        UiKit(*sprites).Label(*rt, "Label", "", 64, palette::Light, {600, 140});
+    });
+    d.Root->GetGameObject().SetActive(false);
+    return ui;
+}
+
+WinUI* BuildWinUI(engine::Transform& canvas) {
+    UiKit kit(UiSprites::Of(canvas.GetEngine()));
+    UiDialog d = kit.Dialog(canvas, "WinUI", {900, 1000}, "Level complete!");
+    auto* ui = d.Root->GetGameObject().AddComponent<WinUI>();
+    for (int i = 0; i < 3; ++i) {
+        // The middle star stands higher and larger, as result screens usually show them.
+        float size = i == 1 ? 250.f : 200.f;
+        glm::vec2 at{float(i - 1) * 250.f, i == 1 ? -170.f : -120.f};
+        engine::Image* dark = kit.Picture(*d.Panel, "Star" + std::to_string(i), "star_dark", {size, size}, at);
+        ui->_starImages.emplace_back(kit.Picture(dark->GetTransform(), "Lit", "star_lit", {size, size}));
+    }
+    kit.Label(*d.Panel, "Subtitle", "Great driving!", 56, palette::Body, {800, 90}, {0, 80});
+    ui->_tryAgain = kit.MakeButton(*d.Panel, "TryAgain", "button_orange", "Try again", {380, 160}, {-200, -130},
+                                   {0.5f, 1.f}, 56).Button;
+    ui->_continue = kit.MakeButton(*d.Panel, "Continue", "button_green", "Continue", {380, 160}, {200, -130},
+                                   {0.5f, 1.f}, 56).Button;
+    d.Root->GetGameObject().SetActive(false);
+    return ui;
+}
+
+RewardMultiplyerUI* BuildRewardMultiplyerUI(engine::Transform& canvas) {
+    UiKit kit(UiSprites::Of(canvas.GetEngine()));
+    UiDialog d = kit.Dialog(canvas, "RewardMultiplyerUI", {900, 1100}, "Big reward!");
+    auto* ui = d.Root->GetGameObject().AddComponent<RewardMultiplyerUI>();
+    kit.Picture(*d.Panel, "Coin", "coin", {260, 260}, {0, -230});
+    ui->_multiplyedRewardText = kit.Label(*d.Panel, "MultipliedReward", "+ 0", 110, palette::Title, {820, 140}, {0, -20});
+    UiButton multiplied = kit.MakeButton(*d.Panel, "ClaimMultiplied", "button_green", "Claim", {560, 170}, {0, 170});
+    multiplied.Label->GetRectTransform().SetAnchoredPosition({-60, 0});
+    engine::Image* badge = kit.Picture(multiplied.Image->GetTransform(), "Badge", "panel_dark", {150, 110}, {170, 0});
+    ui->_multyplyerText = kit.Label(badge->GetTransform(), "Multiplier", "x2", 64, palette::Gold, {140, 100});
+    ui->_claimWithMultiplyerButton = multiplied.Button;
+    UiButton plain = kit.MakeButton(*d.Panel, "Claim", "button_blue", "Claim 0", {480, 130}, {0, 360}, {0.5f, 0.5f}, 48);
+    ui->_rewardText = plain.Label;
+    ui->_claimWithoutMultiplyerButton = plain.Button;
+    d.Root->GetGameObject().SetActive(false);
+    return ui;
+}
+
+SettingsUI* BuildSettingsUI(engine::Transform& canvas) {
+    UiKit kit(UiSprites::Of(canvas.GetEngine()));
+    UiDialog d = kit.Dialog(canvas, "SettingsUI", {880, 1100}, "Settings");
+    auto* ui = d.Root->GetGameObject().AddComponent<SettingsUI>();
+    const char* names[] = {"Sound", "Music", "Vibration"};
+    SettingsUI::SettingButton* toggles[] = {&ui->_sound, &ui->_music, &ui->_vibro};
+    for (int i = 0; i < 3; ++i) {
+        float y = -260.f + float(i) * 200.f;
+        kit.Label(*d.Panel, std::string(names[i]) + "Label", names[i], 64, palette::Title, {380, 120}, {-170, y},
+                  engine::TextAnchor::MiddleLeft);
+        UiButton toggle = kit.MakeButton(*d.Panel, names[i], "button_blue", "OFF", {300, 140}, {220, y});
+        toggles[i]->_button = toggle.Button;
+        toggles[i]->_buttonText = toggle.Label;
+    }
+    ui->_eulaButton = kit.MakeButton(*d.Panel, "Eula", "button_orange", "Terms of use", {560, 150}, {0, 360}).Button;
+    ui->_closeButton = kit.CloseButton(*d.Panel).Button;
+    d.Root->GetGameObject().SetActive(false);
+    return ui;
+}
+
+}  // namespace bexmoor

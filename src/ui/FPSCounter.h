@@ -1,0 +1,42 @@
+#pragma once
+// FPSCounter: counts the frames of each interval (deltaTime seconds of real time) and, while on,
+// draws "FPS:<count>" in the immediate-mode pass. It starts on in development builds; a quick
+// series of taps (countTapsToOff taps after the one that opens a secondsDurationToTapsToOff
+// window) switches it on and off.
+#include "engine/core/Clock.h"
+#include "engine/core/Component.h"
+#include "engine/core/DateTime.h"
+#include "engine/ui/Gui.h"
+
+namespace bexmoor {
+
+class FPSCounter : public engine::Component, public engine::IGuiDrawer {
+public:
+    float deltaTime = 1.f;
+    float deltaTimeSendBattleFps = 60.f;
+    float widgetHeight = 10.f;
+    float widgetWidth = 10.f;
+    int countTapsToOff = 2;
+    int secondsDurationToTapsToOff = 1;
+    engine::GuiStyle style;
+
+    int fpsCount = 0;
+    int calculatedFPS = 0;
+    int tapsCount = 0;
+    bool isShowFPS = false;
+
+    // The label text ("FPS:57").
+    std::string LabelText() const;
+
+    void Start() override;
+    void Update() override;
+    void OnGUI(engine::Gui& gui) override;
+
+private:
+    bool TappedThisFrame() const;
+
+    engine::DateTime _lastTapTime;
+    double _intervalElapsed = 0.0;
+};
+
+}  // namespace bexmoor

@@ -1,0 +1,157 @@
+#include "ui/SafeScreenHelper.h"
+
+#include <algorithm>
+
+#include "engine/core/Engine.h"
+#include "engine/core/GameObject.h"
+#include "engine/gfx/Camera.h"
+#include "engine/platform/Application.h"
+#include "engine/platform/PlatformServices.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/CanvasScaler.h"
+#include "engine/ui/RectTransform.h"
+
+namespace bexmoor {
+
+namespace {
+
+bool Approximately(glm::vec2 a, glm::vec2 b) {
+    glm::vec2 d = a - b;
+    return glm::dot(d, d) < 1e-10f;
+}
+
+glm::vec2 ScreenSize(const engine::Screen& screen) { return {float(screen.Width()), float(screen.Height())}; }
+
+}  // namespace
+
+SafeScreenHelper* SafeScreenHelper::Shared::First() const {
+    for (const auto& h : helpers)
+        if (auto* helper = h.Get()) return helper;
+    return nullptr;
+}
+
+SafeScreenHelper::Shared& SafeScreenHelper::SharedState(engine::Engine& engine) {
+    if (auto* shared = engine.GetSystem<Shared>()) return *shared;
+    return engine.AddSystem<Shared>();
+}
+
+void SafeScreenHelper::SetAllCanvasCamera(engine::Engine& engine, engine::Camera* cam) {
+    Shared& shared = SharedState(engine);
+    if (shared.wantedCanvasCamera.Get() == cam) return;
+    shared.wantedCanvasCamera = cam;
+    for (const auto& h : std::vector(shared.helpers))
+        if (auto* helper = h.Get()) helper->UpdateCanvasCamera();
+}
+
+void SafeScreenHelper::SetAllReferenceResolutions(engine::Engine& engine, glm::vec2 r) {
+    Shared& shared = SharedState(engine);
+    if (Approximately(r, shared.wantedReferenceResolution)) return;
+    shared.wantedReferenceResolution = r;
+    for (const auto& h : std::vector(shared.helpers))
+        if (auto* helper = h.Get()) helper->UpdateReferenceResolution();
+}
+
+glm::vec2 SafeScreenHelper::CanvasSize(engine::Engine& engine) {
+    SafeScreenHelper* first = SharedState(engine).First();
+    engine::RectTransform* rt = first ? first->_rectTransform.Get() : nullptr;
+    return rt ? rt->Size() : glm::vec2(0.f);
+}
+
+glm::vec2 SafeScreenHelper::SafeAreaSize(engine::Engine& engine) {
+    for (const auto& h : SharedState(engine).helpers)
+        if (auto* helper = h.Get())
+            if (auto* area = helper->_safeAreaTransform.Get()) return area->Size();
+    return CanvasSize(engine);
+}
+
+glm::vec2 SafeScreenHelper::GetReferenceResolution(engine::Engine& engine) {
+    return SharedState(engine).wantedReferenceResolution;
+}
+
+bool SafeScreenHelper::IsLandscape(engine::Engine& engine) { return SharedState(engine).isLandscape; }
+
+void SafeScreenHelper::Awake() {
+    Shared& shared = SharedState(GetEngine());
+    if (std::none_of(shared.helpers.begin(), shared.helpers.end(), [this](const auto& h) { return h.Get() == this; }))
+        shared.helpers.emplace_back(this);
+    _canvas = GetComponent<engine::Canvas>();
+    _scaler = GetComponent<engine::CanvasScaler>();
+    _rectTransform = dynamic_cast<engine::RectTransform*>(&GetTransform());
+    UpdateReferenceResolution();
+    UpdateCanvasCamera();
+    if (!shared.screenChangeVarsInitialized) {
+        const engine::Screen& screen = engine::Screen::Of(GetEngine());
+        shared.lastOrientation = screen.Orientation();
+        shared.lastResolution = ScreenSize(screen);
+        shared.lastSafeArea = screen.SafeArea().Size();
+        shared.screenChangeVarsInitialized = true;
+    }
+}
+
+void SafeScreenHelper::Start() { ApplySafeArea(); }
+
+void SafeScreenHelper::OnDestroy() {
+    auto& helpers = SharedState(GetEngine()).helpers;
+    std::erase_if(helpers, [this](const auto& h) { return !h.Get() || h.Get() == this; });
+}
+
+void SafeScreenHelper::UpdateCanvasCamera() {
+    engine::Canvas* canvas = _canvas.Get();
+    engine::Camera* wanted = SharedState(GetEngine()).wantedCanvasCamera.Get();
+    if (canvas && !canvas->WorldCamera() && wanted) canvas->SetWorldCamera(wanted);
+}
+
+void SafeScreenHelper::UpdateReferenceResolution() {
+    engine::CanvasScaler* scaler = _scaler.Get();
+    glm::vec2 wanted = SharedState(GetEngine()).wantedReferenceResolution;
+    if (scaler && !Approximately(scaler->ReferenceResolution, wanted)) scaler->ReferenceResolution = wanted;
+}
+
+void SafeScreenHelper::ApplySafeArea() {
+    engine::RectTransform* area = _safeAreaTransform.Get();
+    if (!area) return;
+    const engine::Screen& screen = engine::Screen::Of(GetEngine());
+    engine::Rect s = screen.SafeArea();
+    engine::Rect p = _canvas ? _canvas->PixelRect() : engine::Rect{};
+    // Before the first UI pass a screen-overlay canvas has not been fitted yet: it covers the screen.
+    if (p.Width <= 0.f || p.Height <= 0.f) p = {0.f, 0.f, float(screen.Width()), float(screen.Height())};
+    area->SetAnchors({s.X / p.Width, s.Y / p.Height}, {(s.X + s.Width) / p.Width, (s.Y + s.Height) / p.Height});
+}
+
+void SafeScreenHelper::Update() {
+    Shared& shared = SharedState(GetEngine());
+    if (shared.First() != this) return;
+    WatchScreen(shared);
+}
+
+void SafeScreenHelper::WatchScreen(Shared& shared) {
+    const engine::Screen& screen = engine::Screen::Of(GetEngine());
+    glm::vec2 size = ScreenSize(screen);
+    if (IsMobile()) {
+        if (shared.lastOrientation != screen.Orientation()) {
+            shared.lastOrientation = screen.Orientation();
+            shared.lastResolution = size;
+            shared.isLandscape = screen.Orientation() == engine::ScreenOrientation::Landscape;
+            shared.onOrientationChange.Raise();
+        }
+        glm::vec2 safe = screen.SafeArea().Size();
+        if (!Approximately(safe, shared.lastSafeArea)) {
+            shared.lastSafeArea = safe;
+            for (const auto& h : std::vector(shared.helpers))
+                if (auto* helper = h.Get()) helper->ApplySafeArea();
+        }
+    } else if (size != shared.lastResolution) {
+        shared.lastResolution = size;
+        shared.isLandscape = size.y < size.x;
+        shared.onResolutionChange.Raise();
+    }
+}
+
+bool SafeScreenHelper::IsMobile() const {
+    auto* platform = GetEngine().GetSystem<engine::PlatformServices>();
+    if (!platform) return false;
+    auto kind = platform->App().Platform();
+    return kind == engine::RuntimePlatform::Android || kind == engine::RuntimePlatform::IPhonePlayer;
+}
+
+}  // namespace bexmoor

@@ -1,0 +1,85 @@
+#pragma once
+// SafeScreenHelper: placed on a screen-overlay canvas, it keeps one child rectangle inside the
+// device's safe area (clear of notches and rounded corners), gives every canvas scaler the same
+// reference resolution (1080 x 1920 unless changed) and every canvas without a camera the same
+// camera, and watches the screen for orientation, resolution and safe-area changes.
+//
+// The state the helpers share is one SafeScreenHelper::Shared per engine (an engine system, so a
+// test's engine starts fresh); the first live helper watches the screen, the next takes over when
+// it goes.
+#include <optional>
+#include <vector>
+
+#include <glm/glm.hpp>
+
+#include "engine/core/Component.h"
+#include "engine/core/EngineSystem.h"
+#include "engine/core/Event.h"
+#include "engine/core/Ref.h"
+#include "engine/gfx/Screen.h"
+
+namespace engine {
+class Camera;
+class Canvas;
+class CanvasScaler;
+class Engine;
+class RectTransform;
+}  // namespace engine
+
+namespace bexmoor {
+
+class SafeScreenHelper : public engine::Component {
+public:
+    class Shared : public engine::EngineSystem {
+    public:
+        engine::Event<> onOrientationChange;
+        engine::Event<> onResolutionChange;
+        // Live helpers in registration order.
+        std::vector<engine::Ref<SafeScreenHelper>> helpers;
+        bool screenChangeVarsInitialized = false;
+        std::optional<engine::ScreenOrientation> lastOrientation;  // unknown at start
+        glm::vec2 lastResolution{0.f};
+        glm::vec2 lastSafeArea{0.f};
+        glm::vec2 wantedReferenceResolution{1080.f, 1920.f};
+        engine::Ref<engine::Camera> wantedCanvasCamera;
+        bool isLandscape = false;
+        // The first live helper, or null.
+        SafeScreenHelper* First() const;
+    };
+    // The engine's shared helper state (made on first use).
+    static Shared& SharedState(engine::Engine& engine);
+
+    // Gives every canvas without a camera `cam` from now on.
+    static void SetAllCanvasCamera(engine::Engine& engine, engine::Camera* cam);
+    // Gives every helper's canvas scaler the reference resolution `r` from now on.
+    static void SetAllReferenceResolutions(engine::Engine& engine, glm::vec2 r);
+    // The size of the first helper's canvas rectangle.
+    static glm::vec2 CanvasSize(engine::Engine& engine);
+    // The size of the first safe-area rectangle any helper has (else CanvasSize).
+    static glm::vec2 SafeAreaSize(engine::Engine& engine);
+    static glm::vec2 GetReferenceResolution(engine::Engine& engine);
+    static bool IsLandscape(engine::Engine& engine);
+
+    // Scene-assigned (optional): the rectangle kept inside the safe area.
+    engine::Ref<engine::RectTransform> _safeAreaTransform;
+
+    void UpdateCanvasCamera();
+    void UpdateReferenceResolution();
+    // Sets the safe-area rectangle's anchors to the screen's safe area within the canvas.
+    void ApplySafeArea();
+
+    void Awake() override;
+    void Start() override;
+    void Update() override;
+    void OnDestroy() override;
+
+private:
+    void WatchScreen(Shared& shared);
+    bool IsMobile() const;
+
+    engine::Ref<engine::Canvas> _canvas;
+    engine::Ref<engine::CanvasScaler> _scaler;
+    engine::Ref<engine::RectTransform> _rectTransform;
+};
+
+}  // namespace bexmoor

@@ -1,0 +1,50 @@
+#pragma once
+// WinUI: the result dialog after a level. Show lights a leading run of stars for the share of
+// items broken and resolves its task with the button pressed; the dialog then closes itself.
+// Destroying the dialog while its task is pending rejects the task (TaskRejectedException), so an
+// awaiting session loop goes on.
+//
+// Star rule: star i of n (from 0) is lit when the share reaches (i + 1) / n, so a full clear
+// lights every star, 0 lights none, and a share that is not a number lights none.
+#include <vector>
+
+#include "engine/core/Component.h"
+#include "engine/core/Event.h"
+#include "engine/core/Ref.h"
+#include "framework/tasks/LumoTask.h"
+
+namespace engine {
+class Button;
+class Image;
+}  // namespace engine
+
+namespace bexmoor {
+
+enum class DialogResult : int { RestartLevel = 0, Continue = 1 };
+
+class WinUI : public engine::Component {
+public:
+    // Opens the dialog for a share of `percentage` (0 to 1) of the items broken.
+    lumo::TaskPtr<DialogResult> Show(float percentage);
+    // Whether star i of n is lit for `percentage`.
+    static bool IsStarLit(int index, int count, float percentage);
+
+    void OnRestartClick();
+    void OnContinueClick();
+    void OnDestroy() override;
+
+    // Scene-assigned.
+    engine::Ref<engine::Button> _tryAgain;
+    engine::Ref<engine::Button> _continue;
+    std::vector<engine::Ref<engine::Image>> _starImages;
+
+private:
+    void Close();
+    void RemoveListeners();
+
+    lumo::OwnedTaskPtr<DialogResult> _task;
+    engine::SubscriptionId _tryAgainListener = 0;
+    engine::SubscriptionId _continueListener = 0;
+};
+
+}  // namespace bexmoor
