@@ -10,6 +10,7 @@
 #include "engine/core/Engine.h"
 #include "engine/core/Layers.h"
 #include "engine/gfx/Camera.h"
+#include "engine/gfx/Screen.h"
 #include "engine/input/InputSimulator.h"
 #include "engine/physics/BoxCollider.h"
 #include "engine/physics/PhysicsWorld.h"
@@ -17,8 +18,15 @@
 #include "engine/platform/Console.h"
 #include "engine/platform/PlatformServices.h"
 #include "engine/tween/TweenSystem.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/CanvasScaler.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/RectTransform.h"
+#include "level/JoystickController.h"
+#include "level/JoystickUI.h"
 #include "level/MoveController.h"
 #include "level/Tank.h"
+#include "level/input/TouchHandler.h"
 #include "level/input/PointerDragListener.h"
 #include "progress/PlayerModelService.h"
 #include "progress/RemoteConfigsService.h"
@@ -83,6 +91,32 @@ protected:
         auto* move = tank->AddComponent<bexmoor::MoveController>();
         move->SetTank(tankComponent);
         return move;
+    }
+
+    // The game scene's joystick: a 1080-pixel-wide screen, an overlay canvas with a 1080-unit
+    // reference width, the joystick object (touch handler, controller, picture) filling it.
+    struct JoystickParts {
+        bexmoor::JoystickController* Joystick;
+        bexmoor::JoystickUI* Picture;
+        engine::Image* Back;
+        engine::Image* Knob;
+    };
+    JoystickParts MakeJoystick() {
+        engine::Screen::Of(World.Engine()).SetSize(1080, 1920);
+        auto* canvas = engine::Canvas::Create(World.Engine().ActiveScene(), "Overlay");
+        canvas->GetGameObject().AddComponent<engine::CanvasScaler>()->ReferenceResolution = {1080.f, 1920.f};
+        auto* object = canvas->GetGameObject().CreateChild<engine::RectTransform>("Joystick");
+        object->GetComponent<engine::RectTransform>()->Stretch();
+        object->AddComponent<bexmoor::TouchHandler>();
+        JoystickParts parts{};
+        parts.Joystick = object->AddComponent<bexmoor::JoystickController>();
+        auto* back = object->CreateChild<engine::RectTransform>("Back");
+        back->GetComponent<engine::RectTransform>()->SetAnchors({0.f, 0.f}, {0.f, 0.f});
+        parts.Back = back->AddComponent<engine::Image>();
+        parts.Knob = back->CreateChild<engine::RectTransform>("Knob")->AddComponent<engine::Image>();
+        parts.Picture = object->AddComponent<bexmoor::JoystickUI>();
+        parts.Picture->SetImages(parts.Back, parts.Knob);
+        return parts;
     }
 
     // The pixel above a floor point.

@@ -1,16 +1,7 @@
 // The route drive on the path tween, the joystick from simulated touches, its picture, and the
 // joystick drive on a real physics body.
 #include "LevelPlayFixture.h"
-#include "engine/gfx/Screen.h"
-#include "engine/gfx/Texture2D.h"
-#include "engine/ui/Canvas.h"
-#include "engine/ui/CanvasScaler.h"
-#include "engine/ui/Image.h"
-#include "engine/ui/RectTransform.h"
-#include "level/JoystickController.h"
-#include "level/JoystickUI.h"
 #include "level/MoveByJoystickController.h"
-#include "level/input/TouchHandler.h"
 
 using namespace leveltest;
 using bexmoor::MoveController;
@@ -23,29 +14,14 @@ std::vector<glm::vec3> StraightRoute(int points, glm::vec3 start = {0.f, 0.f, -1
     return route;
 }
 
-// The game scene's joystick on a 1080-pixel-wide screen with a 1080-unit reference width.
 class JoystickTest : public LevelPlayTest {
 protected:
-    JoystickTest() {
-        engine::Screen::Of(World.Engine()).SetSize(1080, 1920);
-        auto* canvas = engine::Canvas::Create(World.Engine().ActiveScene(), "Overlay");
-        canvas->GetGameObject().AddComponent<engine::CanvasScaler>()->ReferenceResolution = {1080.f, 1920.f};
-        auto* object = canvas->GetGameObject().CreateChild<engine::RectTransform>("Joystick");
-        object->GetComponent<engine::RectTransform>()->Stretch();
-        object->AddComponent<bexmoor::TouchHandler>();
-        Joystick = object->AddComponent<bexmoor::JoystickController>();
-        auto* back = object->CreateChild<engine::RectTransform>("Back");
-        back->GetComponent<engine::RectTransform>()->SetAnchors({0.f, 0.f}, {0.f, 0.f});
-        Back = back->AddComponent<engine::Image>();
-        Knob = back->CreateChild<engine::RectTransform>("Knob")->AddComponent<engine::Image>();
-        Picture = object->AddComponent<bexmoor::JoystickUI>();
-        Picture->SetImages(Back, Knob);
-        World.Step();
-    }
-    bexmoor::JoystickController* Joystick = nullptr;
-    bexmoor::JoystickUI* Picture = nullptr;
-    engine::Image* Back = nullptr;
-    engine::Image* Knob = nullptr;
+    JoystickTest() : Parts(MakeJoystick()) { World.Step(); }
+    JoystickParts Parts;
+    bexmoor::JoystickController* Joystick = Parts.Joystick;
+    bexmoor::JoystickUI* Picture = Parts.Picture;
+    engine::Image* Back = Parts.Back;
+    engine::Image* Knob = Parts.Knob;
 };
 
 }  // namespace

@@ -1,0 +1,121 @@
+#pragma once
+// LevelLogic: the root component of a level template. Init wires the level's parts together and
+// returns the level's result, a task of bool that resolves with true once - at the end of a route
+// drive, or when an object on the "Tank" layer enters the finish trigger - and is never rejected.
+// Every item break is counted, pays 10 coins and, with GameConfigs.UseSlowMo, puts the game into
+// slow motion until SlowMoDuration seconds of unscaled time have passed since the last break.
+//
+// A level template is built like this (see the setters): the root carries LevelLogic; the tank
+// carries MoveController (always: enemies watch its transform), Tank, a Rigidbody and, for a
+// joystick level, MoveByJoystickController; the items below the root carry Item; a route level
+// has a floor with a PointerDragListener and a RouteDrawer with its line renderer.
+//
+//   auto* level = levelPrefab.Instantiate()->GetComponent<bexmoor::LevelLogic>();
+//   lumo::TaskPtr<bool> result = level->Init(levelConfig, configs, players, sideView, joystick);
+//   fuel->Init(level->RouteCreator(), level->PlayerMoveController());
+#include <memory>
+#include <vector>
+
+#include "engine/core/Component.h"
+#include "engine/core/Ref.h"
+#include "engine/tween/Tween.h"
+#include "framework/tasks/LumoTask.h"
+#include "progress/ConfigRecords.h"
+#include "level/RouteCreator.h"
+
+namespace engine {
+class Collider;
+class GameObject;
+}  // namespace engine
+
+namespace bexmoor {
+
+class ColliderHelper;
+class Item;
+class JoystickController;
+class MoveByJoystickController;
+class MoveController;
+class PlayerModelService;
+class PointerDragListener;
+class RemoteConfigsService;
+class RouteDrawer;
+class TankSideView;
+
+class LevelLogic : public engine::Component {
+public:
+    // Coins paid for every break.
+    static constexpr int CoinsPerBreak = 10;
+    static constexpr const char* TankLayerName = "Tank";
+
+    // ---- set in the template ----
+    // Route mode: the floor's drag relay and the route line.
+    void SetFloorDragListener(PointerDragListener* floorDragListener);
+    void SetRouteDrawer(bexmoor::RouteDrawer* routeDrawer);
+    // The tank's route controller (needed in both modes when the level has enemies).
+    void SetPlayerMoveController(MoveController* playerMoveController);
+    // Joystick mode: the tank's joystick controller (optional).
+    void SetPlayerJoystickMoveController(MoveByJoystickController* playerJoystickMoveController);
+    // The two camera rigs of the level (kept for the scene; nothing reads them).
+    void SetCameras(engine::GameObject* camera1, engine::GameObject* camera2);
+    // True: joystick mode; false (default): route mode.
+    void SetUseJoystick(bool useJoystick) { _useJoystick = useJoystick; }
+    bool UseJoystick() const { return _useJoystick; }
+    // The finish trigger's relay (optional).
+    void SetFinishColliderHelper(ColliderHelper* finishColliderHelper);
+
+    // ---- the level ----
+    // Prepares the level copy and returns its pending result. `joystickController` is the game
+    // scene's joystick (shown in joystick mode, hidden in route mode; may be null in route mode).
+    // A second call: InvalidOperationException.
+    lumo::TaskPtr<bool> Init(const LevelConfig& levelConfig, RemoteConfigsService& remoteConfigsService,
+                             PlayerModelService& playerModelService, TankSideView* sideImage,
+                             JoystickController* joystickController);
+    // Called before the copy is destroyed; subscriptions die with the copy's objects.
+    void Uninit() {}
+
+    // The level's route creator (null in joystick mode and before Init).
+    bexmoor::RouteCreator* RouteCreator() const { return _routeCreator.get(); }
+    MoveController* PlayerMoveController() const;
+    int ItemsCount() const { return _itemsCount; }
+    int ItemsBroken() const { return _itemsBroken; }
+    bool IsSlowMo() const { return _isSlowMo; }
+    // The level's result (null before Init).
+    lumo::TaskPtr<bool> Task() const { return _task; }
+
+    // The return to normal speed once slow motion is due to end.
+    void Update() override;
+    // A level torn down in slow motion leaves the game at normal speed.
+    void OnDestroy() override;
+
+private:
+    void OnFinishEnter(engine::Collider& obj);
+    void ItemOnBreak(Item& item);
+    void OnRouteComplete();
+    void RouteCreatorOnCreateRoute(const std::vector<glm::vec3>& points);
+    void RouteCreatorOnUpdateRoute(const std::vector<glm::vec3>& points);
+    void ResolveLevel();
+    engine::Tween TweenTimeScale(float from, float to, bool unscaled);
+
+    // Template.
+    engine::Ref<PointerDragListener> _floorDragListener;
+    engine::Ref<bexmoor::RouteDrawer> _routeDrawer;
+    engine::Ref<MoveController> _playerMoveController;
+    engine::Ref<MoveByJoystickController> _playerJoystickMoveController;
+    engine::Ref<engine::GameObject> _camera1, _camera2;
+    bool _useJoystick = false;
+    engine::Ref<ColliderHelper> _finishColliderHelper;
+    // State.
+    engine::Ref<TankSideView> _sideImage;
+    lumo::OwnedTaskPtr<bool> _task;
+    std::unique_ptr<bexmoor::RouteCreator> _routeCreator;
+    engine::Ref<RemoteConfigsService> _remoteConfigsService;
+    engine::Ref<PlayerModelService> _playerModelService;
+    LevelConfig _levelConfig;
+    bool _isSlowMo = false;
+    engine::Tween _slowMoTween;
+    double _slowMoDisableTime = 0.0;  // unscaled seconds
+    int _itemsCount = 0;
+    int _itemsBroken = 0;
+};
+
+}  // namespace bexmoor
