@@ -114,7 +114,10 @@ lumo::Async<> SkinsShopUI::BuyRandomSkin(engine::Ref<SkinsShopUI> self, engine::
         if (ref && !shop->_playerModelService->SkinsModel->IsOwned(ref->SkinId())) pool.push_back(ref);
     int steps = 2 * int(pool.size());
     // Every unowned tile four times over, so the jumps drawn without replacement still look random.
-    for (int twice = 0; twice < 2; ++twice) pool.insert(pool.end(), pool.begin(), pool.end());
+    for (int twice = 0; twice < 2; ++twice) {
+        auto copy = pool;
+        pool.insert(pool.end(), copy.begin(), copy.end());
+    }
     for (int step = 0; step < steps; ++step) {
         int index = engine::Random::Global().Range(0, int(pool.size()));
         if (SkinsShopElementUI* tile = pool[std::size_t(index)].Get())
