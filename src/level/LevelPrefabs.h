@@ -43,7 +43,8 @@ public:
 
     // The tank: a kinematic Rigidbody on the root (MoveByJoystickController makes it dynamic in a
     // joystick level), MoveController, MoveByJoystickController, Tank and PaintController; a hull
-    // with its solid collider; the turret; two tracks, each a trigger tagged "Track" with an
+    // with its solid collider; the turret; two tracks, each a trigger tagged "Track" (together they
+    // cover the tank's whole footprint, so anything it drives through is crushed) with an
     // Animator whose float "Speed" runs the tread (and lifts a pad whose TraceCreator lays marks);
     // a Painter under each track.
     static engine::Prefab Tank(const TankOptions& options = {});

@@ -33,7 +33,8 @@ constexpr const char* TreadOffset = "TreadOffset";
 constexpr const char* PadName = "TracePad";
 constexpr const char* PadPath = "Rear/TracePad";  // below the track, where its animator sits
 // One tread cycle at "Speed" 1: the pad under the track's rear dips onto the ground once per
-// cycle, so the marks come at a rate that follows the track speed.
+// cycle, so the marks come at a rate that follows the track speed (a route drive at TankSpeed s
+// runs the tracks at s / 2: one mark per unit driven).
 constexpr float TreadCycleSeconds = 0.5f;
 constexpr float PadRadius = 0.08f;
 
@@ -42,9 +43,12 @@ constexpr float PadRadius = 0.08f;
 std::shared_ptr<const engine::AnimatorController> TrackController() {
     auto clip = std::make_shared<engine::AnimationClip>("Tread", engine::WrapMode::Loop);
     clip->AddFloatKey(TreadOffset, 0.f, 0.f).AddFloatKey(TreadOffset, TreadCycleSeconds, 1.f);
-    clip->AddPositionKey(PadPath, 0.f, {0.f, PadRadius * 0.5f, 0.f});
-    clip->AddPositionKey(PadPath, TreadCycleSeconds * 0.5f, {0.f, 0.35f, 0.f});
-    clip->AddPositionKey(PadPath, TreadCycleSeconds, {0.f, PadRadius * 0.5f, 0.f});
+    // The pad rests on the ground for a third of the cycle, so that a frame and a physics step
+    // always catch it there however the frames fall.
+    clip->AddPositionKey(PadPath, 0.f, glm::vec3(0.f));
+    clip->AddPositionKey(PadPath, TreadCycleSeconds * 0.3f, glm::vec3(0.f));
+    clip->AddPositionKey(PadPath, TreadCycleSeconds * 0.65f, {0.f, 0.35f, 0.f});
+    clip->AddPositionKey(PadPath, TreadCycleSeconds, glm::vec3(0.f));
     auto controller = std::make_shared<engine::AnimatorController>();
     controller->AddFloat(Tank::SpeedParameter, 0.f).AddState("Run", clip, 1.f, Tank::SpeedParameter);
     return controller;
@@ -70,7 +74,7 @@ engine::Prefab LevelPrefabs::TrackMark(float lifeTime, float removeDuration) {
     return engine::Prefab("TrackMark", [=](engine::GameObject& root) {
         auto* decal = root.AddComponent<engine::Decal>();
         decal->DecalTexture = texture;
-        decal->Size = {0.4f, 0.6f};
+        decal->Size = {0.4f, 0.9f};  // at full speed marks come about one unit apart
         auto* remover = root.AddComponent<TraceRemover>();
         remover->SetLifeTime(lifeTime);
         remover->SetRemoveDuration(removeDuration);
@@ -103,6 +107,10 @@ engine::Prefab LevelPrefabs::Tank(const TankOptions& options) {
         engine::Animator* chains[2] = {};
         Painter* painters[2] = {};
         const glm::vec3 trackSize(0.36f * k, 0.56f * k, 2.56f * k);
+        // Each track's trigger reaches from the tank's middle line to the track's outer edge, so
+        // whatever the tank drives through is touched by a track, also between the tracks.
+        const float halfWidth = meshes.TrackOffsetX + trackSize.x * 0.5f;
+        const glm::vec3 triggerSize(halfWidth, trackSize.y, trackSize.z);
         for (int side = 0; side < 2; ++side) {
             const float x = (side == 0 ? -1.f : 1.f) * meshes.TrackOffsetX;
             // Each track has its own material: its tread scrolls by itself.
@@ -110,9 +118,10 @@ engine::Prefab LevelPrefabs::Tank(const TankOptions& options) {
             engine::GameObject* track =
                 MeshChild(root, side == 0 ? TrackLeftName : TrackRightName, meshes.Track, tread, {x, 0.f, 0.f});
             track->SetTag(Item::TrackTag);
-            auto* trigger = track->AddComponent<engine::BoxCollider>(trackSize);
+            auto* trigger = track->AddComponent<engine::BoxCollider>(triggerSize);
             trigger->SetIsTrigger(true);
-            trigger->SetCenter({0.f, trackSize.y * 0.5f, 0.f});
+            const float outward = side == 0 ? -1.f : 1.f;
+            trigger->SetCenter({outward * halfWidth * 0.5f - x, trackSize.y * 0.5f, 0.f});
             auto* animator = track->AddComponent<engine::Animator>(controller);
             animator->BindFloat(TreadOffset, [tread](float offset) { tread->TextureOffset = {0.f, offset}; });
             chains[side] = animator;
@@ -121,7 +130,7 @@ engine::Prefab LevelPrefabs::Tank(const TankOptions& options) {
             engine::GameObject* padHolder = track->CreateChild("Rear");
             padHolder->GetTransform().SetLocalPosition({0.f, 0.f, -trackSize.z * 0.4f});
             engine::GameObject* pad = padHolder->CreateChild(PadName);
-            pad->GetTransform().SetLocalPosition({0.f, PadRadius * 0.5f, 0.f});
+            pad->GetTransform().SetLocalPosition(glm::vec3(0.f));
             auto* padTrigger = pad->AddComponent<engine::SphereCollider>();
             padTrigger->SetRadius(PadRadius);
             padTrigger->SetIsTrigger(true);
