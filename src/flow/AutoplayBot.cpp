@@ -1,0 +1,226 @@
+#include "flow/AutoplayBot.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/core/Engine.h"
+#include "engine/core/GameObject.h"
+#include "engine/gfx/Camera.h"
+#include "engine/gfx/Screen.h"
+#include "engine/input/InputSimulator.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/CanvasScaler.h"
+#include "engine/ui/HorizontalOrVerticalLayoutGroup.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/RectTransform.h"
+#include "flow/GameLogic.h"
+#include "flow/MainMenuLogic.h"
+#include "level/Item.h"
+#include "level/JoystickController.h"
+#include "level/LevelLogic.h"
+#include "level/MoveController.h"
+#include "progress/PlayerModelService.h"
+#include "ui/ChooseLevelUI.h"
+#include "ui/WinUI.h"
+
+namespace bexmoor {
+
+namespace {
+
+constexpr float StrokeStep = 0.15f;     // metres of floor between two dragged points
+constexpr float RouteOvershoot = 1.5f;  // metres driven past the last item
+constexpr int SettleFrames = 20;        // frames to let a new screen lay itself out
+
+glm::vec2 Centre(const engine::RectTransform& rect) {
+    engine::Rect r = rect.WorldRect();
+    return {r.X + r.Width * 0.5f, r.Y + r.Height * 0.5f};
+}
+
+glm::vec2 Flat(glm::vec3 v) { return {v.x, v.z}; }
+
+// The unbroken items of a level, nearest first along a greedy walk from `from`.
+std::vector<glm::vec3> WalkOrder(LevelLogic& level, glm::vec3 from, engine::Random& random) {
+    std::vector<glm::vec3> left;
+    for (Item* item : level.GetGameObject().GetComponentsInChildren<Item>())
+        if (!item->IsBroken()) left.push_back(item->GetTransform().Position());
+    std::vector<glm::vec3> order;
+    glm::vec3 at = from;
+    while (!left.empty()) {
+        auto nearest = std::min_element(left.begin(), left.end(), [&](glm::vec3 a, glm::vec3 b) {
+            return glm::distance(Flat(a), Flat(at)) < glm::distance(Flat(b), Flat(at));
+        });
+        glm::vec3 next = *nearest + glm::vec3(random.Range(-0.15f, 0.15f), 0.f, random.Range(-0.15f, 0.15f));
+        order.push_back(next);
+        at = *nearest;
+        left.erase(nearest);
+    }
+    return order;
+}
+
+}  // namespace
+
+AutoplayBot::AutoplayBot(engine::Engine& engine, engine::InputSimulator& input, std::uint64_t seed)
+    : _engine(engine), _input(input), _random(seed) {}
+
+void AutoplayBot::Click(const engine::Button& button) {
+    glm::vec2 at = Centre(engine::RectTransform::Of(button, "AutoplayBot"));
+    _input.MouseDown(at);
+    _input.MouseUp(at);
+    _cooldown = SettleFrames;
+}
+
+void AutoplayBot::Step() {
+    if (_cooldown > 0) {
+        --_cooldown;
+        return;
+    }
+    if (auto* menu = _engine.FindObjectOfType<MainMenuLogic>()) {
+        if (!menu->IsInputBlocked() && menu->_playButton) Click(*menu->_playButton);
+        return;
+    }
+    auto* game = _engine.FindObjectOfType<GameLogic>();
+    if (!game) return;
+
+    if (auto* win = game->_winUI.Get(); win && win->GetGameObject().ActiveInHierarchy() && win->_continue) {
+        if (_awaitingResult) OnResult();
+        Click(*win->_continue);
+        return;
+    }
+    if (auto* choose = game->_ChooseLevelUI.Get(); choose && choose->IsShown() && choose->_layoutGroup) {
+        auto& buttons = choose->_layoutGroup->GetGameObject().Children();
+        if (buttons.empty()) return;
+        int index = _nextLevel % int(buttons.size());
+        if (auto* button = buttons[std::size_t(index)]->GetComponentInChildren<engine::Button>()) {
+            Click(*button);
+            _nextLevel = index + 1;
+        }
+        return;
+    }
+    LevelLogic* level = game->CurrentLevel();
+    if (!level || !level->Task()) return;
+    if (_level.Get() != level) {
+        _level = level;
+        _current = LevelResult{};
+        _current.Index = game->LevelIndex();
+        _current.Title = game->_levels[std::size_t(game->LevelIndex())].Name();
+        _current.Mode = level->UseJoystick() ? LevelMode::Joystick : LevelMode::Route;
+        _current.ItemsCount = level->ItemsCount();
+        auto* players = _engine.FindObjectOfType<PlayerModelService>(true);
+        _coinsAtStart = players && players->CoinsModel ? players->CoinsModel->CoinsCount : 0;
+        _startTime = _engine.GetTime().UnscaledTime();
+        _stroke.clear();
+        _strokeAt = 0;
+        _routeDrawn = false;
+        _awaitingResult = true;
+    }
+    if (level->Task()->Status() != lumo::LumoTaskStatus::Pending) {
+        if (_fingerDown) {
+            _input.TouchUp(0, _fingerHome);
+            _fingerDown = false;
+        }
+        _current.ItemsBroken = level->ItemsBroken();
+        return;
+    }
+    if (level->UseJoystick())
+        Steer(*level);
+    else
+        PlanRoute(*level);
+}
+
+void AutoplayBot::PlanRoute(LevelLogic& level) {
+    engine::Camera* camera = engine::Camera::Main(_engine);
+    MoveController* tank = level.PlayerMoveController();
+    if (!camera || !tank) return;
+    if (_stroke.empty() && !_routeDrawn) {
+        glm::vec3 start = tank->GetTransform().Position() + tank->GetTransform().Forward() * 1.4f;
+        std::vector<glm::vec3> stops{start};
+        for (glm::vec3 p : WalkOrder(level, start, _random)) stops.push_back(p);
+        if (stops.size() > 1) {
+            glm::vec3 last = stops.back(), before = stops[stops.size() - 2];
+            glm::vec3 dir = glm::length(Flat(last - before)) > 0.01f ? glm::normalize(last - before) : glm::vec3(0, 0, 1);
+            stops.push_back(last + dir * RouteOvershoot);
+        } else {
+            stops.push_back(start + tank->GetTransform().Forward() * 4.f);
+        }
+        for (std::size_t i = 0; i + 1 < stops.size(); ++i) {
+            glm::vec3 a = stops[i], b = stops[i + 1];
+            int steps = std::max(1, int(glm::distance(a, b) / StrokeStep));
+            for (int s = 0; s < steps; ++s) {
+                glm::vec3 p = a + (b - a) * (float(s) / float(steps));
+                p.y = 0.f;
+                glm::vec3 screen = camera->WorldToScreenPoint(p);
+                _stroke.push_back({screen.x, screen.y});
+            }
+        }
+        _input.MouseDown(_stroke.front());
+        _strokeAt = 1;
+        return;
+    }
+    if (_routeDrawn) return;
+    if (_strokeAt < _stroke.size()) {
+        _input.MouseMove(_stroke[_strokeAt++]);
+        return;
+    }
+    _input.MouseUp(_stroke.back());
+    _routeDrawn = true;
+}
+
+void AutoplayBot::Steer(LevelLogic& level) {
+    MoveController* tank = level.PlayerMoveController();
+    auto* game = _engine.FindObjectOfType<GameLogic>();
+    JoystickController* joystick = game ? game->_joystickController.Get() : nullptr;
+    if (!tank || !joystick) return;
+    glm::vec3 from = tank->GetTransform().Position();
+    std::vector<glm::vec3> order = WalkOrder(level, from, _random);
+    glm::vec3 target;
+    if (!order.empty()) {
+        target = order.front();
+    } else if (engine::GameObject* finish = nullptr; [&] {
+                   for (const auto& child : level.GetGameObject().Children())
+                       if (child->Name() == "Finish") finish = child.get();
+                   return finish != nullptr;
+               }()) {
+        target = finish->GetTransform().Position();
+    } else {
+        return;
+    }
+    glm::vec3 forward = tank->GetTransform().Forward();
+    glm::vec2 f = glm::normalize(Flat(forward)), d = Flat(target - from);
+    if (glm::length(d) < 0.01f) return;
+    d = glm::normalize(d);
+    // Positive: the target lies to the right (+x from +z), which a push to the right turns to.
+    float angle = glm::degrees(std::atan2(f.y * d.x - f.x * d.y, glm::dot(f, d)));
+    float x = std::clamp(angle / 40.f, -1.f, 1.f);
+    float ahead = std::abs(angle) > 100.f ? 0.35f : 1.f;
+    engine::Screen& screen = engine::Screen::Of(_engine);
+    float unitsPerPixel = 1.f;
+    if (auto* scaler = joystick->GetComponentInParent<engine::CanvasScaler>())
+        unitsPerPixel = scaler->ReferenceResolution.x / float(std::max(1, screen.Width()));
+    float reach = joystick->MaxSize() * 0.5f / unitsPerPixel;
+    glm::vec2 offset = glm::vec2(x, -ahead) * reach;
+    if (!_fingerDown) {
+        _fingerHome = {float(screen.Width()) * 0.5f, float(screen.Height()) * 0.75f};
+        _input.TouchDown(0, _fingerHome);
+        _fingerDown = true;
+        return;
+    }
+    _input.TouchMove(0, _fingerHome + offset);
+}
+
+void AutoplayBot::OnResult() {
+    _awaitingResult = false;
+    auto* game = _engine.FindObjectOfType<GameLogic>();
+    if (auto* level = _level.Get()) _current.ItemsBroken = level->ItemsBroken();
+    auto* players = _engine.FindObjectOfType<PlayerModelService>(true);
+    _current.Coins = (players && players->CoinsModel ? players->CoinsModel->CoinsCount : 0) - _coinsAtStart;
+    _current.Seconds = _engine.GetTime().UnscaledTime() - _startTime;
+    if (game && game->_winUI) {
+        const auto& stars = game->_winUI->_starImages;
+        _current.StarCount = int(stars.size());
+        for (const auto& star : stars)
+            if (star && star->GetGameObject().ActiveSelf() && star->IsEnabled()) ++_current.Stars;
+    }
+    _results.push_back(_current);
+}
+
+}  // namespace bexmoor

@@ -1,0 +1,66 @@
+// The feature-demonstration scene.
+#include "engine/core/GameObject.h"
+#include "engine/core/Scene.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/RectTransform.h"
+#include "flow/BasicFeaturesDemoSceneLogic.h"
+#include "flow/SceneBuilders.h"
+#include "flow/SceneParts.h"
+#include "ui/CoinsCounterUI.h"
+#include "ui/OpenChestsUI.h"
+#include "ui/PeriodicGiftUI.h"
+#include "ui/RewardMultiplyerUI.h"
+#include "ui/ScreenBuilders.h"
+#include "ui/SettingsUI.h"
+#include "ui/SkinsShopUI.h"
+#include "ui/ThreeKeysTopUI.h"
+#include "ui/UiKit.h"
+#include "ui/UiSprites.h"
+
+namespace bexmoor {
+
+void BuildBasicFeaturesDemoScene(engine::Scene& scene) {
+    BuildView(scene, {0.f, 6.f, -8.f}, {0.f, 0.f, 0.f}, engine::Color::FromHex(0x5B7FA8));
+    GameCanvas canvas = BuildGameCanvas(scene, "DemoCanvas");
+    UiKit kit(UiSprites::Of(scene.GetEngine()));
+    engine::Transform& safe = *canvas.SafeArea;
+
+    // Two columns of buttons in the middle of the screen.
+    struct Entry {
+        const char* Name;
+        const char* Label;
+        const char* Sprite;
+        engine::Ref<engine::Button> BasicFeaturesDemoSceneLogic::*Field;
+    };
+    const Entry entries[] = {
+        {"ReplayButton", "Play", "button_green", &BasicFeaturesDemoSceneLogic::_replayButton},
+        {"BackButton", "Lobby", "button_grey", &BasicFeaturesDemoSceneLogic::_backButton},
+        {"AddKeyButton", "+1 key", "button_blue", &BasicFeaturesDemoSceneLogic::_addKeyButton},
+        {"RemoveKeyButton", "-1 key", "button_blue", &BasicFeaturesDemoSceneLogic::_removeKeyButton},
+        {"AddCoinButton", "+1 coin", "button_orange", &BasicFeaturesDemoSceneLogic::_addCoinButton},
+        {"RemoveCoinButton", "-1 coin", "button_orange", &BasicFeaturesDemoSceneLogic::_removeCoinButton},
+        {"OpenChestsButton", "Chests", "button_green", &BasicFeaturesDemoSceneLogic::_openChestsUIButton},
+        {"SkinsShopButton", "Skins", "button_green", &BasicFeaturesDemoSceneLogic::_skinsShopUIButton},
+        {"SettingsButton", "Settings", "button_blue", &BasicFeaturesDemoSceneLogic::_settingsUIButton},
+        {"RewardButton", "Reward", "button_orange", &BasicFeaturesDemoSceneLogic::_showRewardMultiplyer},
+    };
+    engine::GameObject* logicObject = scene.CreateGameObject("BasicFeaturesDemoSceneLogic");
+    logicObject->SetActive(false);  // its fields are set before its creation step runs
+    auto* logic = logicObject->AddComponent<BasicFeaturesDemoSceneLogic>();
+    for (int i = 0; i < 10; ++i) {
+        glm::vec2 at(i % 2 == 0 ? -240.f : 240.f, -400.f + 170.f * float(i / 2));
+        UiButton b = kit.MakeButton(safe, entries[i].Name, entries[i].Sprite, entries[i].Label, {440, 140}, at, {0.5f, 0.5f}, 56.f);
+        logic->*(entries[i].Field) = b.Button;
+    }
+    logic->_threeKeysTopUi = BuildThreeKeysTopUI(safe);
+    logic->_coinsCounterUi = BuildCoinsCounterUI(safe);
+    GiftScreens gift = BuildPeriodicGiftScreens(safe);
+    logic->_periodicGiftUi = gift.Widget;
+    logic->_openChestsUi = BuildOpenChestsUI(safe);
+    logic->_skinsShopUi = BuildSkinsShopUI(safe);
+    logic->_settingsUi = BuildSettingsUI(safe);
+    logic->_rewardMultiplyerUi = BuildRewardMultiplyerUI(safe);
+    logicObject->SetActive(true);
+}
+
+}  // namespace bexmoor

@@ -1,0 +1,165 @@
+#include "flow/LevelLoader.h"
+
+#include <algorithm>
+#include <fstream>
+#include <sstream>
+
+#include <glm/gtc/quaternion.hpp>
+
+#include "engine/core/Engine.h"
+#include "engine/core/Exceptions.h"
+#include "engine/core/GameObject.h"
+#include "engine/gfx/LineRenderer.h"
+#include "engine/gfx/Material.h"
+#include "engine/gfx/MeshRenderer.h"
+#include "engine/gfx/ProceduralMeshes.h"
+#include "engine/physics/BoxCollider.h"
+#include "engine/platform/Console.h"
+#include "engine/platform/Resources.h"
+#include "flow/LevelCameraRig.h"
+#include "level/ColliderHelper.h"
+#include "level/CreateObjectOnCollision.h"
+#include "level/LevelLogic.h"
+#include "level/LevelPrefabs.h"
+#include "level/MoveByJoystickController.h"
+#include "level/MoveController.h"
+#include "level/RouteDrawer.h"
+#include "level/input/PointerDragListener.h"
+
+namespace bexmoor {
+
+// The prefabs shared by every level of one loader.
+struct LevelLoader::Kit {
+    std::shared_ptr<engine::Texture2D> GroundTex;
+    engine::Prefab Tank = LevelPrefabs::Tank();
+    engine::Prefab Crate = LevelPrefabs::Crate();
+    engine::Prefab Barrel = LevelPrefabs::Barrel();
+    engine::Prefab Fence = LevelPrefabs::Fence();
+    engine::Prefab Enemy = LevelPrefabs::Enemy();
+    engine::Prefab Dust = LevelPrefabs::Dust();
+    std::shared_ptr<engine::Material> WallPaint = engine::Material::Create("Wall", engine::Color::FromHex(0x8A8A80));
+
+    const engine::Prefab& Item(const std::string& kind) const {
+        if (kind == "barrel") return Barrel;
+        if (kind == "fence") return Fence;
+        return Crate;
+    }
+};
+
+namespace {
+
+glm::quat Yaw(float degrees) { return glm::angleAxis(glm::radians(degrees), glm::vec3(0.f, 1.f, 0.f)); }
+
+engine::GameObject* Place(const engine::Prefab& prefab, engine::GameObject& root, glm::vec3 position, float yaw) {
+    // The level template is built at the origin; children keep their level-frame placement.
+    engine::GameObject* copy = prefab.Instantiate(&root.GetTransform());
+    copy->GetTransform().SetLocalPosition(position);
+    copy->GetTransform().SetLocalRotation(Yaw(yaw));
+    return copy;
+}
+
+}  // namespace
+
+LevelLoader::LevelLoader(std::shared_ptr<engine::Texture2D> groundTex) : _kit(std::make_shared<Kit>()) {
+    _kit->GroundTex = std::move(groundTex);
+}
+
+LevelLoader::~LevelLoader() = default;
+
+std::optional<std::filesystem::path> LevelLoader::FindLevelsFolder(const engine::Resources& resources) {
+    for (const auto& root : resources.Roots()) {
+        std::error_code ec;
+        auto folder = root.parent_path() / "levels";
+        if (std::filesystem::is_directory(folder, ec)) return folder;
+    }
+    return std::nullopt;
+}
+
+std::vector<LevelFile> LevelLoader::ReadFolder(const std::filesystem::path& folder, std::vector<std::string>* errors) {
+    auto report = [errors](const std::string& message) {
+        engine::Console::Global().LogError(message);
+        if (errors) errors->push_back(message);
+    };
+    std::vector<std::filesystem::path> files;
+    std::error_code ec;
+    for (std::filesystem::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec))
+        if (it->is_regular_file() && it->path().extension() == ".json") files.push_back(it->path());
+    if (ec) {
+        report("Levels: cannot read the level folder '" + folder.string() + "': " + ec.message());
+        return {};
+    }
+    std::sort(files.begin(), files.end());
+    std::vector<LevelFile> levels;
+    for (const auto& file : files) {
+        std::ifstream in(file, std::ios::binary);
+        std::stringstream text;
+        text << in.rdbuf();
+        if (!in) {
+            report("Levels: cannot read '" + file.string() + "'; the level is left out.");
+            continue;
+        }
+        try {
+            levels.push_back(LevelFile::Parse(text.str(), file.stem().string()));
+        } catch (const engine::Exception& e) {
+            report(std::string(e.what()) + " The level is left out.");
+        }
+    }
+    return levels;
+}
+
+engine::Prefab LevelLoader::MakePrefab(const LevelFile& level) const {
+    std::shared_ptr<const Kit> kit = _kit;
+    // The per-level parts: their sizes come from the file.
+    engine::Prefab floor = LevelPrefabs::Floor(level.GroundSize.x, level.GroundSize.y, kit->GroundTex);
+    engine::Prefab finish = level.Finish ? LevelPrefabs::Finish({level.Finish->Size.x, 2.f, level.Finish->Size.y}) : engine::Prefab();
+    std::vector<engine::Prefab> stacks;
+    for (const auto& s : level.Stacks) stacks.push_back(LevelPrefabs::TopplingStack(s.Columns, s.Rows, s.BoxSize, s.Color));
+
+    return engine::Prefab(level.Title, [kit, level, floor, finish, stacks](engine::GameObject& root) {
+        auto* logic = root.AddComponent<LevelLogic>();
+        logic->SetUseJoystick(level.Mode == LevelMode::Joystick);
+
+        engine::GameObject* ground = Place(floor, root, glm::vec3(0.f), 0.f);
+        for (auto* renderer : ground->GetComponentsInChildren<engine::MeshRenderer>(true))
+            if (renderer->SharedMaterial) renderer->SharedMaterial->MainColor = level.GroundColor;
+        if (level.Mode == LevelMode::Route) {
+            logic->SetFloorDragListener(ground->GetComponentInChildren<PointerDragListener>(true));
+            engine::GameObject* route = root.CreateChild("Route");
+            route->GetTransform().SetLocalPosition({0.f, RouteLineHeight, 0.f});
+            auto* line = route->AddComponent<engine::LineRenderer>();
+            line->SetWidth(0.3f);
+            line->SetColor(engine::Color(1.f, 1.f, 1.f, 0.85f));
+            auto* drawer = route->AddComponent<RouteDrawer>();
+            drawer->SetLineRenderer(line);
+            logic->SetRouteDrawer(drawer);
+        }
+
+        engine::GameObject* tank = Place(kit->Tank, root, level.TankPosition, level.TankYaw);
+        logic->SetPlayerMoveController(tank->GetComponentInChildren<MoveController>(true));
+        if (level.Mode == LevelMode::Joystick)
+            logic->SetPlayerJoystickMoveController(tank->GetComponentInChildren<MoveByJoystickController>(true));
+
+        for (const auto& item : level.Items) Place(kit->Item(item.Kind), root, item.Position, item.Yaw);
+        for (const auto& enemy : level.Enemies) Place(kit->Enemy, root, enemy.Position, enemy.Yaw);
+        for (std::size_t i = 0; i < stacks.size(); ++i) Place(stacks[i], root, level.Stacks[i].Position, level.Stacks[i].Yaw);
+        for (const auto& wall : level.Walls) {
+            engine::GameObject* go = root.CreateChild("Wall");
+            go->GetTransform().SetLocalPosition(wall.Position);
+            go->GetTransform().SetLocalRotation(Yaw(wall.Yaw));
+            go->AddComponent<engine::MeshRenderer>(engine::ProceduralMeshes::Box(wall.Size), kit->WallPaint);
+            go->AddComponent<engine::BoxCollider>(wall.Size)->SetCenter({0.f, wall.Size.y * 0.5f, 0.f});
+            if (wall.Effect == "dust") go->AddComponent<CreateObjectOnCollision>()->SetTemplate(kit->Dust);
+        }
+        if (finish.IsValid()) {
+            engine::GameObject* end = Place(finish, root, level.Finish->Position, 0.f);
+            logic->SetFinishColliderHelper(end->GetComponentInChildren<ColliderHelper>(true));
+        }
+
+        engine::GameObject* rig = root.CreateChild("CameraRig");
+        rig->AddComponent<LevelCameraRig>()->Configure(level.CameraPositionOrDefault(), level.CameraTargetOrDefault(),
+                                                       level.CameraFollow ? &tank->GetTransform() : nullptr);
+        logic->SetCameras(rig, nullptr);
+    });
+}
+
+}  // namespace bexmoor

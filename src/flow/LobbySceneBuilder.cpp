@@ -1,0 +1,78 @@
+// The lobby scene.
+#include "engine/core/GameObject.h"
+#include "engine/core/Scene.h"
+#include "engine/gfx/Material.h"
+#include "engine/gfx/MeshRenderer.h"
+#include "engine/gfx/ProceduralMeshes.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/Text.h"
+#include "flow/MainMenuLogic.h"
+#include "flow/SceneBuilders.h"
+#include "flow/SceneParts.h"
+#include "ui/ScreenBuilders.h"
+#include "ui/UiKit.h"
+#include "ui/UiSprites.h"
+
+namespace bexmoor {
+
+namespace {
+
+// A few props on a field behind the menu, so the lobby shows what the game is about.
+void BuildBackdrop(engine::Scene& scene) {
+    BuildView(scene, {0.f, 7.f, -10.f}, {0.f, 0.f, 2.f});
+    engine::GameObject* field = scene.CreateGameObject("Ground");
+    field->AddComponent<engine::MeshRenderer>(engine::ProceduralMeshes::GroundPlane(30.f, 30.f, 1),
+                                              engine::Material::Create("Field", engine::Color::FromHex(0x8DB35E)));
+    engine::TankMeshes tank = engine::ProceduralMeshes::Tank();
+    auto hull = engine::Material::Create("TankBody", engine::Color::FromHex(0x5E7C3B));
+    engine::GameObject* body = scene.CreateGameObject("Tank");
+    body->GetTransform().SetEulerAngles({0.f, 25.f, 0.f});
+    body->AddComponent<engine::MeshRenderer>(tank.Hull, hull);
+    engine::GameObject* turret = body->CreateChild("Turret");
+    turret->GetTransform().SetLocalPosition({0.f, tank.HullTop, -0.1f});
+    turret->AddComponent<engine::MeshRenderer>(tank.Turret, hull);
+    auto crate = engine::Material::Create("Crate", engine::Color::FromHex(0xB9884F));
+    for (glm::vec3 at : {glm::vec3(2.5f, 0, 3.f), glm::vec3(3.3f, 0, 4.2f), glm::vec3(-2.8f, 0, 3.5f)}) {
+        engine::GameObject* box = scene.CreateGameObject("Crate");
+        box->GetTransform().SetPosition(at);
+        box->AddComponent<engine::MeshRenderer>(engine::ProceduralMeshes::Crate(1.f), crate);
+    }
+}
+
+}  // namespace
+
+void BuildLobbyScene(engine::Scene& scene) {
+    BuildBackdrop(scene);
+    GameCanvas canvas = BuildGameCanvas(scene, "LobbyCanvas");
+    UiKit kit(UiSprites::Of(scene.GetEngine()));
+    engine::Transform& safe = *canvas.SafeArea;
+
+    kit.Label(safe, "Title", "Bexmoor", 150.f, palette::Light, {1000, 220}, {0, 260}, engine::TextAnchor::MiddleCenter,
+              {0.5f, 0.f});
+    kit.Label(safe, "Subtitle", "Draw a route. Crush everything.", 56.f, palette::Light, {1000, 90}, {0, 400},
+              engine::TextAnchor::MiddleCenter, {0.5f, 0.f});
+    UiButton play = kit.MakeButton(safe, "PlayButton", "button_green", "Play", {640, 190}, {0, -520}, {0.5f, 1.f}, 84.f);
+    UiButton refresh = kit.MakeButton(safe, "RefreshButton", "button_blue", "Refresh", {420, 140}, {-230, -300}, {0.5f, 1.f});
+    UiButton features = kit.MakeButton(safe, "FeaturesButton", "button_orange", "Features", {420, 140}, {230, -300}, {0.5f, 1.f});
+    engine::Image* strobber = kit.Picture(safe, "Strobber", "coin", {110, 110}, {-110, 110}, {1.f, 0.f});
+
+    // The blocker covers everything and swallows the pointer while a refresh runs.
+    engine::Image* blocker = kit.Backdrop(safe);
+    blocker->GetGameObject().SetName("InputBlocker");
+    blocker->Color = engine::Color(0.f, 0.f, 0.f, 0.25f);
+    blocker->GetGameObject().SetActive(false);
+    // The indicator stays above the blocker.
+    strobber->GetTransform().SetAsLastSibling();
+
+    engine::GameObject* logicObject = scene.CreateGameObject("MainMenuLogic");
+    auto* logic = logicObject->AddComponent<MainMenuLogic>();
+    logic->_playButton = play.Button;
+    logic->_refreshConfigsButton = refresh.Button;
+    logic->_featuresButton = features.Button;
+    logic->_inputBloker = &blocker->GetGameObject();
+    logic->_strobber = strobber;
+}
+
+}  // namespace bexmoor
