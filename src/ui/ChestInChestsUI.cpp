@@ -15,6 +15,7 @@ void ChestInChestsUI::Show(OpenHandler openChestHandler) {
     if (auto* b = button.Get()) b->OnClick.AddListener(WhileAlive(this, [](ChestInChestsUI& chest) { chest.OnPressed(); }));
     if (auto* t = text.Get()) t->SetText("");
     if (auto* i = icon.Get()) i->Sprite = closedSprite;
+    if (auto* b = button.Get()) b->Colors.Disabled = engine::ColorBlock{}.Disabled;
     isOpened = false;
 }
 
@@ -33,14 +34,21 @@ void ChestInChestsUI::OnPressed() {
     if (_openChestHandler) _openChestHandler(*this);
 }
 
+void ChestInChestsUI::ShowOpened() {
+    // An opened chest stays in full colour although its button is off for good.
+    if (auto* b = button.Get()) b->Colors.Disabled = engine::Color::White();
+}
+
 void ChestInChestsUI::OpenWithSkin() {
     isOpened = true;
+    ShowOpened();
     if (auto* p = toolParticles.Get()) p->Play();
     if (auto* t = text.Get()) t->SetText("Skin!!!");
     if (auto* i = icon.Get()) i->Sprite = skinSprite;
 }
 
 void ChestInChestsUI::OpenWithCoins(int coins) {
+    ShowOpened();
     if (auto* p = coinsParticles.Get()) p->Play();
     if (auto* t = text.Get()) t->SetText(std::to_string(coins));
     if (auto* i = icon.Get()) i->Sprite = coinsSprite;

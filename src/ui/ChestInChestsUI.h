@@ -44,6 +44,7 @@ public:
 
 private:
     void OnPressed();
+    void ShowOpened();
     OpenHandler _openChestHandler;
 };
 

@@ -59,7 +59,7 @@ std::shared_ptr<const engine::AnimationClip> RestClip() {
 
 SkinsShopUI* BuildSkinsShopUI(engine::Transform& canvas) {
     UiKit kit(UiSprites::Of(canvas.GetEngine()));
-    UiDialog d = kit.Dialog(canvas, "SkinsShopUI", {1000, 1680}, "Skins");
+    UiDialog d = kit.Dialog(canvas, "SkinsShopUI", {1000, 1600}, "Skins", 70.f);
     auto* shop = d.Root->GetGameObject().AddComponent<SkinsShopUI>();
     // Tapping the dim around the panel closes the shop too.
     engine::GameObject& backdrop = d.Root->GetGameObject().Children().front()->GetTransform().GetGameObject();
@@ -70,8 +70,8 @@ SkinsShopUI* BuildSkinsShopUI(engine::Transform& canvas) {
     shop->itemsParent = items;
     UiButton buy = kit.MakeButton(*d.Panel, "BuyRandom", "button_green", "", {620, 180}, {0, -140}, {0.5f, 1.f});
     kit.Label(buy.Image->GetTransform(), "Caption", "Random skin", 46, palette::Light, {560, 70}, {0, -40});
-    kit.Picture(buy.Image->GetTransform(), "Coin", "coin", {70, 70}, {-90, 30});
-    shop->price = kit.Label(buy.Image->GetTransform(), "Price", "0", 60, palette::Gold, {260, 80}, {60, 30},
+    kit.Picture(buy.Image->GetTransform(), "Coin", "coin", {70, 70}, {-110, 30});
+    shop->price = kit.Label(buy.Image->GetTransform(), "Price", "0", 60, palette::Gold, {200, 80}, {40, 30},
                             engine::TextAnchor::MiddleLeft);
     shop->buyRandomSkinButton = buy.Button;
     engine::Image* blocker = kit.Backdrop(*d.Root);
@@ -111,7 +111,7 @@ SkinsShopUI* BuildSkinsShopUI(engine::Transform& canvas) {
 
 OpenChestsUI* BuildOpenChestsUI(engine::Transform& canvas) {
     UiKit kit(UiSprites::Of(canvas.GetEngine()));
-    UiDialog d = kit.Dialog(canvas, "OpenChestsUI", {1000, 1640}, "Open chests");
+    UiDialog d = kit.Dialog(canvas, "OpenChestsUI", {1000, 1560}, "Open chests", 70.f);
     auto* ui = d.Root->GetGameObject().AddComponent<OpenChestsUI>();
     ui->keySprite = kit.Sprites().Get("key");
     ui->emptyKeySprite = kit.Sprites().Get("key_empty");
@@ -139,7 +139,7 @@ OpenChestsUI* BuildOpenChestsUI(engine::Transform& canvas) {
         chest->closedSprite = sprites->Get("chest_closed");
         chest->coinsSprite = sprites->Get("chest_coins");
         chest->skinSprite = sprites->Get("chest_skin");
-        chest->text = chestKit.Label(*rt, "Content", "", 58, palette::Gold, {260, 80}, {0, -40}, engine::TextAnchor::MiddleCenter,
+        chest->text = chestKit.Label(*rt, "Content", "", 60, palette::Title, {260, 80}, {0, -40}, engine::TextAnchor::MiddleCenter,
                                      {0.5f, 1.f});
         chest->coinsParticles = Burst(chestKit, *rt, "CoinBurst", "coin");
         chest->toolParticles = Burst(chestKit, *rt, "SkinBurst", "star_lit");

@@ -80,10 +80,10 @@ engine::Image* UiKit::Backdrop(engine::Transform& parent) const {
 }
 
 UiDialog UiKit::Dialog(engine::Transform& canvas, const std::string& name, glm::vec2 panelSize,
-                       const std::string& title) const {
+                       const std::string& title, float panelY) const {
     engine::RectTransform* root = ScreenRoot(canvas, name);
     Backdrop(*root);
-    engine::Image* panel = Panel(*root, panelSize);
+    engine::Image* panel = Panel(*root, panelSize, {0.f, panelY});
     engine::Image* ribbon = Picture(panel->GetTransform(), "TitleRibbon", "button_orange", {panelSize.x - 160, 150},
                                     {0, 0}, {0.5f, 0.f});
     Label(ribbon->GetTransform(), "Title", title, 72, palette::Light, {panelSize.x - 200, 130});
