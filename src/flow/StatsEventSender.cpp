@@ -10,6 +10,7 @@
 #include "flow/SavedStatsEvents.h"
 #include "framework/analytics/AnalyticsConstants.h"
 #include "framework/analytics/LumoAnalyticsBackend.h"
+#include "framework/http/RequestCountLimiter.h"
 #include "framework/tasks/LumoTasksUtilitys.h"
 #include "progress/StaticConfigs.h"
 
@@ -60,6 +61,9 @@ void RemoveSentEntry(engine::PreferenceStore& prefs, std::size_t index, const St
 struct StatsEventSender::State : std::enable_shared_from_this<State> {
     engine::PreferenceStore* Prefs = nullptr;
     std::shared_ptr<lumo::EngineHttpConnection> HttpSender;
+    // One statistics request at a time, so the server receives events in the order they were
+    // sent (a session's end before the next one's start).
+    std::shared_ptr<lumo::RequestCountLimiter<lumo::HttpRequestPtr, lumo::HttpResponsePtr>> InOrder;
     std::unique_ptr<lumo::AnalyticsManager> AnaliticsManager;
     bool Resending = false;
 
@@ -72,11 +76,13 @@ StatsEventSender::StatsEventSender(std::vector<lumo::CommonEventParameterHook> c
     : _state(std::make_shared<State>()) {
     _state->Prefs = &platform.Prefs();
     _state->HttpSender = std::make_shared<lumo::EngineHttpConnection>(httpSettings);
+    _state->InOrder =
+        std::make_shared<lumo::RequestCountLimiter<lumo::HttpRequestPtr, lumo::HttpResponsePtr>>(_state->HttpSender, 1);
     auto holder = std::make_shared<lumo::EventRequiredParametersHolder>(
         StaticConfigs::StatProjectId, lumo::AnalyticsConstants::GetEnvironmentByRuntimePlatform(platform.App().Platform()),
         platform.App().Version());
     auto backend = std::make_shared<lumo::LumoAnalyticsBackend>(
-        lumo::AnalyticsConstants::StatsSendEndpointProd(platform.GetSettings()), _state->HttpSender);
+        lumo::AnalyticsConstants::StatsSendEndpointProd(platform.GetSettings()), _state->InOrder);
     _state->AnaliticsManager = std::make_unique<lumo::AnalyticsManager>(holder, backend, std::move(tesselManager));
     for (auto& hook : commonEventParameters) _state->AnaliticsManager->CommonEventParameters().push_back(std::move(hook));
     engine::Console::Global().Log("Init StatsEventSender");
@@ -84,7 +90,7 @@ StatsEventSender::StatsEventSender(std::vector<lumo::CommonEventParameterHook> c
 
 StatsEventSender::~StatsEventSender() {
     // Cancel while everything the failure path needs is still here: those events get queued.
-    if (_state && _state->HttpSender) _state->HttpSender->CancelAllRequests();
+    if (_state && _state->InOrder) _state->InOrder->CancelAllRequests();
 }
 
 lumo::AnalyticsManager& StatsEventSender::Manager() { return *_state->AnaliticsManager; }

@@ -1,5 +1,5 @@
 #pragma once
-// StatsEventSender: sends the game's statistics events through its own analytics manager and
+// StatsEventSender: sends the game's statistics events, one request at a time, through its own analytics manager and
 // keeps every event that fails in the unsent-event queue ("notsendedevents"), marked "offline"
 // with the failure time. After each successful send the queue is replayed, newest entry first,
 // one request at a time; an entry leaves the queue only when its replay succeeded.
