@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 
 #include "LevelPropsFixture.h"
 #include "engine/anim/Animator.h"
@@ -25,6 +26,15 @@ namespace {
 
 using bexmoor::LevelPrefabs;
 using bexmoor::MorphBreaker;
+
+// Runs Fn in LateUpdate.
+class LateProbe : public engine::Component {
+public:
+    std::function<void()> Fn;
+    void LateUpdate() override {
+        if (Fn) Fn();
+    }
+};
 
 float YawOf(glm::vec3 forward) { return glm::degrees(std::atan2(forward.x, forward.z)); }
 glm::vec3 Heading(float yaw) { return {std::sin(glm::radians(yaw)), 0.f, std::cos(glm::radians(yaw))}; }
@@ -117,11 +127,16 @@ TEST_F(LevelPropsTest, ACrateUnderATrackBreaksOnceMorphsTowardsTheDriveAndIsRepl
     EXPECT_NEAR(smr->GetBlendShapeWeight(morph->BlendIndex()), morph->Blend(), 1e-4f);
     EXPECT_NEAR(Wrap360(crate->GetTransform().Yaw()), 90.f, 0.5f);
 
+    // Watch the morph at the end of every frame, after the tweens, until the crate is gone.
     engine::Ref<engine::GameObject> crateRef(crate);
-    ASSERT_TRUE(World.StepUntil([&] { return !crateRef.IsAlive(); }, 60));
-    EXPECT_FLOAT_EQ(morph->Blend(), 100.f);  // the last frame of the crate drew it fully broken
-    World.Step();
-    EXPECT_FALSE(crateRef);
+    engine::Ref<bexmoor::Morph> morphRef(morph);
+    float lastBlend = -1.f;
+    Engine().CreateGameObject("probe")->AddComponent<LateProbe>()->Fn = [&] {
+        if (!morphRef) return;
+        lastBlend = morphRef->Blend();
+    };
+    ASSERT_TRUE(World.StepUntil([&] { return !crateRef; }, 60));
+    EXPECT_FLOAT_EQ(lastBlend, 100.f);  // the crate's last frame has it fully broken
     auto* broken = FindNamed("BrokenCrate");
     ASSERT_NE(broken, nullptr);
     EXPECT_NEAR(glm::distance(broken->GetTransform().Position(), glm::vec3(1.6f, 0.f, 0.f)), 0.f, 1e-4f);
