@@ -108,7 +108,7 @@ lumo::Async<> OpenPeriodicGiftUI::OpenGift(engine::Ref<OpenPeriodicGiftUI> self,
     if (hasSkin && configs->SkinCollection) {
         if (const SkinConfig* skin = configs->SkinCollection->GetByID(skinId)) {
             auto request = UiSprites::Of(ui->GetEngine()).LoadAsync(skin->IconName);
-            co_await lumo::LumoTasksUtilitys::WaitWhile([request] { return !request->IsDone(); }, token);
+            co_await lumo::LumoTasksUtilitys::WaitWhile(StillLoading(request), token);
             ui = self.Get();
             if (!ui) co_return;
             if (auto* image = ui->_skinsReward.Get(); image && request->Sprite()) image->Sprite = request->Sprite();

@@ -50,7 +50,7 @@ void SkinsShopElementUI::UpdateUI(bool locked, bool selected, bool closed) {
 lumo::Async<> SkinsShopElementUI::ShowLoadedIcon(engine::Ref<SkinsShopElementUI> self,
                                                  std::shared_ptr<SpriteRequest> request,
                                                  engine::CancellationToken token, int version) {
-    co_await lumo::LumoTasksUtilitys::WaitWhile([request] { return !request->IsDone(); }, token);
+    co_await lumo::LumoTasksUtilitys::WaitWhile(StillLoading(request), token);
     SkinsShopElementUI* tile = self.Get();
     if (!tile || tile->_iconVersion != version || !request->Sprite()) co_return;
     if (auto* image = tile->icon.Get()) image->Sprite = request->Sprite();

@@ -6,6 +6,7 @@
 //   auto& sprites = bexmoor::UiSprites::Of(engine);
 //   image->Sprite = sprites.Get("coin");
 //   auto request = sprites.LoadAsync("skin_lava");   // done at the next post-queue run
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -33,6 +34,15 @@ private:
     bool _done = false;
     std::shared_ptr<engine::Sprite> _sprite;
 };
+
+// The condition of a wait for `request`: true while it is loading. It holds the request weakly,
+// so a wait dropped at shutdown releases nothing the waiting routine still owns.
+inline std::function<bool()> StillLoading(const std::shared_ptr<SpriteRequest>& request) {
+    return [weak = std::weak_ptr<SpriteRequest>(request)] {
+        auto r = weak.lock();
+        return r && !r->IsDone();
+    };
+}
 
 class UiSprites : public engine::EngineSystem {
 public:
