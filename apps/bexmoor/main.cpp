@@ -1,6 +1,7 @@
-// The Bexmoor executable: opens the window and plays the scene (the showroom until the game's
-// scenes exist), or runs the engine headless on a manual clock. With --screenshot it renders
-// frame N (--frames), writes it as a PNG and exits; SDL_VIDEODRIVER=offscreen needs no display.
+// The Bexmoor executable: opens the window in the lobby, or runs the game headless on a manual
+// clock. With --autoplay N the bot plays N levels through the real session loop and prints one
+// line per level and the totals. With --screenshot it renders frame N (--frames), writes it as a
+// PNG and exits; SDL_VIDEODRIVER=offscreen needs no display.
 #include <CLI/CLI.hpp>
 
 #include <chrono>
@@ -17,7 +18,13 @@
 #include "engine/gfx/Screen.h"
 #include "engine/gfx/Texture2D.h"
 #include "engine/input/InputSystem.h"
+#include "engine/input/InputSimulator.h"
 #include "engine/platform/Console.h"
+#include "engine/platform/PlatformServices.h"
+#include "engine/platform/WebRequestSystem.h"
+#include "engine/ui/UiSystem.h"
+#include "flow/AutoplayBot.h"
+#include "flow/SceneBuilders.h"
 #include "engine/sdl/GlRenderer.h"
 #include "engine/sdl/SdlInput.h"
 #include "engine/sdl/Window.h"
@@ -32,6 +39,9 @@ struct Options {
     std::string Screenshot;
     std::string DataDir;
     std::string SceneName;
+    int Autoplay = 0;
+    std::uint64_t Seed = 1;
+    std::vector<std::string> Settings;
 };
 
 bool ParseSize(const std::string& text, int& w, int& h) {
@@ -39,17 +49,60 @@ bool ParseSize(const std::string& text, int& w, int& h) {
     return std::sscanf(text.c_str(), "%d%c%d", &w, &x, &h) == 3 && (x == 'x' || x == 'X') && w > 0 && h > 0 && w <= 16384 && h <= 16384;
 }
 
-// Registers the scenes and loads the one asked for (the showroom when none or an unknown one).
+// The engine services the game's scenes use, installed once per engine.
+void InstallServices(engine::Engine& engine, const Options& o) {
+    engine::PlatformOptions platform;
+    if (!o.DataDir.empty()) platform.DataDir = o.DataDir;
+    platform.SettingAssignments = o.Settings;
+    engine::PlatformServices::Install(engine, platform);
+    engine.AddSystem<engine::WebRequestSystem>();
+    engine::UiSystem::Of(engine);
+}
+
+// Registers the scenes and loads the one asked for (the lobby when none or an unknown one).
 void LoadStartScene(engine::Engine& engine, const std::string& name) {
     engine.RegisterScene(bexmoor::ShowroomSceneName, bexmoor::BuildShowroom);
-    std::string start = bexmoor::ShowroomSceneName;
+    bexmoor::RegisterGameScenes(engine);
+    std::string start = "LobbyScene";
     if (!name.empty()) {
         if (engine.HasScene(name))
             start = name;
         else
-            engine::Console::Global().LogWarning("bexmoor: no scene named '" + name + "'; starting the showroom.");
+            engine::Console::Global().LogWarning("bexmoor: no scene named '" + name + "'; starting in the lobby.");
     }
     engine.LoadSceneNow(start);
+}
+
+// Plays o.Autoplay levels with the bot and prints what happened; 0 when every level was played.
+int RunAutoplay(engine::Engine& engine, engine::ManualClock& manual, const Options& o) {
+    auto& input = engine::InputSimulator::Install(engine);
+    bexmoor::AutoplayBot bot(engine, input, o.Seed);
+    // Ten minutes of simulated play per level is far more than any level needs.
+    const long limit = long(o.Autoplay) * 36000;
+    for (long frame = 0; long(bot.Results().size()) < o.Autoplay && frame < limit && !engine.IsQuitRequested(); ++frame) {
+        bot.Step();
+        manual.Advance(o.FrameSeconds);
+        engine.Frame();
+    }
+    int broken = 0, count = 0, coins = 0, stars = 0;
+    double seconds = 0;
+    for (const auto& r : bot.Results()) {
+        std::printf("level %2d  %-18s %-8s broke %2d of %2d  coins %4d  stars %d/%d  %6.1f s\n", r.Index + 1, r.Title.c_str(),
+                    std::string(bexmoor::LevelModeName(r.Mode)).c_str(), r.ItemsBroken, r.ItemsCount, r.Coins, r.Stars, r.StarCount,
+                    r.Seconds);
+        broken += r.ItemsBroken;
+        count += r.ItemsCount;
+        coins += r.Coins;
+        stars += r.Stars;
+        seconds += r.Seconds;
+    }
+    std::printf("total: %zu levels, broke %d of %d, coins %d, stars %d, %.1f s simulated\n", bot.Results().size(), broken, count,
+                coins, stars, seconds);
+    if (int(bot.Results().size()) < o.Autoplay) {
+        std::fprintf(stderr, "bexmoor: autoplay finished only %zu of %d levels\n", bot.Results().size(), o.Autoplay);
+        return 1;
+    }
+    return 0;
 }
 
 int RunHeadless(const Options& o) {
@@ -57,7 +110,10 @@ int RunHeadless(const Options& o) {
     engine::ManualClock& manual = *clock;
     engine::Engine engine(std::move(clock));
     engine.SetUnhandledErrorHandler([](std::exception_ptr e) { engine::Console::Global().LogException(e); });
+    InstallServices(engine, o);
+    engine::Screen::Of(engine).SetSize(540, 960);
     LoadStartScene(engine, o.SceneName);
+    if (o.Autoplay > 0) return RunAutoplay(engine, manual, o);
     int frames = o.Frames > 0 ? o.Frames : 600;
     for (int i = 0; i < frames && !engine.IsQuitRequested(); ++i) {
         manual.Advance(o.FrameSeconds);
@@ -87,6 +143,7 @@ int RunWindowed(const Options& o, engine::Window& window) {
     engine::Engine engine(std::move(clock));
     engine.SetUnhandledErrorHandler([](std::exception_ptr e) { engine::Console::Global().LogException(e); });
     engine.GetTime().SetTargetFrameRate(60);
+    InstallServices(engine, o);
     // The SDL events become the input system's frames; the input system owns the backend.
     auto backend = std::make_unique<engine::SdlInput>(engine, window);
     engine::SdlInput& input = *backend;
@@ -145,7 +202,10 @@ int main(int argc, char** argv) {
     app.add_option("--window", o.WindowSize, "Window size in pixels, WxH (default 540x960)");
     app.add_option("--screenshot", o.Screenshot, "Write frame N (--frames, default 1) as a PNG to FILE and exit");
     app.add_option("--data-dir", o.DataDir, "Folder for the player's saved data");
-    app.add_option("--scene", o.SceneName, "Scene to start in");
+    app.add_option("--scene", o.SceneName, "Scene to start in (LobbyScene, GameLevel, BasicFeaturesDemo, Showroom)");
+    app.add_option("--autoplay", o.Autoplay, "Headless: let the bot play N levels and print the results")->check(CLI::PositiveNumber);
+    app.add_option("--seed", o.Seed, "Seed of the bot's routes (default 1)");
+    app.add_option("--setting", o.Settings, "Override a setting, KEY=VALUE (repeatable)");
     app.set_version_flag("--version", BEXMOOR_VERSION);
     CLI11_PARSE(app, argc, argv);
 
@@ -154,6 +214,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "bexmoor: --window wants WIDTHxHEIGHT in pixels, e.g. 540x960 (got '%s')\n", o.WindowSize.c_str());
         return 2;
     }
+    if (o.Autoplay > 0) o.Headless = true;
     if (o.Headless) {
         if (!o.Screenshot.empty()) {
             std::fprintf(stderr, "bexmoor: --screenshot needs a window; leave out --headless (SDL_VIDEODRIVER=offscreen needs no display)\n");

@@ -5,6 +5,8 @@
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/platform/PlatformServices.h"
+#include "flow/StatisticsManager.h"
+#include "flow/TesselManager.h"
 #include "progress/ApplicationUpdatedService.h"
 #include "progress/PlayerModelService.h"
 #include "progress/RemoteConfigsService.h"
@@ -44,6 +46,11 @@ void BaseSceneLogic::Awake() {
         _playerModelService = FindOrCreate<PlayerModelService>(engine, "PlayerModelService", [&](PlayerModelService& s) {
             s.Init(*_remoteConfigsService, platform.Prefs());
         });
+
+    // 5, 6. The long-lived services: their Init keeps their objects across scene loads.
+    _tesselManager = FindOrCreate<TesselManager>(engine, "TesselManager", [](TesselManager& s) { s.Init(); });
+    _statisticsManager = FindOrCreate<StatisticsManager>(engine, "StatisticsManager",
+                                                         [this](StatisticsManager& s) { s.Init(*_tesselManager); });
 }
 
 void BaseSceneLogic::LoadScene(std::string_view name) { GetEngine().LoadScene(std::string(name)); }
