@@ -35,8 +35,9 @@ private:
     std::shared_ptr<engine::Sprite> _sprite;
 };
 
-// The condition of a wait for `request`: true while it is loading. It holds the request weakly,
-// so a wait dropped at shutdown releases nothing the waiting routine still owns.
+// The condition of a wait for `request`: true while it is loading. Made here rather than as a
+// lambda inside the co_await expression, whose temporaries GCC 12 destroys twice when the wait is
+// rejected or dropped; it holds the request weakly, so the routine's frame stays its only owner.
 inline std::function<bool()> StillLoading(const std::shared_ptr<SpriteRequest>& request) {
     return [weak = std::weak_ptr<SpriteRequest>(request)] {
         auto r = weak.lock();
