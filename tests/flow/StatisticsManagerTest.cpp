@@ -1,6 +1,8 @@
 // Sessions, registration and progression events as the statistics server receives them.
 #include "StatisticsFixture.h"
 
+#include <map>
+
 #include "framework/analytics/AnalyticsErrors.h"
 #include "framework/utils/DateTimeExtensions.h"
 
@@ -126,12 +128,15 @@ TEST_F(StatisticsManagerTest, TheConsoleBridgeForwardsErrorsWarningsAndException
     for (const auto& r : server.Requests())
         if (r.Path == "/addlog") logs.push_back(r);
     ASSERT_EQ(logs.size(), 3u);
+    // The three posts run side by side, so they may arrive in any order.
+    std::map<std::string, bextest::RecordedRequest> byType;
+    for (const auto& r : logs) byType[r.Param("type").value_or("")] = r;
+    ASSERT_EQ(byType.size(), 3u);
     std::string uid = run.platform->Prefs().GetString("AppId");
-    EXPECT_EQ(logs[0].Query, "uid=" + uid + "&project=Kavu_bexmoor&type=Warning&v=2");
-    EXPECT_EQ(logs[0].Body.rfind("type:Warning cond:low fuel trace:", 0), 0u);
-    EXPECT_EQ(logs[1].Param("type"), "Error");
-    EXPECT_EQ(logs[2].Param("type"), "Exception");
-    EXPECT_EQ(logs[2].Body.rfind("type:Exception cond:InvalidOperationException: bad state trace:", 0), 0u);
+    EXPECT_EQ(byType["Warning"].Query, "uid=" + uid + "&project=Kavu_bexmoor&type=Warning&v=2");
+    EXPECT_EQ(byType["Warning"].Body.rfind("type:Warning cond:low fuel trace:", 0), 0u);
+    EXPECT_EQ(byType["Error"].Body.rfind("type:Error cond:boom trace:", 0), 0u);
+    EXPECT_EQ(byType["Exception"].Body.rfind("type:Exception cond:InvalidOperationException: bad state trace:", 0), 0u);
     EXPECT_EQ(run.tessel->ExtraFields().size(), 1u);
 }
 

@@ -139,8 +139,13 @@ TEST_F(AnalyticsManagerTest, SendingTheSameValidatedEventTwiceFailsInsideStampin
     Settle(3);
     auto logs = RequestsTo("/addlog");
     ASSERT_EQ(logs.size(), 2u);
-    EXPECT_EQ(logs[0].Param("type"), "exception");
-    EXPECT_EQ(logs[0].Body.rfind("Analytics unexcpected exception! Event already has parameter", 0), 0u);
+    // Both posts run side by side and may arrive in either order.
+    int duplicates = 0;
+    for (const auto& r : logs) {
+        EXPECT_EQ(r.Param("type"), "exception");
+        if (r.Body.rfind("Analytics unexcpected exception! Event already has parameter", 0) == 0) ++duplicates;
+    }
+    EXPECT_EQ(duplicates, 1);
 }
 
 TEST_F(AnalyticsManagerTest, ReportedErrorsBecomeErrorEvents) {
