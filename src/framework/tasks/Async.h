@@ -24,6 +24,13 @@
 // alive (a cycle nothing breaks if the task never completes). Await what a call hands out
 // (`co_await dialog.Show()`, `co_await U::Delay(500)`) and such tasks cannot leak.
 //
+// Compiler caveat (GCC 12): a temporary that owns something, written inside the co_await
+// expression itself — typically a capturing lambda, as in
+// `co_await U::WaitWhile([p] { ... }, token)` — is destroyed twice when the awaited task is
+// rejected. Build such arguments as named locals first and await with those:
+//   std::function<bool()> loading = [p] { return p->Loading(); };
+//   co_await U::WaitWhile(loading, token);
+//
 // The method-builder steps map onto the promise (LumoTaskMethodBuilder): Start = the eager
 // start, Task = get_return_object, AwaitOnCompleted = the awaiters' await_suspend, SetResult =
 // co_return, SetException = an error leaving the body.
