@@ -17,7 +17,7 @@ lumo::TaskPtr<int> ChooseLevelUI::Show(const std::vector<engine::Prefab>& levels
 
 lumo::TaskPtr<int> ChooseLevelUI::Show(const std::vector<std::string>& levelTitles) {
     BaseUI::Show();
-    if (engine::VerticalLayoutGroup* column = _layoutGroup.Get()) {
+    if (engine::LayoutGroup* column = _layoutGroup.Get()) {
         engine::GameObject& container = column->GetGameObject();
         // Switched off at once so this frame's layout already ignores them; freed at frame end.
         for (const auto& child : container.Children()) {

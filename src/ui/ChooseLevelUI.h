@@ -10,6 +10,7 @@
 
 #include "engine/core/Prefab.h"
 #include "engine/core/Ref.h"
+#include "engine/ui/LayoutGroup.h"
 #include "framework/tasks/Async.h"
 #include "ui/BaseUI.h"
 
@@ -31,7 +32,7 @@ public:
 
     // Scene-assigned: the column the buttons go into, and the template of one button (a Button
     // with a Text somewhere below it).
-    engine::Ref<engine::VerticalLayoutGroup> _layoutGroup;
+    engine::Ref<engine::LayoutGroup> _layoutGroup;
     engine::Prefab _levelButtonTemplate;
 
 private:

@@ -1,6 +1,7 @@
 // Builders of the dialogs between levels and of the settings screen.
 #include "engine/core/GameObject.h"
 #include "engine/ui/Button.h"
+#include "engine/ui/GridLayoutGroup.h"
 #include "engine/ui/HorizontalOrVerticalLayoutGroup.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
@@ -18,23 +19,26 @@ namespace bexmoor {
 ChooseLevelUI* BuildChooseLevelUI(engine::Transform& canvas) {
     UiKit kit(UiSprites::Of(canvas.GetEngine()));
     UiDialog d = kit.Dialog(canvas, "ChooseLevelUI", {880, 1320}, "Choose level");
-    engine::RectTransform* column = kit.Rect(*d.Panel, "Levels", {700, 1080}, {0, 60});
-    auto* layout = column->GetGameObject().AddComponent<engine::VerticalLayoutGroup>();
-    layout->Spacing = 36.f;
+    // Two columns, so ten levels and more fit the panel.
+    engine::RectTransform* grid = kit.Rect(*d.Panel, "Levels", {800, 1080}, {0, 60});
+    auto* layout = grid->GetGameObject().AddComponent<engine::GridLayoutGroup>();
+    layout->CellSize = {385.f, 140.f};
+    layout->Spacing = {30.f, 34.f};
+    layout->ConstraintMode = engine::GridLayoutGroup::Constraint::FixedColumnCount;
+    layout->ConstraintCount = 2;
     layout->ChildAlignment = engine::TextAnchor::UpperCenter;
-    layout->ChildForceExpandWidth = layout->ChildForceExpandHeight = false;
     layout->Padding.Top = 20.f;
     auto* ui = d.Root->GetGameObject().AddComponent<ChooseLevelUI>();
     ui->_layoutGroup = layout;
     UiSprites* sprites = &kit.Sprites();
     ui->_levelButtonTemplate = engine::Prefab("LevelButton", [sprites](engine::GameObject& root) {
         auto* rt = root.AddComponent<engine::RectTransform>();
-        rt->SetSizeDelta({640, 160});
+        rt->SetSizeDelta({385, 140});
         auto* image = root.AddComponent<engine::Image>();
         image->Sprite = sprites->Get("button_blue");
         image->Type = engine::ImageType::Sliced;
         root.AddComponent<engine::Button>();
-        UiKit(*sprites).Label(*rt, "Label", "", 64, palette::Light, {600, 140});
+        UiKit(*sprites).Label(*rt, "Label", "", 46, palette::Light, {365, 130});
     });
     d.Root->GetGameObject().SetActive(false);
     return ui;
