@@ -1,5 +1,6 @@
 #include "engine/gfx/Camera.h"
 
+#include <cmath>
 #include <glm/gtc/matrix_transform.hpp>
 #include <string>
 
@@ -27,7 +28,35 @@ Camera* Camera::Main() {
 
 Screen& Camera::TargetScreen() const { return Screen::Of(GetEngine()); }
 
-float Camera::Aspect() const { return TargetScreen().Aspect(); }
+void Camera::SetViewport(Rect normalized) {
+    const Rect& r = normalized;
+    if (!std::isfinite(r.X) || !std::isfinite(r.Y) || !std::isfinite(r.Width) || !std::isfinite(r.Height) || r.Width < 0.f ||
+        r.Height < 0.f)
+        throw ArgumentException("Camera viewport needs a finite position and a size that is not negative, got (" +
+                                    std::to_string(r.X) + ", " + std::to_string(r.Y) + ", " + std::to_string(r.Width) + ", " +
+                                    std::to_string(r.Height) + ").",
+                                "normalized");
+    _viewport = normalized;
+}
+
+Rect Camera::PixelRect() const {
+    const Screen& s = TargetScreen();
+    float w = float(s.Width()), h = float(s.Height());
+    return {_viewport.X * w, _viewport.Y * h, _viewport.Width * w, _viewport.Height * h};
+}
+
+Rect Camera::MappedPixelRect() const {
+    Rect r = PixelRect();
+    if (r.Width > 0.f && r.Height > 0.f) return r;
+    // Nothing is drawn, but rays and projections stay defined: measure against the whole screen.
+    const Screen& s = TargetScreen();
+    return {0.f, 0.f, float(s.Width()), float(s.Height())};
+}
+
+float Camera::Aspect() const {
+    Rect r = MappedPixelRect();
+    return r.Height > 0.f ? r.Width / r.Height : 1.f;
+}
 
 glm::mat4 Camera::WorldToCameraMatrix() const {
     const Transform& t = GetTransform();
@@ -49,8 +78,8 @@ glm::mat4 Camera::ProjectionMatrix(float aspect) const {
 }
 
 glm::vec2 Camera::PixelToNdc(glm::vec2 pixels) const {
-    const Screen& s = TargetScreen();
-    return {2.f * pixels.x / float(s.Width()) - 1.f, 1.f - 2.f * pixels.y / float(s.Height())};
+    Rect r = MappedPixelRect();
+    return {2.f * (pixels.x - r.X) / r.Width - 1.f, 1.f - 2.f * (pixels.y - r.Y) / r.Height};
 }
 
 Ray Camera::ScreenPointToRay(glm::vec2 pixels) const {
@@ -64,12 +93,12 @@ Ray Camera::ScreenPointToRay(glm::vec2 pixels) const {
 }
 
 glm::vec3 Camera::WorldToScreenPoint(glm::vec3 world) const {
-    const Screen& s = TargetScreen();
+    Rect r = MappedPixelRect();
     glm::vec4 view = WorldToCameraMatrix() * glm::vec4(world, 1.f);
     glm::vec4 clip = ProjectionMatrix() * view;
     if (clip.w == 0.f) return {0.f, 0.f, view.z};
     glm::vec2 ndc = glm::vec2(clip) / clip.w;
-    return {(ndc.x + 1.f) * 0.5f * float(s.Width()), (1.f - ndc.y) * 0.5f * float(s.Height()), view.z};
+    return {r.X + (ndc.x + 1.f) * 0.5f * r.Width, r.Y + (1.f - ndc.y) * 0.5f * r.Height, view.z};
 }
 
 glm::vec3 Camera::ScreenToWorldPoint(glm::vec3 pixelsAndDepth) const {
