@@ -3,6 +3,7 @@
 #include <epoxy/gl.h>
 
 #include <algorithm>
+#include <cmath>
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/type_ptr.hpp>
 
@@ -193,25 +194,53 @@ void GlRenderer::RenderFrame(Engine& engine, glm::ivec2 drawable) {
     for (Camera* c : engine.FindObjectsOfType<Camera>())
         if (c->IsActiveAndEnabled()) cameras.push_back(c);
     std::stable_sort(cameras.begin(), cameras.end(), [](Camera* a, Camera* b) { return a->Depth < b->Depth; });
+    glDisable(GL_SCISSOR_TEST);
     glViewport(0, 0, drawable.x, drawable.y);
-    if (cameras.empty()) {
+    // Whatever the first camera leaves uncleared (a partial viewport, DepthOnly) would show the
+    // last frame's pixels: start from black unless it clears the whole screen itself.
+    const bool firstClearsAll = !cameras.empty() && cameras.front()->ClearFlags == CameraClearFlags::SolidColor &&
+                                ViewportPixels(cameras.front()->Viewport(), drawable).Covers(drawable);
+    if (!firstClearsAll) {
         glClearColor(0.f, 0.f, 0.f, 1.f);
+        glDepthMask(GL_TRUE);
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     }
-    for (Camera* c : cameras) DrawCamera(engine, *c, drawable);
-    _stats.Cameras = int(cameras.size());
+    for (Camera* c : cameras) {
+        GlViewport vp = ViewportPixels(c->Viewport(), drawable);
+        if (vp.Scissor.IsEmpty()) continue;  // entirely off the screen, or empty
+        DrawCamera(engine, *c, vp);
+        ++_stats.Cameras;
+    }
+    // The 2D layer covers the whole screen whatever the last camera's viewport was.
+    glViewport(0, 0, drawable.x, drawable.y);
     DrawSprites(SpriteBatch::Of(engine), drawable);
     if (_frame % 60 == 0) Evict();
 }
 
-void GlRenderer::DrawCamera(Engine& engine, Camera& camera, glm::ivec2 drawable) {
+GlRenderer::GlViewport GlRenderer::ViewportPixels(const Rect& normalized, glm::ivec2 drawable) {
+    // Edges are rounded one by one, so two viewports that share an edge share a pixel column too.
+    const float w = float(drawable.x), h = float(drawable.y);
+    const int x0 = int(std::lround(normalized.XMin() * w)), x1 = int(std::lround(normalized.XMax() * w));
+    const int top = int(std::lround(normalized.YMin() * h)), bottom = int(std::lround(normalized.YMax() * h));
+    GlViewport out;
+    // GL counts rows from the bottom; the viewport counts them from the top.
+    out.Full = {x0, drawable.y - bottom, x1 - x0, bottom - top};
+    out.Scissor = out.Full.Intersect({0, 0, drawable.x, drawable.y});
+    return out;
+}
+
+void GlRenderer::DrawCamera(Engine& engine, Camera& camera, const GlViewport& viewport) {
     RenderList::Build(engine, camera, _list);
     glm::mat4 lightViewProj(1.f);
     bool shadows = Shadows && _list.LightCastsShadows && !_list.Opaque.empty();
     if (shadows) DrawShadowMap(_list, lightViewProj);
 
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
-    glViewport(0, 0, drawable.x, drawable.y);
+    // The viewport may reach past the screen (a panel sliding in); the scissor keeps the clear
+    // and everything drawn to its visible part, so other cameras' pixels and depth stay.
+    glViewport(viewport.Full.X, viewport.Full.Y, viewport.Full.Width, viewport.Full.Height);
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(viewport.Scissor.X, viewport.Scissor.Y, viewport.Scissor.Width, viewport.Scissor.Height);
     GLbitfield clear = 0;
     if (_list.ClearColorBuffer) {
         glClearColor(_list.ClearColor.R, _list.ClearColor.G, _list.ClearColor.B, 1.f);
@@ -251,6 +280,7 @@ void GlRenderer::DrawCamera(Engine& engine, Camera& camera, glm::ivec2 drawable)
     DrawItems(_list.Transparent, _list, lightViewProj, true);
     glDepthMask(GL_TRUE);
     glDisable(GL_BLEND);
+    glDisable(GL_SCISSOR_TEST);
 }
 
 void GlRenderer::DrawShadowMap(const RenderList& list, glm::mat4& lightViewProj) {

@@ -1,7 +1,10 @@
 #pragma once
-// GlRenderer: draws the engine's frame with OpenGL - for every enabled camera (by depth) its
-// render list: a shadow map from the directional light, lit opaque meshes, decals over them,
-// blended lines and particles; then the SpriteBatch on top. Meshes and textures are copied to
+// GlRenderer: draws the engine's frame with OpenGL - for every enabled camera (by depth), inside
+// its viewport, its render list: a shadow map from the directional light, lit opaque meshes,
+// decals over them, blended lines and particles; then the SpriteBatch on top of the whole screen.
+// A camera clears only its own viewport, so a small camera drawn after the main one shows a
+// picture-in-picture view; the 2D layer never clears, so the picture shows through wherever no
+// UI graphic is drawn over it. Meshes and textures are copied to
 // the GPU on first use and again only when they change; a texture sends only the rectangle its
 // Apply() recorded. GPU copies unused for a while are released.
 #include <cstdint>
@@ -14,6 +17,7 @@
 #include <glm/glm.hpp>
 
 #include "engine/core/EngineSystem.h"
+#include "engine/gfx/Rect.h"
 #include "engine/gfx/RenderList.h"
 
 namespace engine {
@@ -63,7 +67,15 @@ private:
         int Filter = -1, Wrap = -1;
         std::uint64_t LastUsed = 0;
     };
-    void DrawCamera(Engine& engine, class Camera& camera, glm::ivec2 drawable);
+    // A camera's viewport in framebuffer pixels (bottom-left origin): all of it, and the part on
+    // the framebuffer.
+    struct GlViewport {
+        RectInt Full;
+        RectInt Scissor;
+        bool Covers(glm::ivec2 drawable) const { return Scissor == RectInt{0, 0, drawable.x, drawable.y}; }
+    };
+    static GlViewport ViewportPixels(const Rect& normalized, glm::ivec2 drawable);
+    void DrawCamera(Engine& engine, class Camera& camera, const GlViewport& viewport);
     void DrawShadowMap(const RenderList& list, glm::mat4& lightViewProj);
     void DrawItems(const std::vector<DrawItem>& items, const RenderList& list, const glm::mat4& lightViewProj, bool blended);
     void DrawSprites(SpriteBatch& batch, glm::ivec2 drawable);
