@@ -7,6 +7,7 @@
 #include "engine/tween/Tweens.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Image.h"
+#include "engine/ui/UiSystem.h"
 #include "flow/ScenesEnum.h"
 #include "framework/tasks/LumoTasksUtilitys.h"
 #include "progress/RemoteConfigsService.h"
@@ -36,6 +37,9 @@ void MainMenuLogic::RefreshConfigs() {
     if (_strobber) {
         _strobber->Color = engine::Color::White();
         if (_shake.IsActive()) _shake.Kill();
+        // The shake returns the indicator to where it stood when it began; on the lobby's first
+        // frame no layout has placed it yet, so place it first.
+        engine::UiSystem::Of(GetEngine()).UpdateLayout();
         _shake = engine::Tweens::ShakePosition(_strobber->GetTransform(), 5.f, 20.f, 10, 90.f, false, true)
                      .SetLoops(-1, engine::LoopType::Incremental);
     }

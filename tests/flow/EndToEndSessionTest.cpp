@@ -54,6 +54,11 @@ TEST_P(LobbyRefresh, ColoursTheIndicatorAndUnblocksInputTwoPointThreeSecondsAfte
     EXPECT_EQ(menu->RefreshesEnded(), 1);
     EXPECT_EQ(menu->LastRefreshSucceeded(), serverUp) ;
 
+    // The shake has ended where the indicator belongs: the top-right corner.
+    glm::vec2 at = engine::RectTransform::Of(*menu->_strobber, "test").WorldRect().Center();
+    EXPECT_GT(at.x, GameApp::ScreenWidth * 0.75f);
+    EXPECT_LT(at.y, GameApp::ScreenHeight * 0.2f);
+
     engine::Color c = menu->_strobber->Color;
     if (serverUp) {
         EXPECT_GT(c.G, 0.9f);
