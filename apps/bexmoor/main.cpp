@@ -1,11 +1,13 @@
 // The Bexmoor executable: opens the window in the lobby, or runs the game headless on a manual
 // clock. With --autoplay N the bot plays N levels through the real session loop and prints one
-// line per level and the totals. With --screenshot it renders frame N (--frames), writes it as a
+// line per level and the totals; with no display to open a window on, it does that for every
+// shipped level. With --screenshot it renders frame N (--frames), writes it as a
 // PNG and exits; SDL_VIDEODRIVER=offscreen needs no display.
 #include <CLI/CLI.hpp>
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <optional>
 #include <thread>
@@ -24,6 +26,7 @@
 #include "engine/platform/WebRequestSystem.h"
 #include "engine/ui/UiSystem.h"
 #include "flow/AutoplayBot.h"
+#include "flow/LevelLoader.h"
 #include "flow/SceneBuilders.h"
 #include "engine/sdl/GlRenderer.h"
 #include "engine/sdl/SdlInput.h"
@@ -40,6 +43,7 @@ struct Options {
     std::string DataDir;
     std::string SceneName;
     int Autoplay = 0;
+    bool AutoplayAll = false;  // no display: the bot plays every shipped level once
     std::uint64_t Seed = 1;
     std::vector<std::string> Settings;
 };
@@ -73,23 +77,33 @@ void LoadStartScene(engine::Engine& engine, const std::string& name) {
     engine.LoadSceneNow(start);
 }
 
-// Plays o.Autoplay levels with the bot and prints what happened; 0 when every level was played.
+void PrintLevel(const bexmoor::AutoplayBot::LevelResult& r) {
+    std::printf("level %2d  %-18s %-8s broke %2d of %2d  coins %4d  stars %d/%d  %6.1f s\n", r.Index + 1, r.Title.c_str(),
+                std::string(bexmoor::LevelModeName(r.Mode)).c_str(), r.ItemsBroken, r.ItemsCount, r.Coins, r.Stars, r.StarCount,
+                r.Seconds);
+    // Each line as it happens: a long run piped into a file or a CI log shows its progress.
+    std::fflush(stdout);
+}
+
+// Plays o.Autoplay levels with the bot, printing a line as each ends and then the totals; 0 when
+// every level was played.
 int RunAutoplay(engine::Engine& engine, engine::ManualClock& manual, const Options& o) {
     auto& input = engine::InputSimulator::Install(engine);
     bexmoor::AutoplayBot bot(engine, input, o.Seed);
-    // Ten minutes of simulated play per level is far more than any level needs.
-    const long limit = long(o.Autoplay) * 36000;
-    for (long frame = 0; long(bot.Results().size()) < o.Autoplay && frame < limit && !engine.IsQuitRequested(); ++frame) {
+    // Ten minutes of simulated play is far more than any level (with the menus around it) needs.
+    const long framesPerLevel = long(600.0 / o.FrameSeconds);
+    long sinceLast = 0;
+    std::size_t printed = 0;
+    while (bot.Results().size() < std::size_t(o.Autoplay) && sinceLast < framesPerLevel && !engine.IsQuitRequested()) {
         bot.Step();
         manual.Advance(o.FrameSeconds);
         engine.Frame();
+        ++sinceLast;
+        for (; printed < bot.Results().size(); ++printed, sinceLast = 0) PrintLevel(bot.Results()[printed]);
     }
     int broken = 0, count = 0, coins = 0, stars = 0;
     double seconds = 0;
     for (const auto& r : bot.Results()) {
-        std::printf("level %2d  %-18s %-8s broke %2d of %2d  coins %4d  stars %d/%d  %6.1f s\n", r.Index + 1, r.Title.c_str(),
-                    std::string(bexmoor::LevelModeName(r.Mode)).c_str(), r.ItemsBroken, r.ItemsCount, r.Coins, r.Stars, r.StarCount,
-                    r.Seconds);
         broken += r.ItemsBroken;
         count += r.ItemsCount;
         coins += r.Coins;
@@ -98,8 +112,10 @@ int RunAutoplay(engine::Engine& engine, engine::ManualClock& manual, const Optio
     }
     std::printf("total: %zu levels, broke %d of %d, coins %d, stars %d, %.1f s simulated\n", bot.Results().size(), broken, count,
                 coins, stars, seconds);
+    std::fflush(stdout);
     if (int(bot.Results().size()) < o.Autoplay) {
-        std::fprintf(stderr, "bexmoor: autoplay finished only %zu of %d levels\n", bot.Results().size(), o.Autoplay);
+        std::fprintf(stderr, "bexmoor: autoplay finished only %zu of %d levels (the next one ran %.0f s without an end)\n",
+                     bot.Results().size(), o.Autoplay, double(sinceLast) * o.FrameSeconds);
         return 1;
     }
     return 0;
@@ -113,6 +129,12 @@ int RunHeadless(const Options& o) {
     InstallServices(engine, o);
     engine::Screen::Of(engine).SetSize(540, 960);
     LoadStartScene(engine, o.SceneName);
+    if (o.AutoplayAll && o.Autoplay == 0) {
+        auto folder = bexmoor::LevelLoader::FindLevelsFolder(engine::PlatformServices::Of(engine).GetResources());
+        Options all = o;
+        all.Autoplay = folder ? int(bexmoor::LevelLoader::ReadFolder(*folder).size()) : 0;
+        if (all.Autoplay > 0) return RunAutoplay(engine, manual, all);
+    }
     if (o.Autoplay > 0) return RunAutoplay(engine, manual, o);
     int frames = o.Frames > 0 ? o.Frames : 600;
     for (int i = 0; i < frames && !engine.IsQuitRequested(); ++i) {
@@ -227,12 +249,22 @@ int main(int argc, char** argv) {
     wo.Width = width;
     wo.Height = height;
     auto window = engine::Window::Open(wo, whyNot);
+    // With no display SDL falls back on its own to a window nobody sees; unless that was asked
+    // for (SDL_VIDEODRIVER, or a screenshot), that is no display either.
+    if (window && o.Screenshot.empty() && !std::getenv("SDL_VIDEODRIVER") &&
+        (window->DriverName() == "offscreen" || window->DriverName() == "dummy")) {
+        whyNot = "no display (SDL fell back to its '" + window->DriverName() + "' driver)";
+        window.reset();
+    }
     if (!window) {
         if (!o.Screenshot.empty()) {
             std::fprintf(stderr, "bexmoor: %s; no screenshot can be taken (try SDL_VIDEODRIVER=offscreen)\n", whyNot.c_str());
             return 1;
         }
-        std::fprintf(stderr, "bexmoor: %s; running headless\n", whyNot.c_str());
+        // Without a display the bot shows the game at work: it plays every level headless.
+        std::fprintf(stderr, "bexmoor: %s; running headless, the autoplay bot plays every level\n", whyNot.c_str());
+        o.Headless = true;
+        o.AutoplayAll = true;
         return RunHeadless(o);
     }
     return RunWindowed(o, *window);

@@ -9,7 +9,6 @@
 #include "engine/gfx/Screen.h"
 #include "engine/input/InputSimulator.h"
 #include "engine/ui/Button.h"
-#include "engine/ui/CanvasScaler.h"
 #include "engine/ui/HorizontalOrVerticalLayoutGroup.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
@@ -60,7 +59,7 @@ std::vector<glm::vec3> WalkOrder(LevelLogic& level, glm::vec3 from, engine::Rand
 }  // namespace
 
 AutoplayBot::AutoplayBot(engine::Engine& engine, engine::InputSimulator& input, std::uint64_t seed)
-    : _engine(engine), _input(input), _random(seed) {}
+    : _engine(engine), _input(input), _random(seed), _pilot(_random) {}
 
 void AutoplayBot::Click(const engine::Button& button) {
     glm::vec2 at = Centre(engine::RectTransform::Of(button, "AutoplayBot"));
@@ -111,6 +110,7 @@ void AutoplayBot::Step() {
         _stroke.clear();
         _strokeAt = 0;
         _routeDrawn = false;
+        _pilot.Reset();
         _awaitingResult = true;
     }
     if (level->Task()->Status() != lumo::LumoTaskStatus::Pending) {
@@ -166,45 +166,21 @@ void AutoplayBot::PlanRoute(LevelLogic& level) {
 }
 
 void AutoplayBot::Steer(LevelLogic& level) {
-    MoveController* tank = level.PlayerMoveController();
     auto* game = _engine.FindObjectOfType<GameLogic>();
     JoystickController* joystick = game ? game->_joystickController.Get() : nullptr;
-    if (!tank || !joystick) return;
-    glm::vec3 from = tank->GetTransform().Position();
-    std::vector<glm::vec3> order = WalkOrder(level, from, _random);
-    glm::vec3 target;
-    if (!order.empty()) {
-        target = order.front();
-    } else if (engine::GameObject* finish = nullptr; [&] {
-                   for (const auto& child : level.GetGameObject().Children())
-                       if (child->Name() == "Finish") finish = child.get();
-                   return finish != nullptr;
-               }()) {
-        target = finish->GetTransform().Position();
-    } else {
-        return;
-    }
-    glm::vec3 forward = tank->GetTransform().Forward();
-    glm::vec2 f = glm::normalize(Flat(forward)), d = Flat(target - from);
-    if (glm::length(d) < 0.01f) return;
-    d = glm::normalize(d);
-    // Positive: the target lies to the right (+x from +z), which a push to the right turns to.
-    float angle = glm::degrees(std::atan2(f.y * d.x - f.x * d.y, glm::dot(f, d)));
-    float x = std::clamp(angle / 40.f, -1.f, 1.f);
-    float ahead = std::abs(angle) > 100.f ? 0.35f : 1.f;
+    if (!joystick) return;
+    const glm::vec2 deflection = _pilot.Deflection(level);
     engine::Screen& screen = engine::Screen::Of(_engine);
-    float unitsPerPixel = 1.f;
-    if (auto* scaler = joystick->GetComponentInParent<engine::CanvasScaler>())
-        unitsPerPixel = scaler->ReferenceResolution.x / float(std::max(1, screen.Width()));
-    float reach = joystick->MaxSize() * 0.5f / unitsPerPixel;
-    glm::vec2 offset = glm::vec2(x, -ahead) * reach;
     if (!_fingerDown) {
         _fingerHome = {float(screen.Width()) * 0.5f, float(screen.Height()) * 0.75f};
         _input.TouchDown(0, _fingerHome);
         _fingerDown = true;
         return;
     }
-    _input.TouchMove(0, _fingerHome + offset);
+    // A full deflection is half the joystick's travel, measured in canvas units.
+    const float unitsPerPixel = joystick->K() > 0.f ? joystick->K() : 1.f;
+    const float reach = joystick->MaxSize() * 0.5f / unitsPerPixel;
+    _input.TouchMove(0, _fingerHome + deflection * reach);
 }
 
 void AutoplayBot::OnResult() {

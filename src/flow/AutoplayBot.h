@@ -1,9 +1,10 @@
 #pragma once
 // AutoplayBot: plays the game through simulated input, as a player would: it presses Play in the
 // lobby, taps the next level in the level list, draws a route through the items of a route level
-// (nearest item first, from the tank), steers a joystick level with a finger towards each item
-// and then the finish, and presses Continue on the result dialog. It reads the scene to decide
-// and acts only through the input simulator, so the whole session loop runs for real.
+// (nearest item first, from the tank), steers a joystick level with a finger (JoystickPilot:
+// round the walls to each item, then to the finish), and presses Continue on the result dialog.
+// It reads the scene to decide and acts only through the input simulator, so the whole session
+// loop runs for real.
 //
 //   auto& input = engine::InputSimulator::Install(engine);
 //   AutoplayBot bot(engine, input, seed);
@@ -16,6 +17,7 @@
 
 #include "engine/core/Random.h"
 #include "engine/core/Ref.h"
+#include "flow/JoystickPilot.h"
 #include "flow/LevelFile.h"
 
 namespace engine {
@@ -61,6 +63,7 @@ private:
     engine::Engine& _engine;
     engine::InputSimulator& _input;
     engine::Random _random;
+    JoystickPilot _pilot;
     std::vector<LevelResult> _results;
     int _nextLevel = 0;
     int _cooldown = 0;  // frames to wait after an action before the next one
