@@ -5,9 +5,11 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Random.h"
 #include "engine/core/Scene.h"
+#include "engine/gfx/Camera.h"
 #include "engine/gfx/Texture2D.h"
 #include "engine/platform/PlatformServices.h"
 #include "engine/ui/Button.h"
+#include "engine/ui/CameraViewportFollower.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
@@ -16,6 +18,7 @@
 #include "flow/SceneBuilders.h"
 #include "flow/SceneParts.h"
 #include "flow/ScenesEnum.h"
+#include "flow/SideViewCamera.h"
 #include "level/FuelUI.h"
 #include "level/JoystickController.h"
 #include "level/JoystickUI.h"
@@ -90,9 +93,28 @@ JoystickController* BuildJoystick(const UiKit& kit, engine::Transform& safe) {
     return joystick;
 }
 
-TankSideView* BuildSideView(const UiKit& kit, engine::Transform& safe) {
-    engine::Image* panel = kit.Picture(safe, "SideView", "panel_dark", {420, 300}, {-230, -380}, {1.f, 1.f});
-    kit.Label(panel->GetTransform(), "Caption", "Side view", 44.f, palette::Light, {380, 80}, {0, -100});
+// The side-view panel: a frame with a see-through middle where the side camera draws, captioned
+// above. The camera follows the panel's rectangle, so the level's slides move the picture too.
+TankSideView* BuildSideView(engine::Scene& scene, const UiKit& kit, engine::Transform& safe) {
+    const glm::vec2 size{420, 300};
+    engine::Image* panel = kit.Picture(safe, "SideView", "panel_dark", size, {-230, -380}, {1.f, 1.f});
+    panel->Color = panel->Color.WithAlpha(0.f);
+    const float edge = 10.f;
+    kit.Picture(panel->GetTransform(), "Top", "panel_dark", {size.x, edge}, {0, -(size.y - edge) / 2});
+    kit.Picture(panel->GetTransform(), "Bottom", "panel_dark", {size.x, edge}, {0, (size.y - edge) / 2});
+    kit.Picture(panel->GetTransform(), "Left", "panel_dark", {edge, size.y}, {-(size.x - edge) / 2, 0});
+    kit.Picture(panel->GetTransform(), "Right", "panel_dark", {edge, size.y}, {(size.x - edge) / 2, 0});
+    kit.Label(panel->GetTransform(), "Caption", "Side view", 36.f, palette::Light, {380, 60}, {0, -(size.y / 2 + 34)});
+
+    engine::GameObject* cameraObject = scene.CreateGameObject("SideCamera");  // not the main camera
+    auto* camera = cameraObject->AddComponent<engine::Camera>();
+    camera->Depth = 1.f;
+    camera->FieldOfView = 40.f;
+    camera->BackgroundColor = engine::Color::FromHex(0x9CC8E8);
+    cameraObject->AddComponent<SideViewCamera>();
+    auto* follower = panel->GetGameObject().Parent()->AddComponent<engine::CameraViewportFollower>();
+    follower->SetCamera(camera);
+    follower->SetPanel(static_cast<engine::RectTransform*>(&panel->GetTransform()));
     return panel->GetGameObject().AddComponent<TankSideView>();
 }
 
@@ -113,7 +135,7 @@ void BuildGameLevelScene(engine::Scene& scene, const SceneOptions& options) {
     engine::Transform& safe = *canvas.SafeArea;
 
     JoystickController* joystick = BuildJoystick(kit, safe);
-    TankSideView* sideView = BuildSideView(kit, safe);
+    TankSideView* sideView = BuildSideView(scene, kit, safe);
     FuelUI* fuel = BuildFuelGauge(kit, safe);
     CoinsCounterUI* coins = BuildCoinsCounterUI(safe);
     UiButton replay = kit.MakeButton(safe, "ReplayButton", "button_blue", "Replay", {300, 120}, {170, 330}, {0.f, 0.f}, 52.f);
