@@ -80,9 +80,11 @@ LoopbackServer::LoopbackServer() : _server(std::make_unique<httplib::Server>()) 
     _server->Patch(any, serve);
     _server->Delete(any, serve);
     _server->Options(any, serve);
-    // Idle keep-alive connections close after a few milliseconds (back-to-back requests still
-    // share one), so stopping never waits for a client to hang up.
-    _server->set_keep_alive_timeout(0);
+    // The server waits this long for each request on a connection, the first one included: a
+    // client polled once per frame writes its request a frame after connecting, which in a slow
+    // (sanitizer, loaded) build is far more than a few milliseconds. Clients hang up when their
+    // engine goes, so stopping rarely has to wait for it.
+    _server->set_keep_alive_timeout(1);
     // Answers go out at once instead of waiting for the client's delayed acknowledgement.
     _server->set_tcp_nodelay(true);
 
