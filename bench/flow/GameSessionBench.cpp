@@ -1,0 +1,362 @@
+// The game as a player runs it, headless on a manual clock, played by the autoplay bot through
+// the real session loop (lobby, refresh, level choice, the level, the result dialog):
+// - one frame of the game-level scene while the densest shipped level is in play, beside the
+//   bare Bullet step of that very world for the same simulated time;
+// - the same frames drawn into a 540 x 960 offscreen window by the GL renderer;
+// - the bootstrap of the game to its first lobby frame, beside an empty engine's first frame;
+//   and, as whole processes of the bexmoor app beside it, the start to the first headless frame
+//   and to the first frame drawn in a 540 x 960 offscreen window, beside a start that only prints
+//   the version;
+// - resident memory after the first level and after every level played twice (counters).
+#include <benchmark/benchmark.h>
+#include <btBulletDynamicsCommon.h>
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/core/Engine.h"
+#include "engine/gfx/Screen.h"
+#include "engine/input/InputSimulator.h"
+#include "engine/physics/PhysicsWorld.h"
+#include "engine/platform/Console.h"
+#include "engine/platform/PlatformServices.h"
+#include "engine/platform/Resources.h"
+#include "engine/platform/WebRequestSystem.h"
+#include "engine/sdl/GlRenderer.h"
+#include "engine/sdl/Window.h"
+#include "engine/ui/UiSystem.h"
+#include "flow/AutoplayBot.h"
+#include "flow/GameLogic.h"
+#include "flow/LevelLoader.h"
+#include "flow/SceneBuilders.h"
+#include "level/LevelLogic.h"
+#include "support/LoopbackServer.h"
+#include "support/TempDir.h"
+
+extern char** environ;
+
+namespace {
+
+constexpr double FrameSeconds = 1.0 / 60.0;
+
+std::vector<bexmoor::LevelFile> ShippedLevels() {
+    return bexmoor::LevelLoader::ReadFolder(engine::Resources::DefaultRoots().front().parent_path() / "levels");
+}
+
+// The level with the most things in it (breakables, stack boxes, walls), by index.
+int DensestLevel(std::string* title) {
+    const auto levels = ShippedLevels();
+    int best = 0, bestCount = -1;
+    for (std::size_t i = 0; i < levels.size(); ++i) {
+        int count = levels[i].BreakableCount() + int(levels[i].Walls.size());
+        for (const auto& s : levels[i].Stacks) count += s.Columns * s.Rows;
+        if (count > bestCount) {
+            best = int(i);
+            bestCount = count;
+        }
+    }
+    if (title && !levels.empty()) *title = levels[std::size_t(best)].Title;
+    return best;
+}
+
+double ThreadCpuSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+}
+
+double ResidentMegabytes() {
+    std::ifstream statm("/proc/self/statm");
+    long pages = 0, resident = 0;
+    statm >> pages >> resident;
+    return double(resident) * double(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
+}
+
+// One run of the game headless, as `bexmoor --headless` builds it, with the configuration
+// endpoint on a closed loopback port (the refresh fails at once; the shipped copy is used).
+struct HeadlessGame {
+    bextest::TempDir data;
+    engine::ManualClock* clock = nullptr;
+    std::unique_ptr<engine::Engine> engine;
+
+    // `beforeScenes` adds what the run needs before the lobby is built (a render system).
+    explicit HeadlessGame(const std::function<void(engine::Engine&)>& beforeScenes = {}) {
+        engine::Console::Global().SetStderrEnabled(false);
+        auto owned = std::make_unique<engine::ManualClock>();
+        clock = owned.get();
+        engine = std::make_unique<engine::Engine>(std::move(owned));
+        const std::string dead = "http://127.0.0.1:" + std::to_string(bextest::LoopbackServer::UnusedPort());
+        engine::PlatformOptions options;
+        options.DataDir = data.Path();
+        options.ReadEnvironment = false;
+        options.SettingAssignments = {"ConfigDevelopmentUrl=" + dead + "/config", "ConfigProductionUrl=" + dead + "/config",
+                                      "StatisticsUrl=" + dead, "RemoteLogUrl=" + dead};
+        engine::PlatformServices::Install(*engine, options);
+        engine->AddSystem<engine::WebRequestSystem>();
+        engine::UiSystem::Of(*engine);
+        engine::Screen::Of(*engine).SetSize(540, 960);
+        if (beforeScenes) beforeScenes(*engine);
+        bexmoor::RegisterGameScenes(*engine);
+        engine->LoadSceneNow("LobbyScene");
+    }
+    void Frame() {
+        clock->Advance(FrameSeconds);
+        engine->Frame();
+    }
+};
+
+// The game with the bot at the controls.
+struct BotGame : HeadlessGame {
+    using HeadlessGame::HeadlessGame;
+    engine::InputSimulator& input = engine::InputSimulator::Install(*engine);
+    bexmoor::AutoplayBot bot{*engine, input, 1};
+
+    void Step() {
+        bot.Step();
+        Frame();
+    }
+    // Frames until the bot has `count` results (at most ten minutes of play per missing level).
+    bool PlayUntilResults(std::size_t count) {
+        for (long guard = long(count - bot.Results().size()) * 36000; bot.Results().size() < count && guard > 0; --guard) Step();
+        return bot.Results().size() >= count;
+    }
+    // The level in play, its drive not yet over.
+    bexmoor::LevelLogic* LevelInPlay() {
+        auto* game = engine->FindObjectOfType<bexmoor::GameLogic>();
+        bexmoor::LevelLogic* level = game ? game->CurrentLevel() : nullptr;
+        return level && level->Task() && level->Task()->Status() == lumo::LumoTaskStatus::Pending ? level : nullptr;
+    }
+};
+
+double Percentile(std::vector<double> v, double p) {
+    if (v.empty()) return 0.0;
+    std::sort(v.begin(), v.end());
+    return v[std::min(v.size() - 1, std::size_t(p * double(v.size() - 1) + 0.5))];
+}
+
+// Every frame of the densest level in play (the drawing of the route, the drive, the breaks, the
+// slow motion); between two plays the bot goes through the result dialog and the level choice
+// untimed and picks the same level again.
+void BM_GameLevelFrame_DensestLevel(benchmark::State& state) {
+    std::string title;
+    const int densest = DensestLevel(&title);
+    BotGame game;
+    std::vector<double> frames;
+    for (auto _ : state) {
+        if (!game.LevelInPlay()) {
+            state.PauseTiming();
+            game.bot.SetFirstLevel(densest);
+            for (int guard = 0; !game.LevelInPlay() && guard < 36000; ++guard) game.Step();
+            state.ResumeTiming();
+        }
+        const double start = ThreadCpuSeconds();
+        game.Step();
+        frames.push_back(ThreadCpuSeconds() - start);
+    }
+    state.SetLabel(title);
+    state.counters["cpu_p50_us"] = Percentile(frames, 0.5) * 1e6;
+    state.counters["cpu_p95_us"] = Percentile(frames, 0.95) * 1e6;
+    state.counters["cpu_max_us"] = Percentile(frames, 1.0) * 1e6;
+    state.counters["levels_played"] = double(game.bot.Results().size());
+}
+BENCHMARK(BM_GameLevelFrame_DensestLevel)->Unit(benchmark::kMicrosecond)->Iterations(6000);
+
+// The same frames with the 540 x 960 window drawn by the GL renderer (SDL_VIDEODRIVER=offscreen:
+// Mesa's software rasteriser unless a driver is asked for): wall time of the frame and its swap.
+void BM_GameLevelFullFrame_Window540x960_DensestLevel(benchmark::State& state) {
+    if (!std::getenv("SDL_VIDEODRIVER")) setenv("SDL_VIDEODRIVER", "offscreen", 0);
+    std::string whyNot;
+    engine::Window::Options options;
+    options.Width = 540;
+    options.Height = 960;
+    options.VSync = false;
+    auto window = engine::Window::Open(options, whyNot);
+    if (!window) {
+        state.SkipWithError(("no window: " + whyNot).c_str());
+        return;
+    }
+    std::string title;
+    const int densest = DensestLevel(&title);
+    engine::GlRenderer renderer(window->IsGles());
+    engine::Window* shown = window.get();
+    BotGame game([&](engine::Engine& e) { e.AddSystem<engine::RenderSystem>(renderer, [shown] { return shown->DrawableSize(); }); });
+    engine::Screen::Of(*game.engine).SetSize(shown->DrawableSize().x, shown->DrawableSize().y);
+    std::vector<double> frames;
+    using Steady = std::chrono::steady_clock;
+    for (auto _ : state) {
+        if (!game.LevelInPlay()) {
+            state.PauseTiming();
+            game.bot.SetFirstLevel(densest);
+            for (int guard = 0; !game.LevelInPlay() && guard < 36000; ++guard) {
+                game.Step();
+                window->Swap();
+            }
+            state.ResumeTiming();
+        }
+        const auto start = Steady::now();
+        game.Step();
+        window->Swap();
+        frames.push_back(std::chrono::duration<double>(Steady::now() - start).count());
+    }
+    state.SetLabel(title + " on " + window->DriverName());
+    state.counters["wall_p50_ms"] = Percentile(frames, 0.5) * 1e3;
+    state.counters["wall_p95_ms"] = Percentile(frames, 0.95) * 1e3;
+    game.engine.reset();  // before the renderer and the window it draws into
+}
+BENCHMARK(BM_GameLevelFullFrame_Window540x960_DensestLevel)->Unit(benchmark::kMillisecond)->Iterations(600)->UseRealTime();
+
+// Bullet's bare stepSimulation of the same world, caught mid-drive, for the same simulated time a
+// 60 Hz frame holds (0.83 fixed steps of 20 ms on average), with no hooks, tweens or callbacks.
+void BM_Baseline_BarePhysicsOfTheSameWorld(benchmark::State& state) {
+    const int densest = DensestLevel(nullptr);
+    BotGame game;
+    game.bot.SetFirstLevel(densest);
+    for (int guard = 0; !game.LevelInPlay() && guard < 36000; ++guard) game.Step();
+    for (int i = 0; i < 240 && game.LevelInPlay(); ++i) game.Step();  // the route drawn, the drive under way
+    auto& physics = engine::PhysicsWorld::Of(*game.engine);
+    auto& bullet = physics.BulletWorld();
+    double accumulator = 0.0;
+    for (auto _ : state) {
+        accumulator += FrameSeconds;
+        while (accumulator >= 0.02) {
+            bullet.stepSimulation(0.02f, 0);
+            accumulator -= 0.02;
+        }
+    }
+    state.counters["colliders"] = double(physics.ColliderCount());
+    state.counters["bodies"] = double(physics.RigidbodyCount());
+}
+BENCHMARK(BM_Baseline_BarePhysicsOfTheSameWorld)->Unit(benchmark::kMicrosecond);
+
+// The game's bootstrap: services, scenes, the lobby built, its first frame.
+void BM_StartToFirstFrame_Game(benchmark::State& state) {
+    for (auto _ : state) {
+        HeadlessGame game;
+        game.Frame();
+        state.PauseTiming();
+        game.engine.reset();  // the teardown is not part of the start
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_StartToFirstFrame_Game)->Unit(benchmark::kMillisecond);
+
+void BM_Baseline_StartToFirstFrame_EmptyEngine(benchmark::State& state) {
+    for (auto _ : state) {
+        auto owned = std::make_unique<engine::ManualClock>();
+        engine::ManualClock& clock = *owned;
+        auto engine = std::make_unique<engine::Engine>(std::move(owned));
+        clock.Advance(FrameSeconds);
+        engine->Frame();
+        state.PauseTiming();
+        engine.reset();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_Baseline_StartToFirstFrame_EmptyEngine)->Unit(benchmark::kMillisecond);
+
+// The bexmoor app beside this benchmark program in the build tree (bench/ and apps/bexmoor/).
+std::filesystem::path AppPath() {
+    std::error_code e;
+    auto self = std::filesystem::read_symlink("/proc/self/exe", e);
+    return e ? std::filesystem::path() : self.parent_path().parent_path() / "apps" / "bexmoor" / "bexmoor";
+}
+
+// Starts the app with `args` (and `env` added to the environment), waits for it to exit; false
+// when it could not start or failed.
+bool RunApp(const std::vector<std::string>& args, const std::vector<std::string>& env) {
+    std::vector<std::string> all{AppPath().string()};
+    all.insert(all.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (auto& a : all) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    std::vector<std::string> envStrings = env;
+    for (char** e = environ; *e; ++e) envStrings.emplace_back(*e);
+    std::vector<char*> envp;
+    for (auto& e : envStrings) envp.push_back(e.data());
+    envp.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    pid_t pid = 0;
+    const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
+    posix_spawn_file_actions_destroy(&actions);
+    if (spawned != 0) return false;
+    int status = 0;
+    if (waitpid(pid, &status, 0) != pid) return false;
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+void RunAppBenchmark(benchmark::State& state, const std::vector<std::string>& args, const std::vector<std::string>& env) {
+    if (!std::filesystem::exists(AppPath())) {
+        state.SkipWithError("the bexmoor app is not built beside this program (build the 'bexmoor' target)");
+        return;
+    }
+    bextest::TempDir data;
+    std::vector<std::string> all = args;
+    // Its endpoints on a closed loopback port: the run never waits on a server.
+    const std::string dead = "http://127.0.0.1:" + std::to_string(bextest::LoopbackServer::UnusedPort());
+    all.insert(all.end(), {"--data-dir", data.Path().string(), "--setting", "ConfigDevelopmentUrl=" + dead + "/config", "--setting",
+                           "ConfigProductionUrl=" + dead + "/config", "--setting", "StatisticsUrl=" + dead, "--setting",
+                           "RemoteLogUrl=" + dead});
+    for (auto _ : state)
+        if (!RunApp(all, env)) {
+            state.SkipWithError("the bexmoor app failed");
+            return;
+        }
+}
+
+void BM_Process_StartToFirstFrame_Headless(benchmark::State& state) {
+    RunAppBenchmark(state, {"--headless", "--frames", "1"}, {});
+}
+BENCHMARK(BM_Process_StartToFirstFrame_Headless)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
+
+void BM_Process_StartToFirstDrawnFrame_Offscreen540x960(benchmark::State& state) {
+    RunAppBenchmark(state, {"--frames", "1", "--window", "540x960"}, {"SDL_VIDEODRIVER=offscreen"});
+}
+BENCHMARK(BM_Process_StartToFirstDrawnFrame_Offscreen540x960)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
+
+void BM_Baseline_Process_StartAndPrintVersion(benchmark::State& state) { RunAppBenchmark(state, {"--version"}, {}); }
+BENCHMARK(BM_Baseline_Process_StartAndPrintVersion)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
+
+// Resident memory after the first level, after every level once more, and after every level a
+// second time: a level copy, its scene objects and its textures are given back each time.
+void BM_ResidentMemory_AllLevelsTwice(benchmark::State& state) {
+    const std::size_t levels = ShippedLevels().size();
+    double first = 0, once = 0, twice = 0;
+    for (auto _ : state) {
+        BotGame game;
+        if (!game.PlayUntilResults(1)) {
+            state.SkipWithError("the bot did not finish the first level");
+            return;
+        }
+        first = ResidentMegabytes();
+        if (!game.PlayUntilResults(1 + levels) || (once = ResidentMegabytes(), !game.PlayUntilResults(1 + 2 * levels))) {
+            state.SkipWithError("the bot did not finish every level twice");
+            return;
+        }
+        twice = ResidentMegabytes();
+    }
+    state.counters["rss_after_first_level_MB"] = first;
+    state.counters["rss_after_all_once_MB"] = once;
+    state.counters["rss_after_all_twice_MB"] = twice;
+    state.counters["growth_since_first_level_MB"] = twice - first;
+    state.counters["growth_second_round_MB"] = twice - once;
+    state.counters["levels_played"] = double(1 + 2 * levels);
+}
+BENCHMARK(BM_ResidentMemory_AllLevelsTwice)->Unit(benchmark::kSecond)->Iterations(1);
+
+}  // namespace
