@@ -7,6 +7,9 @@ cd "$(dirname "${BASH_SOURCE[0]}")"
 jobs=${JOBS:-$(nproc)}
 export SDL_VIDEODRIVER=${SDL_VIDEODRIVER:-offscreen}
 export TZ=${TZ:-UTC}
+# Mesa's software renderer without worker threads: pictures are the same, and LeakSanitizer's
+# exit-time scan no longer races the driver's threads as they wind down.
+export LP_NUM_THREADS=${LP_NUM_THREADS:-0}
 
 scripts/setup.sh
 ctest --test-dir build --output-on-failure -j "$jobs" --timeout 300 "$@"
