@@ -149,7 +149,10 @@ TEST_F(WebRequestTest, TimeoutInWholeSecondsEndsTheExchange) {
     EXPECT_LT(std::chrono::steady_clock::now() - started, 2500ms);
     EXPECT_EQ(request->ResponseCode(), 0);
     ASSERT_TRUE(request->Error());
-    EXPECT_NE(request->Error()->find("timed out"), std::string::npos) << *request->Error();
+    // libcurl words it by phase: "Operation timed out ..." while waiting for the answer, or
+    // "Connection time-out" when a loaded machine had not even finished connecting.
+    const std::string& error = *request->Error();
+    EXPECT_TRUE(error.find("timed out") != std::string::npos || error.find("time-out") != std::string::npos) << error;
 }
 
 TEST_F(WebRequestTest, AbortStopsWithoutCompletion) {
