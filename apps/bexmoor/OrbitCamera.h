@@ -11,8 +11,8 @@ class OrbitCamera : public engine::Component {
 public:
     glm::vec3 Target{0.f, 0.6f, 0.f};
     float Distance = 15.f;
-    float Yaw = 200.f;    // degrees about +Y; 0 = the camera south of the target looking north (+Z)
-    float Pitch = 36.f;  // degrees above the horizon
+    float Yaw = 200.f;      // degrees about +Y; 0 = the camera south of the target looking north (+Z)
+    float Pitch = 36.f;     // degrees above the horizon
     float AutoSpeed = 6.f;  // degrees per second while nobody drags
     float DragDegreesPerPixel = 0.3f;
 

@@ -49,7 +49,9 @@ std::shared_ptr<Texture2D> PlankTexture() {
             bool border = x < 5 || x >= size - 5 || y < 5 || y >= size - 5;
             bool seam = (y % 18) < 2;
             float grain = 0.04f * std::sin(float(x) * 0.7f + float(y % 18) * 0.3f);
-            Color c = border ? Color(0.55f, 0.36f, 0.18f) : seam ? Color(0.5f, 0.33f, 0.16f) : Color(0.78f + grain, 0.58f + grain, 0.32f);
+            Color c = border ? Color(0.55f, 0.36f, 0.18f)
+                      : seam ? Color(0.5f, 0.33f, 0.16f)
+                             : Color(0.78f + grain, 0.58f + grain, 0.32f);
             tex->SetPixel(x, y, c);
         }
     tex->Apply();
@@ -64,8 +66,8 @@ std::shared_ptr<Texture2D> TrackMarkTexture() {
     return tex;
 }
 
-GameObject* Place(Scene& scene, const char* name, std::shared_ptr<Mesh> mesh, std::shared_ptr<Material> material, glm::vec3 at,
-                  float yaw = 0.f) {
+GameObject* Place(Scene& scene, const char* name, std::shared_ptr<Mesh> mesh, std::shared_ptr<Material> material,
+                  glm::vec3 at, float yaw = 0.f) {
     GameObject* go = scene.CreateGameObject(name);
     go->GetTransform().SetPosition(at);
     go->GetTransform().SetEulerAngles({0.f, yaw, 0.f});
@@ -81,7 +83,8 @@ public:
         _t += GetEngine().GetTime().DeltaTime();
         int shape = int(_t / 2.f) % 4;
         float phase = std::fmod(_t, 2.f);
-        for (int i = 0; i < 4; ++i) smr->SetBlendShapeWeight(i, i == shape ? std::min(phase, 2.f - phase) * 100.f : 0.f);
+        for (int i = 0; i < 4; ++i)
+            smr->SetBlendShapeWeight(i, i == shape ? std::min(phase, 2.f - phase) * 100.f : 0.f);
     }
 
 private:
@@ -99,8 +102,8 @@ public:
         float k = float(screen.Height()) / 960.f;
         batch.DrawRect({safe.X, safe.Y, float(screen.Width()), 64.f * k}, Color(0.f, 0.f, 0.f, 0.35f));
         if (!font) return;
-        batch.DrawText(*font, "Bexmoor showroom", {safe.X + 16 * k, safe.Y, safe.Width - 32 * k, 64.f * k}, 30.f * k, Color::White(),
-                       TextAnchor::MiddleLeft);
+        batch.DrawText(*font, "Bexmoor showroom", {safe.X + 16 * k, safe.Y, safe.Width - 32 * k, 64.f * k}, 30.f * k,
+                       Color::White(), TextAnchor::MiddleLeft);
         batch.DrawText(*font, "drag to orbit", {safe.X, safe.YMax() - 48 * k, safe.Width, 40 * k}, 20.f * k,
                        Color(1, 1, 1, 0.8f), TextAnchor::MiddleCenter);
     }
@@ -147,7 +150,8 @@ void BuildShowroom(Scene& scene) {
     auto wood = Material::Create("Fence", Color::FromHex(0xA47148));
     auto fence = ProceduralMeshes::FenceSegment();
     for (int i = 0; i < 4; ++i) Place(scene, "Fence", fence, wood, {-3.f + 2.f * float(i), 0, 6.f});
-    Place(scene, "Ramp", ProceduralMeshes::Ramp(), Material::Create("Ramp", Color::FromHex(0x9A9A90)), {0.f, 0, -5.f}, 180.f);
+    Place(scene, "Ramp", ProceduralMeshes::Ramp(), Material::Create("Ramp", Color::FromHex(0x9A9A90)), {0.f, 0, -5.f},
+          180.f);
     auto enemy = Material::Create("Enemy", Color::FromHex(0xD35400));
     auto figure = ProceduralMeshes::Figure();
     Place(scene, "Figure", figure, enemy, {-1.5f, 0, 4.f}, 190.f);
@@ -176,8 +180,10 @@ void BuildShowroom(Scene& scene) {
     for (int i = 1; i <= 6; ++i) {
         for (float side : {-1.f, 1.f}) {
             GameObject* mark = scene.CreateGameObject("TrackMark");
-            glm::vec3 back = glm::vec3(-std::sin(glm::radians(30.f)), 0, -std::cos(glm::radians(30.f))) * (0.9f + 0.45f * float(i));
-            glm::vec3 across = glm::vec3(std::cos(glm::radians(30.f)), 0, -std::sin(glm::radians(30.f))) * (side * parts.TrackOffsetX);
+            glm::vec3 back =
+                glm::vec3(-std::sin(glm::radians(30.f)), 0, -std::cos(glm::radians(30.f))) * (0.9f + 0.45f * float(i));
+            glm::vec3 across =
+                glm::vec3(std::cos(glm::radians(30.f)), 0, -std::sin(glm::radians(30.f))) * (side * parts.TrackOffsetX);
             mark->GetTransform().SetPosition(back + across);
             mark->GetTransform().SetEulerAngles({0, 30.f, 0});
             auto* decal = mark->AddComponent<Decal>();

@@ -19,18 +19,18 @@
 #include "engine/gfx/Camera.h"
 #include "engine/gfx/Screen.h"
 #include "engine/gfx/Texture2D.h"
-#include "engine/input/InputSystem.h"
 #include "engine/input/InputSimulator.h"
+#include "engine/input/InputSystem.h"
 #include "engine/platform/Console.h"
 #include "engine/platform/PlatformServices.h"
 #include "engine/platform/WebRequestSystem.h"
+#include "engine/sdl/GlRenderer.h"
+#include "engine/sdl/SdlInput.h"
+#include "engine/sdl/Window.h"
 #include "engine/ui/UiSystem.h"
 #include "flow/AutoplayBot.h"
 #include "flow/LevelLoader.h"
 #include "flow/SceneBuilders.h"
-#include "engine/sdl/GlRenderer.h"
-#include "engine/sdl/SdlInput.h"
-#include "engine/sdl/Window.h"
 
 namespace {
 
@@ -50,7 +50,8 @@ struct Options {
 
 bool ParseSize(const std::string& text, int& w, int& h) {
     char x = 0;
-    return std::sscanf(text.c_str(), "%d%c%d", &w, &x, &h) == 3 && (x == 'x' || x == 'X') && w > 0 && h > 0 && w <= 16384 && h <= 16384;
+    return std::sscanf(text.c_str(), "%d%c%d", &w, &x, &h) == 3 && (x == 'x' || x == 'X') && w > 0 && h > 0 &&
+           w <= 16384 && h <= 16384;
 }
 
 // The engine services the game's scenes use, installed once per engine.
@@ -78,9 +79,9 @@ void LoadStartScene(engine::Engine& engine, const std::string& name) {
 }
 
 void PrintLevel(const bexmoor::AutoplayBot::LevelResult& r) {
-    std::printf("level %2d  %-18s %-8s broke %2d of %2d  coins %4d  stars %d/%d  %6.1f s\n", r.Index + 1, r.Title.c_str(),
-                std::string(bexmoor::LevelModeName(r.Mode)).c_str(), r.ItemsBroken, r.ItemsCount, r.Coins, r.Stars, r.StarCount,
-                r.Seconds);
+    std::printf("level %2d  %-18s %-8s broke %2d of %2d  coins %4d  stars %d/%d  %6.1f s\n", r.Index + 1,
+                r.Title.c_str(), std::string(bexmoor::LevelModeName(r.Mode)).c_str(), r.ItemsBroken, r.ItemsCount,
+                r.Coins, r.Stars, r.StarCount, r.Seconds);
     // Each line as it happens: a long run piped into a file or a CI log shows its progress.
     std::fflush(stdout);
 }
@@ -110,11 +111,12 @@ int RunAutoplay(engine::Engine& engine, engine::ManualClock& manual, const Optio
         stars += r.Stars;
         seconds += r.Seconds;
     }
-    std::printf("total: %zu levels, broke %d of %d, coins %d, stars %d, %.1f s simulated\n", bot.Results().size(), broken, count,
-                coins, stars, seconds);
+    std::printf("total: %zu levels, broke %d of %d, coins %d, stars %d, %.1f s simulated\n", bot.Results().size(),
+                broken, count, coins, stars, seconds);
     std::fflush(stdout);
     if (int(bot.Results().size()) < o.Autoplay) {
-        std::fprintf(stderr, "bexmoor: autoplay finished only %zu of %d levels (the next one ran %.0f s without an end)\n",
+        std::fprintf(stderr,
+                     "bexmoor: autoplay finished only %zu of %d levels (the next one ran %.0f s without an end)\n",
                      bot.Results().size(), o.Autoplay, double(sinceLast) * o.FrameSeconds);
         return 1;
     }
@@ -141,7 +143,8 @@ int RunHeadless(const Options& o) {
         manual.Advance(o.FrameSeconds);
         engine.Frame();
     }
-    std::printf("bexmoor: ran %ld frames headless (%.2f s of game time)\n", engine.GetTime().FrameCount(), engine.GetTime().TimeSinceStart());
+    std::printf("bexmoor: ran %ld frames headless (%.2f s of game time)\n", engine.GetTime().FrameCount(),
+                engine.GetTime().TimeSinceStart());
     return 0;
 }
 
@@ -192,7 +195,8 @@ int RunWindowed(const Options& o, engine::Window& window) {
                 std::fprintf(stderr, "bexmoor: cannot write the screenshot to '%s'\n", o.Screenshot.c_str());
                 return 1;
             }
-            std::printf("bexmoor: wrote frame %d (%d x %d) to %s\n", i, picture->Width(), picture->Height(), o.Screenshot.c_str());
+            std::printf("bexmoor: wrote frame %d (%d x %d) to %s\n", i, picture->Width(), picture->Height(),
+                        o.Screenshot.c_str());
             return 0;
         }
         window.Swap();
@@ -225,7 +229,8 @@ int main(int argc, char** argv) {
     app.add_option("--screenshot", o.Screenshot, "Write frame N (--frames, default 1) as a PNG to FILE and exit");
     app.add_option("--data-dir", o.DataDir, "Folder for the player's saved data");
     app.add_option("--scene", o.SceneName, "Scene to start in (LobbyScene, GameLevel, BasicFeaturesDemo, Showroom)");
-    app.add_option("--autoplay", o.Autoplay, "Headless: let the bot play N levels and print the results")->check(CLI::PositiveNumber);
+    app.add_option("--autoplay", o.Autoplay, "Headless: let the bot play N levels and print the results")
+        ->check(CLI::PositiveNumber);
     app.add_option("--seed", o.Seed, "Seed of the bot's routes (default 1)");
     app.add_option("--setting", o.Settings, "Override a setting, KEY=VALUE (repeatable)");
     app.set_version_flag("--version", BEXMOOR_VERSION);
@@ -233,13 +238,16 @@ int main(int argc, char** argv) {
 
     int width = 0, height = 0;
     if (!ParseSize(o.WindowSize, width, height)) {
-        std::fprintf(stderr, "bexmoor: --window wants WIDTHxHEIGHT in pixels, e.g. 540x960 (got '%s')\n", o.WindowSize.c_str());
+        std::fprintf(stderr, "bexmoor: --window wants WIDTHxHEIGHT in pixels, e.g. 540x960 (got '%s')\n",
+                     o.WindowSize.c_str());
         return 2;
     }
     if (o.Autoplay > 0) o.Headless = true;
     if (o.Headless) {
         if (!o.Screenshot.empty()) {
-            std::fprintf(stderr, "bexmoor: --screenshot needs a window; leave out --headless (SDL_VIDEODRIVER=offscreen needs no display)\n");
+            std::fprintf(stderr,
+                         "bexmoor: --screenshot needs a window; leave out --headless (SDL_VIDEODRIVER=offscreen needs "
+                         "no display)\n");
             return 2;
         }
         return RunHeadless(o);
@@ -258,7 +266,8 @@ int main(int argc, char** argv) {
     }
     if (!window) {
         if (!o.Screenshot.empty()) {
-            std::fprintf(stderr, "bexmoor: %s; no screenshot can be taken (try SDL_VIDEODRIVER=offscreen)\n", whyNot.c_str());
+            std::fprintf(stderr, "bexmoor: %s; no screenshot can be taken (try SDL_VIDEODRIVER=offscreen)\n",
+                         whyNot.c_str());
             return 1;
         }
         // Without a display the bot shows the game at work: it plays every level headless.

@@ -21,8 +21,8 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
-#include <functional>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -102,8 +102,9 @@ struct HeadlessGame {
         engine::PlatformOptions options;
         options.DataDir = data.Path();
         options.ReadEnvironment = false;
-        options.SettingAssignments = {"ConfigDevelopmentUrl=" + dead + "/config", "ConfigProductionUrl=" + dead + "/config",
-                                      "StatisticsUrl=" + dead, "RemoteLogUrl=" + dead};
+        options.SettingAssignments = {"ConfigDevelopmentUrl=" + dead + "/config",
+                                      "ConfigProductionUrl=" + dead + "/config", "StatisticsUrl=" + dead,
+                                      "RemoteLogUrl=" + dead};
         engine::PlatformServices::Install(*engine, options);
         engine->AddSystem<engine::WebRequestSystem>();
         engine::UiSystem::Of(*engine);
@@ -130,7 +131,9 @@ struct BotGame : HeadlessGame {
     }
     // Frames until the bot has `count` results (at most ten minutes of play per missing level).
     bool PlayUntilResults(std::size_t count) {
-        for (long guard = long(count - bot.Results().size()) * 36000; bot.Results().size() < count && guard > 0; --guard) Step();
+        for (long guard = long(count - bot.Results().size()) * 36000; bot.Results().size() < count && guard > 0;
+             --guard)
+            Step();
         return bot.Results().size() >= count;
     }
     // The level in play, its drive not yet over.
@@ -192,7 +195,9 @@ void BM_GameLevelFullFrame_Window540x960_DensestLevel(benchmark::State& state) {
     const int densest = DensestLevel(&title);
     engine::GlRenderer renderer(window->IsGles());
     engine::Window* shown = window.get();
-    BotGame game([&](engine::Engine& e) { e.AddSystem<engine::RenderSystem>(renderer, [shown] { return shown->DrawableSize(); }); });
+    BotGame game([&](engine::Engine& e) {
+        e.AddSystem<engine::RenderSystem>(renderer, [shown] { return shown->DrawableSize(); });
+    });
     engine::Screen::Of(*game.engine).SetSize(shown->DrawableSize().x, shown->DrawableSize().y);
     std::vector<double> frames;
     using Steady = std::chrono::steady_clock;
@@ -216,7 +221,10 @@ void BM_GameLevelFullFrame_Window540x960_DensestLevel(benchmark::State& state) {
     state.counters["wall_p95_ms"] = Percentile(frames, 0.95) * 1e3;
     game.engine.reset();  // before the renderer and the window it draws into
 }
-BENCHMARK(BM_GameLevelFullFrame_Window540x960_DensestLevel)->Unit(benchmark::kMillisecond)->Iterations(600)->UseRealTime();
+BENCHMARK(BM_GameLevelFullFrame_Window540x960_DensestLevel)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(600)
+    ->UseRealTime();
 
 // Bullet's bare stepSimulation of the same world, caught mid-drive, for the same simulated time a
 // 60 Hz frame holds (0.83 fixed steps of 20 ms on average), with no hooks, tweens or callbacks.
@@ -300,7 +308,8 @@ bool RunApp(const std::vector<std::string>& args, const std::vector<std::string>
     return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
-void RunAppBenchmark(benchmark::State& state, const std::vector<std::string>& args, const std::vector<std::string>& env) {
+void RunAppBenchmark(benchmark::State& state, const std::vector<std::string>& args,
+                     const std::vector<std::string>& env) {
     if (!std::filesystem::exists(AppPath())) {
         state.SkipWithError("the bexmoor app is not built beside this program (build the 'bexmoor' target)");
         return;
@@ -309,9 +318,9 @@ void RunAppBenchmark(benchmark::State& state, const std::vector<std::string>& ar
     std::vector<std::string> all = args;
     // Its endpoints on a closed loopback port: the run never waits on a server.
     const std::string dead = "http://127.0.0.1:" + std::to_string(bextest::LoopbackServer::UnusedPort());
-    all.insert(all.end(), {"--data-dir", data.Path().string(), "--setting", "ConfigDevelopmentUrl=" + dead + "/config", "--setting",
-                           "ConfigProductionUrl=" + dead + "/config", "--setting", "StatisticsUrl=" + dead, "--setting",
-                           "RemoteLogUrl=" + dead});
+    all.insert(all.end(), {"--data-dir", data.Path().string(), "--setting", "ConfigDevelopmentUrl=" + dead + "/config",
+                           "--setting", "ConfigProductionUrl=" + dead + "/config", "--setting", "StatisticsUrl=" + dead,
+                           "--setting", "RemoteLogUrl=" + dead});
     for (auto _ : state)
         if (!RunApp(all, env)) {
             state.SkipWithError("the bexmoor app failed");
@@ -327,7 +336,10 @@ BENCHMARK(BM_Process_StartToFirstFrame_Headless)->Unit(benchmark::kMillisecond)-
 void BM_Process_StartToFirstDrawnFrame_Offscreen540x960(benchmark::State& state) {
     RunAppBenchmark(state, {"--frames", "1", "--window", "540x960"}, {"SDL_VIDEODRIVER=offscreen"});
 }
-BENCHMARK(BM_Process_StartToFirstDrawnFrame_Offscreen540x960)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
+BENCHMARK(BM_Process_StartToFirstDrawnFrame_Offscreen540x960)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->MinTime(2.0);
 
 void BM_Baseline_Process_StartAndPrintVersion(benchmark::State& state) { RunAppBenchmark(state, {"--version"}, {}); }
 BENCHMARK(BM_Baseline_Process_StartAndPrintVersion)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
@@ -344,7 +356,8 @@ void BM_ResidentMemory_AllLevelsTwice(benchmark::State& state) {
             return;
         }
         first = ResidentMegabytes();
-        if (!game.PlayUntilResults(1 + levels) || (once = ResidentMegabytes(), !game.PlayUntilResults(1 + 2 * levels))) {
+        if (!game.PlayUntilResults(1 + levels) ||
+            (once = ResidentMegabytes(), !game.PlayUntilResults(1 + 2 * levels))) {
             state.SkipWithError("the bot did not finish every level twice");
             return;
         }

@@ -93,14 +93,16 @@ void BM_BaselinePlainBlend(benchmark::State& state) {
     std::vector<float> alpha(BrushTexels * BrushTexels);
     {
         auto brush = SoftBrush();
-        for (int i = 0; i < BrushTexels * BrushTexels; ++i) alpha[std::size_t(i)] = brush->Pixels()[std::size_t(i)].A / 255.f;
+        for (int i = 0; i < BrushTexels * BrushTexels; ++i)
+            alpha[std::size_t(i)] = brush->Pixels()[std::size_t(i)].A / 255.f;
     }
     const float paint[4] = {0.35f * 255.f, 0.3f * 255.f, 0.25f * 255.f, 255.f};
     Way way;
     float prev = way.X;
     auto blend = [&](int cx, int cy) {
         for (int y = 0; y < BrushTexels; ++y) {
-            std::uint8_t* row = &ground[(std::size_t(cy - BrushTexels / 2 + y) * GroundTexels + std::size_t(cx - BrushTexels / 2)) * 4];
+            std::uint8_t* row =
+                &ground[(std::size_t(cy - BrushTexels / 2 + y) * GroundTexels + std::size_t(cx - BrushTexels / 2)) * 4];
             const float* a = &alpha[std::size_t(y) * BrushTexels];
             for (int x = 0; x < BrushTexels; ++x) {
                 if (a[x] == 0.f) continue;

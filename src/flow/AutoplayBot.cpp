@@ -137,7 +137,8 @@ void AutoplayBot::PlanRoute(LevelLogic& level) {
         for (glm::vec3 p : WalkOrder(level, start, _random)) stops.push_back(p);
         if (stops.size() > 1) {
             glm::vec3 last = stops.back(), before = stops[stops.size() - 2];
-            glm::vec3 dir = glm::length(Flat(last - before)) > 0.01f ? glm::normalize(last - before) : glm::vec3(0, 0, 1);
+            glm::vec3 dir =
+                glm::length(Flat(last - before)) > 0.01f ? glm::normalize(last - before) : glm::vec3(0, 0, 1);
             stops.push_back(last + dir * RouteOvershoot);
         } else {
             stops.push_back(start + tank->GetTransform().Forward() * 4.f);

@@ -38,10 +38,10 @@ public:
         LevelMode Mode = LevelMode::Route;
         int ItemsBroken = 0;
         int ItemsCount = 0;
-        int Coins = 0;      // coins earned in the level
-        int Stars = 0;      // lit on the result dialog
-        int StarCount = 0;  // shown on the result dialog
-        double Seconds = 0; // simulated seconds from the level's start to its result dialog
+        int Coins = 0;       // coins earned in the level
+        int Stars = 0;       // lit on the result dialog
+        int StarCount = 0;   // shown on the result dialog
+        double Seconds = 0;  // simulated seconds from the level's start to its result dialog
     };
 
     // `seed` varies the route through the items (the order of ties and a small sideways jitter).

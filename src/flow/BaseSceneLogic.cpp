@@ -39,13 +39,13 @@ void BaseSceneLogic::Awake() {
 
     // 3, 4. The scene's own services.
     if (!_remoteConfigsService.IsAlive())
-        _remoteConfigsService = FindOrCreate<RemoteConfigsService>(engine, "RemoteConfigsService", [&](RemoteConfigsService& s) {
-            s.Init(applicationUpdated.VersionUpdated(), platform);
-        });
+        _remoteConfigsService = FindOrCreate<RemoteConfigsService>(
+            engine, "RemoteConfigsService",
+            [&](RemoteConfigsService& s) { s.Init(applicationUpdated.VersionUpdated(), platform); });
     if (!_playerModelService.IsAlive())
-        _playerModelService = FindOrCreate<PlayerModelService>(engine, "PlayerModelService", [&](PlayerModelService& s) {
-            s.Init(*_remoteConfigsService, platform.Prefs());
-        });
+        _playerModelService = FindOrCreate<PlayerModelService>(
+            engine, "PlayerModelService",
+            [&](PlayerModelService& s) { s.Init(*_remoteConfigsService, platform.Prefs()); });
 
     // 5, 6. The long-lived services: their Init keeps their objects across scene loads.
     _tesselManager = FindOrCreate<TesselManager>(engine, "TesselManager", [](TesselManager& s) { s.Init(); });

@@ -49,7 +49,8 @@ void BuildBasicFeaturesDemoScene(engine::Scene& scene) {
     auto* logic = logicObject->AddComponent<BasicFeaturesDemoSceneLogic>();
     for (int i = 0; i < 10; ++i) {
         glm::vec2 at(i % 2 == 0 ? -240.f : 240.f, -400.f + 170.f * float(i / 2));
-        UiButton b = kit.MakeButton(safe, entries[i].Name, entries[i].Sprite, entries[i].Label, {440, 140}, at, {0.5f, 0.5f}, 56.f);
+        UiButton b = kit.MakeButton(safe, entries[i].Name, entries[i].Sprite, entries[i].Label, {440, 140}, at,
+                                    {0.5f, 0.5f}, 56.f);
         logic->*(entries[i].Field) = b.Button;
     }
     logic->_threeKeysTopUi = BuildThreeKeysTopUI(safe);

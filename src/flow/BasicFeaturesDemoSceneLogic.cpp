@@ -21,16 +21,19 @@ namespace bexmoor {
 void BasicFeaturesDemoSceneLogic::Start() {
     engine::Ref<BasicFeaturesDemoSceneLogic> self(this);
     auto bind = [self](const engine::Ref<engine::Button>& button, void (BasicFeaturesDemoSceneLogic::*action)()) {
-        if (button) button->OnClick.AddListener([self, action] {
-            if (self.IsAlive()) (self.Get()->*action)();
-        });
+        if (button)
+            button->OnClick.AddListener([self, action] {
+                if (self.IsAlive()) (self.Get()->*action)();
+            });
     };
-    if (_replayButton) _replayButton->OnClick.AddListener([self] {
-        if (self.IsAlive()) self->LoadScene(SceneName(ScenesEnum::GameLevel));
-    });
-    if (_backButton) _backButton->OnClick.AddListener([self] {
-        if (self.IsAlive()) self->LoadScene(SceneName(ScenesEnum::LobbyScene));
-    });
+    if (_replayButton)
+        _replayButton->OnClick.AddListener([self] {
+            if (self.IsAlive()) self->LoadScene(SceneName(ScenesEnum::GameLevel));
+        });
+    if (_backButton)
+        _backButton->OnClick.AddListener([self] {
+            if (self.IsAlive()) self->LoadScene(SceneName(ScenesEnum::LobbyScene));
+        });
     bind(_addKeyButton, &BasicFeaturesDemoSceneLogic::AddKey);
     bind(_removeKeyButton, &BasicFeaturesDemoSceneLogic::RemoveKey);
     bind(_openChestsUIButton, &BasicFeaturesDemoSceneLogic::OpenChests);

@@ -18,7 +18,8 @@ constexpr float Sqrt2 = 1.41421356f;
 FloorPathFinder::FloorPathFinder(glm::vec2 min, glm::vec2 max, float cell) : _min(min), _cell(cell) {
     if (!(cell > 0.f)) throw engine::ArgumentException("FloorPathFinder needs a positive cell size.", "cell");
     if (!(max.x > min.x && max.y > min.y))
-        throw engine::ArgumentException("FloorPathFinder needs a rectangle whose max lies beyond its min on both axes.", "max");
+        throw engine::ArgumentException("FloorPathFinder needs a rectangle whose max lies beyond its min on both axes.",
+                                        "max");
     _width = std::max(1, int(std::ceil((max.x - min.x) / cell)));
     _height = std::max(1, int(std::ceil((max.y - min.y) / cell)));
     _blocked.assign(std::size_t(_width) * std::size_t(_height), 0);
@@ -109,7 +110,8 @@ std::vector<glm::vec2> FloorPathFinder::FindPath(glm::vec2 from, glm::vec2 to) c
                 const int next = Index(nx, ny);
                 if (_blocked[std::size_t(next)]) continue;
                 // No corner cutting: a diagonal step needs both straight neighbours free.
-                if (dx != 0 && dy != 0 && (_blocked[std::size_t(Index(ax + dx, ay))] || _blocked[std::size_t(Index(ax, ay + dy))]))
+                if (dx != 0 && dy != 0 &&
+                    (_blocked[std::size_t(Index(ax + dx, ay))] || _blocked[std::size_t(Index(ax, ay + dy))]))
                     continue;
                 const float step = (dx != 0 && dy != 0) ? Sqrt2 : 1.f;
                 const float c = cost[std::size_t(at)] + step;
@@ -126,8 +128,10 @@ std::vector<glm::vec2> FloorPathFinder::FindPath(glm::vec2 from, glm::vec2 to) c
     for (int at = goal; at != start; at = cameFrom[std::size_t(at)]) cells.push_back(CentreOf(at));
     std::reverse(cells.begin(), cells.end());
     if (cells.empty() || IsFree(to)) {
-        if (!cells.empty()) cells.back() = to;
-        else cells.push_back(to);
+        if (!cells.empty())
+            cells.back() = to;
+        else
+            cells.push_back(to);
     }
 
     // Straighten: from each kept point jump to the farthest later point in plain sight.

@@ -27,9 +27,9 @@
 #include "ui/ChooseLevelUI.h"
 #include "ui/CoinsCounterUI.h"
 #include "ui/ScreenBuilders.h"
-#include "ui/WinUI.h"
 #include "ui/UiKit.h"
 #include "ui/UiSprites.h"
+#include "ui/WinUI.h"
 
 namespace bexmoor {
 
@@ -72,7 +72,8 @@ FuelUI* BuildFuelGauge(const UiKit& kit, engine::Transform& safe) {
     auto* fuel = row->GetGameObject().AddComponent<FuelUI>();
     std::vector<engine::Image*> cells;
     for (int i = 0; i < FuelCells; ++i)
-        cells.push_back(kit.Picture(*row, "Cell" + std::to_string(i), "fuel_full", {60, 60}, {35.f + 70.f * float(i), 0.f}, {0.f, 0.5f}));
+        cells.push_back(kit.Picture(*row, "Cell" + std::to_string(i), "fuel_full", {60, 60},
+                                    {35.f + 70.f * float(i), 0.f}, {0.f, 0.5f}));
     fuel->SetImages(cells);
     UiSprites& sprites = kit.Sprites();
     fuel->SetSprites(sprites.Get("fuel_used"), sprites.Get("fuel_preview"), sprites.Get("fuel_full"));
@@ -138,8 +139,10 @@ void BuildGameLevelScene(engine::Scene& scene, const SceneOptions& options) {
     TankSideView* sideView = BuildSideView(scene, kit, safe);
     FuelUI* fuel = BuildFuelGauge(kit, safe);
     CoinsCounterUI* coins = BuildCoinsCounterUI(safe);
-    UiButton replay = kit.MakeButton(safe, "ReplayButton", "button_blue", "Replay", {300, 120}, {170, 330}, {0.f, 0.f}, 52.f);
-    UiButton back = kit.MakeButton(safe, "BackButton", "button_grey", "Back", {300, 120}, {-170, 330}, {1.f, 0.f}, 52.f);
+    UiButton replay =
+        kit.MakeButton(safe, "ReplayButton", "button_blue", "Replay", {300, 120}, {170, 330}, {0.f, 0.f}, 52.f);
+    UiButton back =
+        kit.MakeButton(safe, "BackButton", "button_grey", "Back", {300, 120}, {-170, 330}, {1.f, 0.f}, 52.f);
     ChooseLevelUI* choose = BuildChooseLevelUI(safe);
     WinUI* win = BuildWinUI(safe);
 

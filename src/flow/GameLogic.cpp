@@ -58,12 +58,14 @@ void GameLogic::Start() {
 
 void GameLogic::InitProcess() {
     engine::Ref<GameLogic> self(this);
-    if (_replayButton) _replayButton->OnClick.AddListener([self] {
-        if (self.IsAlive()) self->Replay();
-    });
-    if (_backButton) _backButton->OnClick.AddListener([self] {
-        if (self.IsAlive()) self->Back();
-    });
+    if (_replayButton)
+        _replayButton->OnClick.AddListener([self] {
+            if (self.IsAlive()) self->Replay();
+        });
+    if (_backButton)
+        _backButton->OnClick.AddListener([self] {
+            if (self.IsAlive()) self->Back();
+        });
     if (_coinsCounterUI) _coinsCounterUI->Show(*_playerModelService);
     SetFuelShown(false);
 
@@ -87,7 +89,9 @@ void GameLogic::SetFuelShown(bool shown) {
     if (_fuelUI) _fuelUI->GetGameObject().SetActive(shown);
 }
 
-lumo::TaskPtr<> GameLogic::GameProcess(engine::CancellationToken token) { return Loop(engine::Ref<GameLogic>(this), token); }
+lumo::TaskPtr<> GameLogic::GameProcess(engine::CancellationToken token) {
+    return Loop(engine::Ref<GameLogic>(this), token);
+}
 
 LevelLogic* GameLogic::MakeLevel(int index) {
     if (index < 0 || index >= int(_levels.size()))
@@ -99,7 +103,8 @@ LevelLogic* GameLogic::MakeLevel(int index) {
     _levelCopy = copy;
     auto* logic = copy->GetComponent<LevelLogic>();
     if (!logic)
-        throw engine::InvalidOperationException("The level template '" + level.Name() + "' has no LevelLogic on its root.");
+        throw engine::InvalidOperationException("The level template '" + level.Name() +
+                                                "' has no LevelLogic on its root.");
     _level = logic;
     if (_paint->GroundTex && _paint->BrushTex) PaintController::WirePainters(*copy, _paint);
     WireFloor(*copy, _paint->GroundTex);
@@ -117,9 +122,11 @@ lumo::Async<> GameLogic::Loop(engine::Ref<GameLogic> self, engine::CancellationT
         LevelLogic* level = game.MakeLevel(chosen);
         const auto& configs = game._remoteConfigsService->LevelsConfigs;
         if (!configs || chosen >= int(configs->Levels.size()))
-            throw engine::InvalidOperationException("The configuration has no LevelConfig for level " + std::to_string(chosen) + ".");
-        lumo::TaskPtr<bool> result = level->Init(configs->Levels[std::size_t(chosen)], *game._remoteConfigsService,
-                                                 *game._playerModelService, game._sideView.Get(), game._joystickController.Get());
+            throw engine::InvalidOperationException("The configuration has no LevelConfig for level " +
+                                                    std::to_string(chosen) + ".");
+        lumo::TaskPtr<bool> result =
+            level->Init(configs->Levels[std::size_t(chosen)], *game._remoteConfigsService, *game._playerModelService,
+                        game._sideView.Get(), game._joystickController.Get());
         if (game._fuelUI) game._fuelUI->Init(level->RouteCreator(), level->PlayerMoveController());
 
         bool won = co_await std::move(result);

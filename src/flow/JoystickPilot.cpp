@@ -18,14 +18,14 @@ namespace bexmoor {
 
 namespace {
 
-constexpr float CellSize = 0.25f;          // metres per planning cell
-constexpr int ReplanFrames = 10;           // frames between two plans (items get pushed about)
-constexpr float WaypointReached = 0.8f;    // metres from a corner of the way that count as there
-constexpr float FullTurnAngle = 35.f;      // degrees off course that ask for a full sideways push
+constexpr float CellSize = 0.25f;        // metres per planning cell
+constexpr int ReplanFrames = 10;         // frames between two plans (items get pushed about)
+constexpr float WaypointReached = 0.8f;  // metres from a corner of the way that count as there
+constexpr float FullTurnAngle = 35.f;    // degrees off course that ask for a full sideways push
 constexpr double StuckSampleSeconds = 0.75;
-constexpr float StuckDistance = 0.3f;      // metres moved per sample below which the tank is stuck
+constexpr float StuckDistance = 0.3f;  // metres moved per sample below which the tank is stuck
 constexpr double EscapeSeconds = 0.6;
-constexpr float BoundsMargin = 4.f;        // metres of floor planned around everything of interest
+constexpr float BoundsMargin = 4.f;  // metres of floor planned around everything of interest
 
 glm::vec2 Flat(glm::vec3 v) { return {v.x, v.z}; }
 
@@ -55,7 +55,8 @@ FloorBox Footprint(const engine::BoxCollider& box, float* bottom = nullptr, floa
 std::vector<FloorBox> Obstacles(LevelLogic& level) {
     std::vector<FloorBox> boxes;
     for (engine::BoxCollider* box : level.GetGameObject().GetComponentsInChildren<engine::BoxCollider>()) {
-        if (box->IsTrigger() || box->GetComponentInParent<engine::Rigidbody>() || box->GetComponentInParent<Item>()) continue;
+        if (box->IsTrigger() || box->GetComponentInParent<engine::Rigidbody>() || box->GetComponentInParent<Item>())
+            continue;
         float bottom = 0.f, top = 0.f;
         FloorBox f = Footprint(*box, &bottom, &top);
         if (top > 0.15f && bottom < 1.f) boxes.push_back(f);
@@ -67,7 +68,8 @@ std::vector<FloorBox> Obstacles(LevelLogic& level) {
 float TurnRadius(engine::Engine& engine) {
     auto* configs = engine.FindObjectOfType<RemoteConfigsService>(true);
     if (configs && configs->GameConfigs && configs->GameConfigs->TankScrollerRotationSpeed > 0.f)
-        return configs->GameConfigs->TankScrollerMoveSpeed / glm::radians(configs->GameConfigs->TankScrollerRotationSpeed);
+        return configs->GameConfigs->TankScrollerMoveSpeed /
+               glm::radians(configs->GameConfigs->TankScrollerRotationSpeed);
     return 3.f;
 }
 
@@ -101,7 +103,8 @@ void JoystickPilot::Plan(LevelLogic& level, glm::vec2 from, glm::vec2 to, bool a
     std::vector<FloorBox> boxes = Obstacles(level);
     engine::GameObject* finish = avoidFinish ? FindFinish(level) : nullptr;
     if (finish)
-        if (auto* trigger = finish->GetComponentInChildren<engine::BoxCollider>(true)) boxes.push_back(Footprint(*trigger));
+        if (auto* trigger = finish->GetComponentInChildren<engine::BoxCollider>(true))
+            boxes.push_back(Footprint(*trigger));
 
     glm::vec2 lo = glm::min(from, to), hi = glm::max(from, to);
     for (const FloorBox& b : boxes) {

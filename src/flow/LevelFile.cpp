@@ -29,7 +29,8 @@ public:
     int Count(const json& j, const std::string& where, int least, int most) const {
         if (!j.is_number_integer()) Fail(where, "must be a whole number.");
         int v = j.get<int>();
-        if (v < least || v > most) Fail(where, "must be from " + std::to_string(least) + " to " + std::to_string(most) + ".");
+        if (v < least || v > most)
+            Fail(where, "must be from " + std::to_string(least) + " to " + std::to_string(most) + ".");
         return v;
     }
     std::string Text(const json& j, const std::string& where) const {
@@ -108,11 +109,11 @@ glm::vec3 LevelFile::CameraPositionOrDefault() const {
     return CameraPosition.value_or(glm::vec3(0.f, 0.85f * GroundSize.y, -0.55f * GroundSize.y));
 }
 
-glm::vec3 LevelFile::CameraTargetOrDefault() const { return CameraTarget.value_or(glm::vec3(0.f, 0.f, 0.05f * GroundSize.y)); }
-
-int LevelFile::BreakableCount() const {
-    return int(Items.size() + Enemies.size());
+glm::vec3 LevelFile::CameraTargetOrDefault() const {
+    return CameraTarget.value_or(glm::vec3(0.f, 0.f, 0.05f * GroundSize.y));
 }
+
+int LevelFile::BreakableCount() const { return int(Items.size() + Enemies.size()); }
 
 LevelFile LevelFile::Parse(std::string_view text, std::string name) {
     Reader r(name);
@@ -206,7 +207,10 @@ std::string LevelFile::ToJson() const {
               {"mode", std::string(LevelModeName(Mode))},
               {"ground", {{"size", Vec(GroundSize)}, {"color", Hex(GroundColor)}}},
               {"tank", {{"position", Vec(TankPosition)}, {"yaw", TankYaw}}},
-              {"camera", {{"position", Vec(CameraPositionOrDefault())}, {"target", Vec(CameraTargetOrDefault())}, {"follow", CameraFollow}}},
+              {"camera",
+               {{"position", Vec(CameraPositionOrDefault())},
+                {"target", Vec(CameraTargetOrDefault())},
+                {"follow", CameraFollow}}},
               {"items", json::array()},
               {"enemies", json::array()},
               {"stacks", json::array()},
@@ -214,8 +218,12 @@ std::string LevelFile::ToJson() const {
     for (const auto& i : Items) j["items"].push_back(placement(i, true));
     for (const auto& e : Enemies) j["enemies"].push_back(placement(e, false));
     for (const auto& s : Stacks) {
-        j["stacks"].push_back({{"position", Vec(s.Position)}, {"yaw", s.Yaw}, {"columns", s.Columns}, {"rows", s.Rows},
-                               {"boxSize", s.BoxSize}, {"color", Hex(s.Color)}});
+        j["stacks"].push_back({{"position", Vec(s.Position)},
+                               {"yaw", s.Yaw},
+                               {"columns", s.Columns},
+                               {"rows", s.Rows},
+                               {"boxSize", s.BoxSize},
+                               {"color", Hex(s.Color)}});
     }
     for (const auto& w : Walls) {
         json e = {{"position", Vec(w.Position)}, {"size", Vec(w.Size)}, {"yaw", w.Yaw}};

@@ -111,9 +111,11 @@ engine::Prefab LevelLoader::MakePrefab(const LevelFile& level) const {
     std::shared_ptr<const Kit> kit = _kit;
     // The per-level parts: their sizes come from the file.
     engine::Prefab floor = LevelPrefabs::Floor(level.GroundSize.x, level.GroundSize.y, kit->GroundTex);
-    engine::Prefab finish = level.Finish ? LevelPrefabs::Finish({level.Finish->Size.x, 2.f, level.Finish->Size.y}) : engine::Prefab();
+    engine::Prefab finish =
+        level.Finish ? LevelPrefabs::Finish({level.Finish->Size.x, 2.f, level.Finish->Size.y}) : engine::Prefab();
     std::vector<engine::Prefab> stacks;
-    for (const auto& s : level.Stacks) stacks.push_back(LevelPrefabs::TopplingStack(s.Columns, s.Rows, s.BoxSize, s.Color));
+    for (const auto& s : level.Stacks)
+        stacks.push_back(LevelPrefabs::TopplingStack(s.Columns, s.Rows, s.BoxSize, s.Color));
 
     return engine::Prefab(level.Title, [kit, level, floor, finish, stacks](engine::GameObject& root) {
         auto* logic = root.AddComponent<LevelLogic>();
@@ -141,7 +143,8 @@ engine::Prefab LevelLoader::MakePrefab(const LevelFile& level) const {
 
         for (const auto& item : level.Items) Place(kit->Item(item.Kind), root, item.Position, item.Yaw);
         for (const auto& enemy : level.Enemies) Place(kit->Enemy, root, enemy.Position, enemy.Yaw);
-        for (std::size_t i = 0; i < stacks.size(); ++i) Place(stacks[i], root, level.Stacks[i].Position, level.Stacks[i].Yaw);
+        for (std::size_t i = 0; i < stacks.size(); ++i)
+            Place(stacks[i], root, level.Stacks[i].Position, level.Stacks[i].Yaw);
         for (const auto& wall : level.Walls) {
             engine::GameObject* go = root.CreateChild("Wall");
             go->GetTransform().SetLocalPosition(wall.Position);

@@ -41,7 +41,8 @@ public:
     // Every *.json of `folder`, parsed, in file-name order (so "NN-" prefixes set the order). A
     // file that cannot be read or parsed is logged as an error and left out; `errors`, when given,
     // receives those messages. A missing folder gives no levels and one error.
-    static std::vector<LevelFile> ReadFolder(const std::filesystem::path& folder, std::vector<std::string>* errors = nullptr);
+    static std::vector<LevelFile> ReadFolder(const std::filesystem::path& folder,
+                                             std::vector<std::string>* errors = nullptr);
 
     // The level template of `level`. The recipe captures what it needs; the prefab outlives the
     // loader.

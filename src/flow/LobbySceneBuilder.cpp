@@ -53,9 +53,12 @@ void BuildLobbyScene(engine::Scene& scene) {
               {0.5f, 0.f});
     kit.Label(safe, "Subtitle", "Draw a route. Crush everything.", 56.f, palette::Light, {1000, 90}, {0, 400},
               engine::TextAnchor::MiddleCenter, {0.5f, 0.f});
-    UiButton play = kit.MakeButton(safe, "PlayButton", "button_green", "Play", {640, 190}, {0, -520}, {0.5f, 1.f}, 84.f);
-    UiButton refresh = kit.MakeButton(safe, "RefreshButton", "button_blue", "Refresh", {420, 140}, {-230, -300}, {0.5f, 1.f});
-    UiButton features = kit.MakeButton(safe, "FeaturesButton", "button_orange", "Features", {420, 140}, {230, -300}, {0.5f, 1.f});
+    UiButton play =
+        kit.MakeButton(safe, "PlayButton", "button_green", "Play", {640, 190}, {0, -520}, {0.5f, 1.f}, 84.f);
+    UiButton refresh =
+        kit.MakeButton(safe, "RefreshButton", "button_blue", "Refresh", {420, 140}, {-230, -300}, {0.5f, 1.f});
+    UiButton features =
+        kit.MakeButton(safe, "FeaturesButton", "button_orange", "Features", {420, 140}, {230, -300}, {0.5f, 1.f});
     engine::Image* strobber = kit.Picture(safe, "Strobber", "coin", {110, 110}, {-110, 110}, {1.f, 0.f});
 
     // The blocker covers everything and swallows the pointer while a refresh runs.

@@ -17,15 +17,18 @@ namespace bexmoor {
 void MainMenuLogic::Awake() {
     BaseSceneLogic::Awake();
     engine::Ref<MainMenuLogic> self(this);
-    if (_playButton) _playButton->OnClick.AddListener([self] {
-        if (self.IsAlive()) self->PlayLastLevel();
-    });
-    if (_refreshConfigsButton) _refreshConfigsButton->OnClick.AddListener([self] {
-        if (self.IsAlive()) self->RefreshConfigs();
-    });
-    if (_featuresButton) _featuresButton->OnClick.AddListener([self] {
-        if (self.IsAlive()) self->LoadScene(BasicFeaturesDemoSceneName);
-    });
+    if (_playButton)
+        _playButton->OnClick.AddListener([self] {
+            if (self.IsAlive()) self->PlayLastLevel();
+        });
+    if (_refreshConfigsButton)
+        _refreshConfigsButton->OnClick.AddListener([self] {
+            if (self.IsAlive()) self->RefreshConfigs();
+        });
+    if (_featuresButton)
+        _featuresButton->OnClick.AddListener([self] {
+            if (self.IsAlive()) self->LoadScene(BasicFeaturesDemoSceneName);
+        });
 }
 
 void MainMenuLogic::Start() { RefreshConfigs(); }
@@ -69,16 +72,18 @@ void MainMenuLogic::Settle(engine::Ref<MainMenuLogic> self, bool succeeded) {
         return;
     }
     engine::Color colour = succeeded ? engine::Color::Green() : engine::Color::Red();
-    engine::Tweens::Rotate(strobber->GetTransform(), glm::quat(1.f, 0.f, 0.f, 0.f), RotateBackSeconds).OnComplete([strobber, colour, unblock] {
-        if (!strobber.IsAlive()) return;
-        engine::Tweens::To<engine::Color>([strobber] { return strobber.IsAlive() ? strobber->Color : engine::Color::White(); },
-                                          [strobber](engine::Color c) {
-                                              if (strobber.IsAlive()) strobber->Color = c;
-                                          },
-                                          colour, ColourSeconds)
-            .SetTarget(strobber.Get())
-            .OnComplete(unblock);
-    });
+    engine::Tweens::Rotate(strobber->GetTransform(), glm::quat(1.f, 0.f, 0.f, 0.f), RotateBackSeconds)
+        .OnComplete([strobber, colour, unblock] {
+            if (!strobber.IsAlive()) return;
+            engine::Tweens::To<engine::Color>(
+                [strobber] { return strobber.IsAlive() ? strobber->Color : engine::Color::White(); },
+                [strobber](engine::Color c) {
+                    if (strobber.IsAlive()) strobber->Color = c;
+                },
+                colour, ColourSeconds)
+                .SetTarget(strobber.Get())
+                .OnComplete(unblock);
+        });
 }
 
 void MainMenuLogic::PlayLastLevel() { LoadScene(SceneName(ScenesEnum::GameLevel)); }

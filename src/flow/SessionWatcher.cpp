@@ -30,7 +30,8 @@ std::optional<engine::DateTime> ReadTime(engine::PreferenceStore& prefs, const c
         } catch (const std::exception&) {
         }
     }
-    engine::Console::Global().LogWarning(std::string("The stored time \"") + key + "\" is unreadable and is ignored: " + *text);
+    engine::Console::Global().LogWarning(std::string("The stored time \"") + key +
+                                         "\" is unreadable and is ignored: " + *text);
     return std::nullopt;
 }
 

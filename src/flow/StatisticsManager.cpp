@@ -35,10 +35,14 @@ lumo::CommonEventParameterHook ValidatedHook(engine::Ref<StatisticsManager> owne
 
 const char* StatisticsManager::ReasonName(UserProgressionReason reason) {
     switch (reason) {
-        case UserProgressionReason::started: return "started";
-        case UserProgressionReason::won: return "won";
-        case UserProgressionReason::lost: return "lost";
-        case UserProgressionReason::restart: return "restart";
+        case UserProgressionReason::started:
+            return "started";
+        case UserProgressionReason::won:
+            return "won";
+        case UserProgressionReason::lost:
+            return "lost";
+        case UserProgressionReason::restart:
+            return "restart";
     }
     return "unknown";
 }
@@ -48,38 +52,49 @@ void StatisticsManager::Init(TesselManager& tesselManager) {
 }
 
 void StatisticsManager::Init(TesselManager& tesselManager, lumo::HttpSettings httpSettings) {
-    if (_eventsSender) throw engine::InvalidOperationException("StatisticsManager.Init was already called; call it once.");
+    if (_eventsSender)
+        throw engine::InvalidOperationException("StatisticsManager.Init was already called; call it once.");
     if (!tesselManager.Tessel())
-        throw engine::InvalidOperationException("StatisticsManager.Init needs an initialised TesselManager: call its Init first.");
+        throw engine::InvalidOperationException(
+            "StatisticsManager.Init needs an initialised TesselManager: call its Init first.");
     GetEngine().DontDestroyOnLoad(GetGameObject());
     _tesselManager = tesselManager.Tessel();
-    _moscowTimeZone = CustomTimeZone{"Moscow Time", engine::TimeSpan(0, 3, 0, 0), "(UTC+03:00) Moscow Time", "Moscow Time"};
+    _moscowTimeZone =
+        CustomTimeZone{"Moscow Time", engine::TimeSpan(0, 3, 0, 0), "(UTC+03:00) Moscow Time", "Moscow Time"};
     auto& platform = engine::PlatformServices::Of(GetEngine());
     std::string deviceId = platform.App().DeviceUniqueIdentifier();
 
     engine::Ref<StatisticsManager> self(this);
     std::vector<lumo::CommonEventParameterHook> hooks = {
         ValidatedHook(self, [deviceId](StatisticsManager&, ValidatedAnalyticsEvent& e) { e.SetUid(deviceId); }),
-        ValidatedHook(self, [](StatisticsManager&, ValidatedAnalyticsEvent& e) {
-            e.AddStringParameter("advertising_id", "empty", lumo::StringPostfixTypeLimit::String);
-        }),
-        ValidatedHook(self, [](StatisticsManager&, ValidatedAnalyticsEvent& e) {
-            e.AddStringParameter("payer", "0", lumo::StringPostfixTypeLimit::Pd8);
-        }),
-        ValidatedHook(self, [](StatisticsManager&, ValidatedAnalyticsEvent& e) {
-            e.AddMoneyParameter("cash_paid", 0, lumo::AnalyticsConstants::MoneyPrecisions::CountSymbolsAfterDot_1);
-        }),
+        ValidatedHook(self,
+                      [](StatisticsManager&, ValidatedAnalyticsEvent& e) {
+                          e.AddStringParameter("advertising_id", "empty", lumo::StringPostfixTypeLimit::String);
+                      }),
+        ValidatedHook(self,
+                      [](StatisticsManager&, ValidatedAnalyticsEvent& e) {
+                          e.AddStringParameter("payer", "0", lumo::StringPostfixTypeLimit::Pd8);
+                      }),
+        ValidatedHook(self,
+                      [](StatisticsManager&, ValidatedAnalyticsEvent& e) {
+                          e.AddMoneyParameter("cash_paid", 0,
+                                              lumo::AnalyticsConstants::MoneyPrecisions::CountSymbolsAfterDot_1);
+                      }),
         ValidatedHook(self, [](StatisticsManager& m, ValidatedAnalyticsEvent& e) { e.SetRegDate(m._regDate); }),
-        ValidatedHook(self, [](StatisticsManager& m, ValidatedAnalyticsEvent& e) {
-            e.SetVisits(m._sessionWatcher ? m._sessionWatcher->SessionId() : 0);
-        }),
-        ValidatedHook(self, [](StatisticsManager& m, ValidatedAnalyticsEvent& e) {
-            e.AddStringParameter("last_played_level_name", std::to_string(m.LastPlayedLevelId),
-                                 lumo::StringPostfixTypeLimit::Pd16);
-        }),
-        ValidatedHook(self, [](StatisticsManager& m, ValidatedAnalyticsEvent& e) {
-            e.AddLongParameter("last_played_level_id", m.LastPlayedLevelId, lumo::LongPostfixTypeLimit::ui32);
-        }),
+        ValidatedHook(self,
+                      [](StatisticsManager& m, ValidatedAnalyticsEvent& e) {
+                          e.SetVisits(m._sessionWatcher ? m._sessionWatcher->SessionId() : 0);
+                      }),
+        ValidatedHook(self,
+                      [](StatisticsManager& m, ValidatedAnalyticsEvent& e) {
+                          e.AddStringParameter("last_played_level_name", std::to_string(m.LastPlayedLevelId),
+                                               lumo::StringPostfixTypeLimit::Pd16);
+                      }),
+        ValidatedHook(self,
+                      [](StatisticsManager& m, ValidatedAnalyticsEvent& e) {
+                          e.AddLongParameter("last_played_level_id", m.LastPlayedLevelId,
+                                             lumo::LongPostfixTypeLimit::ui32);
+                      }),
     };
     _eventsSender = std::make_unique<StatsEventSender>(std::move(hooks), _tesselManager, platform, httpSettings);
 
@@ -104,12 +119,13 @@ void StatisticsManager::Init(TesselManager& tesselManager, lumo::HttpSettings ht
     }
 
     _sessionWatcher = std::make_unique<SessionWatcher>(prefs);
-    _sessionWatcher->Init([self](const engine::DateTime& end, std::int64_t duration) {
-                              if (auto* m = self.Get()) m->SendSessionEnd(end, duration);
-                          },
-                          [self] {
-                              if (auto* m = self.Get()) m->SendSessionStart();
-                          });
+    _sessionWatcher->Init(
+        [self](const engine::DateTime& end, std::int64_t duration) {
+            if (auto* m = self.Get()) m->SendSessionEnd(end, duration);
+        },
+        [self] {
+            if (auto* m = self.Get()) m->SendSessionStart();
+        });
     if (isNewPlayer) SendRegistration();
 }
 
@@ -152,7 +168,8 @@ void StatisticsManager::SendUserProgression(std::int32_t playingLevelIdx, const 
                                             std::int32_t weight, std::int64_t travelTime) {
     engine::Console::Global().Log(
         fmt::format("{0} playingLevelId: {1} name {2}", ReasonName(reason), playingLevelIdx, playingLevelName));
-    if (!_sessionWatcher) throw engine::InvalidOperationException("StatisticsManager is not initialised: call Init first.");
+    if (!_sessionWatcher)
+        throw engine::InvalidOperationException("StatisticsManager is not initialised: call Init first.");
     auto e = std::make_shared<ValidatedAnalyticsEvent>("user_progression");
     e->AddLongParameter("session_id", _sessionWatcher->SessionId(), lumo::LongPostfixTypeLimit::ui64);
     e->AddDateParameter("last_visit", _sessionWatcher->LastVisit(), lumo::DateTimePostfixTypeLimit::DateTime);

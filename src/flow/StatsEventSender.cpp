@@ -23,7 +23,8 @@ lumo::AnalyticsValue ReplayValue(const StatParamEntry& entry) {
     if (entry.postfix.rfind("/arr", 0) == 0 && !entry.date.empty() && entry.date.front() == '[') {
         auto parsed = nlohmann::json::parse(entry.date, nullptr, false);
         if (parsed.is_array()) {
-            bool numbers = std::all_of(parsed.begin(), parsed.end(), [](const auto& v) { return v.is_number_integer(); });
+            bool numbers =
+                std::all_of(parsed.begin(), parsed.end(), [](const auto& v) { return v.is_number_integer(); });
             bool texts = std::all_of(parsed.begin(), parsed.end(), [](const auto& v) { return v.is_string(); });
             if (numbers) return parsed.get<std::vector<std::int64_t>>();
             if (texts) return parsed.get<std::vector<std::string>>();
@@ -79,12 +80,13 @@ StatsEventSender::StatsEventSender(std::vector<lumo::CommonEventParameterHook> c
     _state->InOrder =
         std::make_shared<lumo::RequestCountLimiter<lumo::HttpRequestPtr, lumo::HttpResponsePtr>>(_state->HttpSender, 1);
     auto holder = std::make_shared<lumo::EventRequiredParametersHolder>(
-        StaticConfigs::StatProjectId, lumo::AnalyticsConstants::GetEnvironmentByRuntimePlatform(platform.App().Platform()),
-        platform.App().Version());
+        StaticConfigs::StatProjectId,
+        lumo::AnalyticsConstants::GetEnvironmentByRuntimePlatform(platform.App().Platform()), platform.App().Version());
     auto backend = std::make_shared<lumo::LumoAnalyticsBackend>(
         lumo::AnalyticsConstants::StatsSendEndpointProd(platform.GetSettings()), _state->InOrder);
     _state->AnaliticsManager = std::make_unique<lumo::AnalyticsManager>(holder, backend, std::move(tesselManager));
-    for (auto& hook : commonEventParameters) _state->AnaliticsManager->CommonEventParameters().push_back(std::move(hook));
+    for (auto& hook : commonEventParameters)
+        _state->AnaliticsManager->CommonEventParameters().push_back(std::move(hook));
     engine::Console::Global().Log("Init StatsEventSender");
 }
 

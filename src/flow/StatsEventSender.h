@@ -18,7 +18,7 @@
 namespace engine {
 class PlatformServices;
 class PreferenceStore;
-}
+}  // namespace engine
 
 namespace bexmoor {
 

@@ -30,7 +30,8 @@ void TesselManager::Init() {
     _consoleSubscription = engine::Console::Global().LogMessageReceived.Subscribe(
         [tessel = _tessel, fields = _extraFields](const std::string& message, const std::string& stackTrace,
                                                   engine::LogType type) {
-            if (type != engine::LogType::Error && type != engine::LogType::Warning && type != engine::LogType::Exception)
+            if (type != engine::LogType::Error && type != engine::LogType::Warning &&
+                type != engine::LogType::Exception)
                 return;
             const char* kind = engine::LogTypeName(type);
             tessel->Send(kind, fmt::format("type:{0} cond:{1} trace:{2}", kind, message, stackTrace), *fields);

@@ -19,7 +19,8 @@ void Item::OnTriggerEnter(engine::Collider& other) {
     // Disabled at once: the physics drops the item's pairs, so no later contact reaches it.
     if (engine::Collider* self = _selfCollider.Get()) self->SetEnabled(false);
     for (const auto& ref : _breakHandlers)
-        if (auto* handler = dynamic_cast<IBreakHandler*>(ref.Get()); handler && !ref->IsDestroyed()) handler->Break(other);
+        if (auto* handler = dynamic_cast<IBreakHandler*>(ref.Get()); handler && !ref->IsDestroyed())
+            handler->Break(other);
     if (Break.HasSubscribers()) Break.Raise(*this);
 }
 

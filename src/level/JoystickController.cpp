@@ -23,7 +23,8 @@ void JoystickController::Start() {
     if (auto* scaler = _canvasScaler.Get()) {
         k = scaler->ReferenceResolution.x / screenWidth;
     } else {
-        engine::Console::Global().LogWarning("JoystickController: no canvas scaler above the joystick; offsets are read in pixels.");
+        engine::Console::Global().LogWarning(
+            "JoystickController: no canvas scaler above the joystick; offsets are read in pixels.");
         k = 1.f;
     }
     _maxValue = DefaultMaxValue;

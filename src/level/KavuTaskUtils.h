@@ -13,8 +13,8 @@ public:
     // Resolves once `tween` is no longer running (completed, killed, or gone with its target),
     // checked now and then once per frame; rejected with a task-cancelled error when `token` is
     // cancelled first. An empty handle resolves at once.
-    static lumo::TaskPtr<> WaitCompleteAsync(engine::Tween tween,
-                                             const engine::CancellationToken& token = engine::CancellationToken::None());
+    static lumo::TaskPtr<> WaitCompleteAsync(
+        engine::Tween tween, const engine::CancellationToken& token = engine::CancellationToken::None());
 };
 
 }  // namespace bexmoor

@@ -22,7 +22,9 @@
 
 namespace bexmoor {
 
-void LevelLogic::SetFloorDragListener(PointerDragListener* floorDragListener) { _floorDragListener = floorDragListener; }
+void LevelLogic::SetFloorDragListener(PointerDragListener* floorDragListener) {
+    _floorDragListener = floorDragListener;
+}
 void LevelLogic::SetRouteDrawer(bexmoor::RouteDrawer* routeDrawer) { _routeDrawer = routeDrawer; }
 void LevelLogic::SetPlayerMoveController(MoveController* playerMoveController) {
     _playerMoveController = playerMoveController;
@@ -43,7 +45,9 @@ MoveController* LevelLogic::PlayerMoveController() const { return _playerMoveCon
 lumo::TaskPtr<bool> LevelLogic::Init(const LevelConfig& levelConfig, RemoteConfigsService& remoteConfigsService,
                                      PlayerModelService& playerModelService, TankSideView* sideImage,
                                      JoystickController* joystickController) {
-    if (_task) throw engine::InvalidOperationException("LevelLogic.Init runs once per level copy; this copy is initialised already.");
+    if (_task)
+        throw engine::InvalidOperationException(
+            "LevelLogic.Init runs once per level copy; this copy is initialised already.");
     if (!remoteConfigsService.GameConfigs)
         throw engine::InvalidOperationException(
             "LevelLogic.Init: the remote configuration has no game record yet; initialise it before the level.");
@@ -74,8 +78,10 @@ lumo::TaskPtr<bool> LevelLogic::Init(const LevelConfig& levelConfig, RemoteConfi
         _routeCreator = std::make_unique<bexmoor::RouteCreator>(_floorDragListener.Get());
         _routeCreator->Init();
         // The creator belongs to this component, so its events cannot outlive it.
-        _routeCreator->CreateRoute.Subscribe([this](const std::vector<glm::vec3>& points) { RouteCreatorOnCreateRoute(points); });
-        _routeCreator->UpdateRoute.Subscribe([this](const std::vector<glm::vec3>& points) { RouteCreatorOnUpdateRoute(points); });
+        _routeCreator->CreateRoute.Subscribe(
+            [this](const std::vector<glm::vec3>& points) { RouteCreatorOnCreateRoute(points); });
+        _routeCreator->UpdateRoute.Subscribe(
+            [this](const std::vector<glm::vec3>& points) { RouteCreatorOnUpdateRoute(points); });
         if (auto* move = _playerMoveController.Get()) {
             move->Complete.Subscribe([self] {
                 if (self) self->OnRouteComplete();
@@ -156,8 +162,8 @@ void LevelLogic::Update() {
     auto& time = GetEngine().GetTime();
     if (time.UnscaledTime() <= _slowMoDisableTime) return;
     auto* configsService = _remoteConfigsService.Get();
-    const float slowValue = configsService && configsService->GameConfigs ? configsService->GameConfigs->SlowMoValue
-                                                                          : time.TimeScale();
+    const float slowValue =
+        configsService && configsService->GameConfigs ? configsService->GameConfigs->SlowMoValue : time.TimeScale();
     _slowMoTween.Kill();
     // The way back runs on the unscaled clock: on the scaled one a slow-motion value near 0 would
     // hold the game still for good.

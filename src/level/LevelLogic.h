@@ -20,8 +20,8 @@
 #include "engine/core/Ref.h"
 #include "engine/tween/Tween.h"
 #include "framework/tasks/LumoTask.h"
-#include "progress/ConfigRecords.h"
 #include "level/RouteCreator.h"
+#include "progress/ConfigRecords.h"
 
 namespace engine {
 class Collider;

@@ -38,7 +38,8 @@ engine::GameObject* MeshChild(engine::GameObject& parent, std::string name, std:
     return child;
 }
 
-std::shared_ptr<engine::Mesh> Boards(const std::string& name, int count, glm::vec3 boardSize, float radius, unsigned seed) {
+std::shared_ptr<engine::Mesh> Boards(const std::string& name, int count, glm::vec3 boardSize, float radius,
+                                     unsigned seed) {
     engine::Random random(seed);
     engine::MeshBuilder builder;
     const glm::vec3 half = boardSize * 0.5f;
@@ -78,8 +79,8 @@ engine::Prefab LevelPrefabs::Dust() {
 
 engine::Prefab LevelPrefabs::TopplingStack(int columns, int layers, float boxSize, engine::Color color) {
     if (columns < 1 || layers < 1 || !(boxSize > 0.f))
-        throw engine::ArgumentException("A toppling stack needs at least one column and one layer of boxes of a positive size.",
-                                        "columns");
+        throw engine::ArgumentException(
+            "A toppling stack needs at least one column and one layer of boxes of a positive size.", "columns");
     auto mesh = engine::ProceduralMeshes::Crate(boxSize * 0.98f, boxSize * 0.05f);
     auto material = Solid("StackBox", color);
     engine::Prefab dust = Dust();
@@ -90,7 +91,8 @@ engine::Prefab LevelPrefabs::TopplingStack(int columns, int layers, float boxSiz
         auto* stack = root.AddComponent<RemoveIsKinematicByTrigger>();
         engine::GameObject* zone = root.CreateChild("Zone");
         const float width = float(columns) * boxSize;
-        auto* zoneCollider = zone->AddComponent<engine::BoxCollider>(glm::vec3(width + 2.f * boxSize, zoneHeight, boxSize * 3.f));
+        auto* zoneCollider =
+            zone->AddComponent<engine::BoxCollider>(glm::vec3(width + 2.f * boxSize, zoneHeight, boxSize * 3.f));
         zoneCollider->SetIsTrigger(true);
         zoneCollider->SetCenter({0.f, zoneHeight * 0.5f, 0.f});
         auto* helper = zone->AddComponent<ColliderHelper>();

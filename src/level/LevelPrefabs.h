@@ -61,7 +61,8 @@ public:
     static engine::Prefab BrokenBarrel(float radius = 0.35f, float height = 1.f,
                                        engine::Color color = engine::Color::FromHex(0xB23A2E));
     // A fence segment (along X) that breaks by animation (it falls over) into scattered boards.
-    static engine::Prefab Fence(float length = 2.f, float height = 1.f, engine::Color color = engine::Color::FromHex(0xC8B48A));
+    static engine::Prefab Fence(float length = 2.f, float height = 1.f,
+                                engine::Color color = engine::Color::FromHex(0xC8B48A));
     static engine::Prefab BrokenFence(float length = 2.f, float height = 1.f,
                                       engine::Color color = engine::Color::FromHex(0xC8B48A));
     // An enemy figure: turns towards the tank, falls ("Dead") when the tracks reach it, and stays.
@@ -77,7 +78,8 @@ public:
     // The floor: a width x depth plane on the "Ground" layer, with a MeshCollider whose texture
     // coordinates span the ground texture once, a PointerDragListener for route drawing, and its
     // own material showing `groundTex` (PaintController::WirePainters sets the scene's).
-    static engine::Prefab Floor(float width = 20.f, float depth = 40.f, std::shared_ptr<engine::Texture2D> groundTex = nullptr);
+    static engine::Prefab Floor(float width = 20.f, float depth = 40.f,
+                                std::shared_ptr<engine::Texture2D> groundTex = nullptr);
     // A puff of dust (a non-looping particle burst).
     static engine::Prefab Dust();
 };

@@ -65,7 +65,8 @@ float MorphBreaker::GetBreakIndex(const engine::Collider& other, glm::vec3 selfF
 
 void MorphBreaker::SetBrokenTemplate(engine::Prefab brokenTemplate) {
     if (!brokenTemplate.IsValid())
-        throw engine::ArgumentException("A MorphBreaker needs a broken template to put in the item's place.", "brokenTemplate");
+        throw engine::ArgumentException("A MorphBreaker needs a broken template to put in the item's place.",
+                                        "brokenTemplate");
     _brokenTemplate = std::move(brokenTemplate);
 }
 
@@ -81,7 +82,8 @@ void MorphBreaker::SetMorphs(const std::array<Morph*, DirectionCount>& morphs) {
 
 void MorphBreaker::SetMorphDuration(float seconds) {
     if (!(seconds > 0.f))
-        throw engine::ArgumentOutOfRangeException("morphDuration", "The morph duration must be a positive number of seconds.");
+        throw engine::ArgumentOutOfRangeException("morphDuration",
+                                                  "The morph duration must be a positive number of seconds.");
     _morphDuration = seconds;
 }
 

@@ -8,10 +8,12 @@
 
 namespace bexmoor {
 
-void MoveByJoystickController::Init(RemoteConfigsService& remoteConfigsService, JoystickController* joystickController) {
+void MoveByJoystickController::Init(RemoteConfigsService& remoteConfigsService,
+                                    JoystickController* joystickController) {
     if (!remoteConfigsService.GameConfigs)
         throw engine::InvalidOperationException(
-            "MoveByJoystickController.Init: the remote configuration has no game record yet; initialise it before the level.");
+            "MoveByJoystickController.Init: the remote configuration has no game record yet; initialise it before the "
+            "level.");
     _remoteConfigsService = &remoteConfigsService;
     _joystickController = joystickController;
     _rigidbody = GetComponent<engine::Rigidbody>();
@@ -21,7 +23,8 @@ void MoveByJoystickController::Init(RemoteConfigsService& remoteConfigsService, 
     // A route tank is kinematic (its path tween moves the transform); steering by velocity needs
     // the solver, so the body becomes dynamic here.
     _rigidbody->SetIsKinematic(false);
-    _rigidbody->SetConstraints(engine::RigidbodyConstraints::FreezePositionY | engine::RigidbodyConstraints::FreezeRotation);
+    _rigidbody->SetConstraints(engine::RigidbodyConstraints::FreezePositionY |
+                               engine::RigidbodyConstraints::FreezeRotation);
 }
 
 void MoveByJoystickController::FixedUpdate() {
@@ -35,7 +38,8 @@ void MoveByJoystickController::FixedUpdate() {
         const glm::vec3 dir = joystick->NormalizedDir();
         const float yaw = engine::Transform::ToEuler(body->Rotation()).y;
         const float step = GetEngine().GetTime().FixedDeltaTime();
-        body->MoveRotation(engine::Transform::FromEuler({0.f, yaw + dir.x * configs.TankScrollerRotationSpeed * step, 0.f}));
+        body->MoveRotation(
+            engine::Transform::FromEuler({0.f, yaw + dir.x * configs.TankScrollerRotationSpeed * step, 0.f}));
         if (tank) tank->SetSpeed(3.f);
         body->SetVelocity(GetTransform().Forward() * configs.TankScrollerMoveSpeed * glm::length(dir));
     } else {

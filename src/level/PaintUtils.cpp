@@ -42,11 +42,10 @@ bool PaintUtils::GetGroundUV(glm::vec3 rayOrigin, glm::vec2& texCoords) {
 engine::RectInt PaintUtils::PaintBrushTexture(engine::Texture2D& groundTex, int x, int y, int brushSize,
                                               const engine::Texture2D& brushTex, engine::Color color) {
     if (brushSize <= 0 || brushTex.Width() < brushSize || brushTex.Height() < brushSize)
-        throw engine::ArgumentException("The brush texture must be a square of at least the brush size (" +
-                                            std::to_string(brushSize) + " texels).",
-                                        "brushTex");
-    const engine::RectInt rect =
-        ClipBounds({x - brushSize / 2, y - brushSize / 2, brushSize, brushSize}, groundTex);
+        throw engine::ArgumentException(
+            "The brush texture must be a square of at least the brush size (" + std::to_string(brushSize) + " texels).",
+            "brushTex");
+    const engine::RectInt rect = ClipBounds({x - brushSize / 2, y - brushSize / 2, brushSize, brushSize}, groundTex);
     // A stamp wholly off the texture (a texture coordinate outside 0..1) paints nothing.
     if (rect.IsEmpty() || rect.X >= groundTex.Width() || rect.Y >= groundTex.Height()) return {};
 
@@ -61,7 +60,8 @@ engine::RectInt PaintUtils::PaintBrushTexture(engine::Texture2D& groundTex, int 
         engine::Color32& g = ground[i];
         const glm::vec4 from(g.R, g.G, g.B, g.A);
         const glm::vec4 to = from + (paint * 255.f - from) * t;
-        g = {std::uint8_t(to.r + 0.5f), std::uint8_t(to.g + 0.5f), std::uint8_t(to.b + 0.5f), std::uint8_t(to.a + 0.5f)};
+        g = {std::uint8_t(to.r + 0.5f), std::uint8_t(to.g + 0.5f), std::uint8_t(to.b + 0.5f),
+             std::uint8_t(to.a + 0.5f)};
     }
     groundTex.SetPixels32(rect.X, rect.Y, rect.Width, rect.Height, ground);
     return rect;

@@ -13,7 +13,8 @@ namespace bexmoor {
 void Painter::SetPaintSource(std::shared_ptr<const PaintSource> source) {
     if (source) {
         if (!source->GroundTex || !source->BrushTex)
-            throw engine::ArgumentException("A paint source needs both a ground texture and a brush texture.", "source");
+            throw engine::ArgumentException("A paint source needs both a ground texture and a brush texture.",
+                                            "source");
         if (source->BrushTex->Width() != source->BrushTex->Height())
             throw engine::ArgumentException("The brush texture must be square; it is " +
                                                 std::to_string(source->BrushTex->Width()) + " x " +
@@ -39,7 +40,8 @@ void Painter::PaintOnGround() {
     engine::Texture2D& ground = *_source->GroundTex;
     const engine::Texture2D& brush = *_source->BrushTex;
     const int brushSize = brush.Width();
-    const glm::ivec2 texel(int(std::floor(uv.x * float(ground.Width()))), int(std::floor(uv.y * float(ground.Height()))));
+    const glm::ivec2 texel(int(std::floor(uv.x * float(ground.Width()))),
+                           int(std::floor(uv.y * float(ground.Height()))));
 
     PaintBrushTexture(texel.x, texel.y, brushSize, brush);
     if (_isPrevGroundDetected) {
@@ -49,8 +51,8 @@ void Painter::PaintOnGround() {
             const glm::vec2 dir = glm::vec2(delta) / length;
             const float stepLength = float(brushSize) * 0.5f;
             for (float s = 0.f; s < length; s += stepLength)
-                PaintBrushTexture(int(float(_prevGroundCoords.x) + dir.x * s), int(float(_prevGroundCoords.y) + dir.y * s),
-                                  brushSize, brush);
+                PaintBrushTexture(int(float(_prevGroundCoords.x) + dir.x * s),
+                                  int(float(_prevGroundCoords.y) + dir.y * s), brushSize, brush);
         }
     }
     ground.Apply();

@@ -16,6 +16,7 @@ engine::GameObject* MeshChild(engine::GameObject& parent, std::string name, std:
                               std::shared_ptr<engine::Material> material, glm::vec3 localPosition = glm::vec3(0.f));
 // A heap of `count` boards (boxes) within `radius` of the origin, lying on y = 0; seeded, so every
 // copy of one broken template looks the same.
-std::shared_ptr<engine::Mesh> Boards(const std::string& name, int count, glm::vec3 boardSize, float radius, unsigned seed);
+std::shared_ptr<engine::Mesh> Boards(const std::string& name, int count, glm::vec3 boardSize, float radius,
+                                     unsigned seed);
 
 }  // namespace bexmoor::prefab_parts

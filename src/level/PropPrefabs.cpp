@@ -88,7 +88,8 @@ engine::Prefab LevelPrefabs::Crate(float size, engine::Color color) {
         for (int i = 0; i < 4; ++i) {
             engine::GameObject* child = root.CreateChild("Morph" + std::to_string(i));
             auto* smr = child->AddComponent<engine::SkinnedMeshRenderer>(mesh, material);
-            morphs[std::size_t(i)] = child->AddComponent<Morph>(smr, mesh->GetBlendShapeIndex(ShapeForDirection[std::size_t(i)]));
+            morphs[std::size_t(i)] =
+                child->AddComponent<Morph>(smr, mesh->GetBlendShapeIndex(ShapeForDirection[std::size_t(i)]));
             // The intact crate shows the first morph; a break shows the one it chose.
             child->SetActive(i == 0);
         }
@@ -101,7 +102,8 @@ engine::Prefab LevelPrefabs::Crate(float size, engine::Color color) {
 engine::Prefab LevelPrefabs::BrokenCrate(float size, engine::Color color) {
     auto boards = Boards("CrateBoards", 7, glm::vec3(size * 0.9f, size * 0.08f, size * 0.22f), size * 0.45f, 17u);
     auto material = Solid("BrokenCrate", color * 0.85f);
-    return engine::Prefab("BrokenCrate", [=](engine::GameObject& root) { MeshChild(root, "Boards", boards, material); });
+    return engine::Prefab("BrokenCrate",
+                          [=](engine::GameObject& root) { MeshChild(root, "Boards", boards, material); });
 }
 
 engine::Prefab LevelPrefabs::Barrel(float radius, float height, engine::Color color) {
@@ -138,7 +140,8 @@ engine::Prefab LevelPrefabs::Fence(float length, float height, engine::Color col
 engine::Prefab LevelPrefabs::BrokenFence(float length, float height, engine::Color color) {
     auto boards = Boards("FenceBoards", 6, glm::vec3(0.12f, 0.04f, height), length * 0.5f, 29u);
     auto material = Solid("BrokenFence", color * 0.85f);
-    return engine::Prefab("BrokenFence", [=](engine::GameObject& root) { MeshChild(root, "Boards", boards, material); });
+    return engine::Prefab("BrokenFence",
+                          [=](engine::GameObject& root) { MeshChild(root, "Boards", boards, material); });
 }
 
 engine::Prefab LevelPrefabs::Enemy(float height, engine::Color color) {

@@ -1,9 +1,9 @@
 #pragma once
 // Tank: the tank's track animations. Both movement controllers set their playback speed through
 // SetSpeed (the "Speed" float parameter of the left and right track animators).
-#include "engine/core/GameObject.h"  // the animator header needs it complete
 #include "engine/anim/Animator.h"
 #include "engine/core/Component.h"
+#include "engine/core/GameObject.h"  // the animator header needs it complete
 #include "engine/core/Ref.h"
 
 namespace bexmoor {

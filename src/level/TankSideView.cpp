@@ -24,12 +24,10 @@ void TankSideView::Slide(float targetY, bool deactivateAtEnd) {
     const glm::vec2 start = _selfTransform->AnchoredPosition();
     const glm::vec2 target(start.x, targetY);
     engine::Ref<TankSideView> self(this);
-    _slide = engine::Tweens::Value(0.f, 1.f, SlideDuration,
-                                   [self, start, target](float t) {
-                                       if (!self) return;
-                                       self->_selfTransform->SetAnchoredPosition(start + (target - start) * std::clamp(t, 0.f, 1.f));
-                                   })
-                 .SetTarget(&GetGameObject());
+    _slide = engine::Tweens::Value(0.f, 1.f, SlideDuration, [self, start, target](float t) {
+                 if (!self) return;
+                 self->_selfTransform->SetAnchoredPosition(start + (target - start) * std::clamp(t, 0.f, 1.f));
+             }).SetTarget(&GetGameObject());
     if (deactivateAtEnd)
         _slide.OnComplete([self] {
             if (self) self->GetGameObject().SetActive(false);

@@ -9,12 +9,12 @@
 
 namespace bexmoor {
 
-std::shared_ptr<engine::Texture2D> TextureSaverUtils::GetRenderTextureSnapshotToTexture2D(const engine::RenderTexture& rTex,
-                                                                                        int resolution) {
+std::shared_ptr<engine::Texture2D> TextureSaverUtils::GetRenderTextureSnapshotToTexture2D(
+    const engine::RenderTexture& rTex, int resolution) {
     if (resolution < rTex.Width() || resolution < rTex.Height())
         throw engine::ArgumentException("The snapshot resolution " + std::to_string(resolution) +
-                                            " is smaller than the render texture (" + std::to_string(rTex.Width()) + " x " +
-                                            std::to_string(rTex.Height()) + ").",
+                                            " is smaller than the render texture (" + std::to_string(rTex.Width()) +
+                                            " x " + std::to_string(rTex.Height()) + ").",
                                         "resolution");
     auto texture = engine::Texture2D::Create(resolution, resolution);
     texture->SetWrap(engine::TextureWrapMode::Clamp);

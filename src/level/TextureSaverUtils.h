@@ -20,7 +20,7 @@ public:
     // A new resolution x resolution texture (8-bit RGBA, no mipmaps, clamped, point-filtered)
     // holding `rTex` at its bottom-left. Throws ArgumentException when `rTex` does not fit.
     static std::shared_ptr<engine::Texture2D> GetRenderTextureSnapshotToTexture2D(const engine::RenderTexture& rTex,
-                                                                                int resolution);
+                                                                                  int resolution);
     // Writes `texture2D` as PNG to <persistent data>/SavedScreen<name>.png, replacing the file;
     // returns the path. File-system failures throw IOException.
     static std::filesystem::path SaveTexture(engine::Engine& engine, const engine::Texture2D& texture2D,

@@ -10,7 +10,8 @@ namespace bexmoor {
 
 namespace {
 float CheckSeconds(float seconds, const char* name) {
-    if (!(seconds >= 0.f)) throw engine::ArgumentOutOfRangeException(name, "A track mark's times are seconds, 0 or more.");
+    if (!(seconds >= 0.f))
+        throw engine::ArgumentOutOfRangeException(name, "A track mark's times are seconds, 0 or more.");
     return seconds;
 }
 }  // namespace

@@ -14,7 +14,8 @@ public:
     // included, in order; a start equal to the end visits that one cell once.
     static void SetLineBetweenTwoPoints(glm::ivec2 startPoint, glm::ivec2 endPoint,
                                         const SetLineElementHandler& setLineElementHandler);
-    static void SetLineBetweenTwoPoints(int x, int y, int x2, int y2, const SetLineElementHandler& setLineElementHandler);
+    static void SetLineBetweenTwoPoints(int x, int y, int x2, int y2,
+                                        const SetLineElementHandler& setLineElementHandler);
 };
 
 }  // namespace bexmoor

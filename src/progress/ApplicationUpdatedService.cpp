@@ -4,7 +4,8 @@
 
 namespace bexmoor {
 
-ApplicationUpdatedService::ApplicationUpdatedService(engine::PreferenceStore& store, const std::string& currentVersion) {
+ApplicationUpdatedService::ApplicationUpdatedService(engine::PreferenceStore& store,
+                                                     const std::string& currentVersion) {
     if (store.GetString(_prefsKey) == currentVersion) return;
     _isVersionUpdated = true;
     store.SetString(_prefsKey, currentVersion);

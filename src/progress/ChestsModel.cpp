@@ -42,7 +42,8 @@ void ChestsModel::SpentKey() {
 
 std::deque<ChestsModel::GeneratedChest> ChestsModel::GenerateChests() const {
     auto config = _remoteConfigsService->ChestsConfig;
-    if (!config) throw engine::InvalidOperationException("GenerateChests needs the \"chests\" configuration, which is missing");
+    if (!config)
+        throw engine::InvalidOperationException("GenerateChests needs the \"chests\" configuration, which is missing");
     engine::Random& random = engine::Random::Global();
     std::string skinId;
     int skinPosition = MaxChestsCount + 1;  // outside the set: no skin chest

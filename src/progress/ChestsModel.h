@@ -53,6 +53,7 @@ private:
     CoinsModel& _coinsModel;
 };
 
-template <> const JsonFields<ChestsModel>& JsonRecord<ChestsModel>::Fields();
+template <>
+const JsonFields<ChestsModel>& JsonRecord<ChestsModel>::Fields();
 
 }  // namespace bexmoor

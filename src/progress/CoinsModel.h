@@ -27,6 +27,7 @@ protected:
     void InitByDefaultValues() override { CoinsCount = 0; }
 };
 
-template <> const JsonFields<CoinsModel>& JsonRecord<CoinsModel>::Fields();
+template <>
+const JsonFields<CoinsModel>& JsonRecord<CoinsModel>::Fields();
 
 }  // namespace bexmoor

@@ -72,13 +72,21 @@ struct PeriodicGiftConfig {
     const PeriodicGiftBoxConfig* GetById(std::string_view id) const;
 };
 
-template <> const JsonFields<GameConfigs>& JsonRecord<GameConfigs>::Fields();
-template <> const JsonFields<LevelConfig>& JsonRecord<LevelConfig>::Fields();
-template <> const JsonFields<LevelsConfigs>& JsonRecord<LevelsConfigs>::Fields();
-template <> const JsonFields<SkinConfig>& JsonRecord<SkinConfig>::Fields();
-template <> const JsonFields<SkinCollectionConfig>& JsonRecord<SkinCollectionConfig>::Fields();
-template <> const JsonFields<ChestsConfig>& JsonRecord<ChestsConfig>::Fields();
-template <> const JsonFields<PeriodicGiftBoxConfig>& JsonRecord<PeriodicGiftBoxConfig>::Fields();
-template <> const JsonFields<PeriodicGiftConfig>& JsonRecord<PeriodicGiftConfig>::Fields();
+template <>
+const JsonFields<GameConfigs>& JsonRecord<GameConfigs>::Fields();
+template <>
+const JsonFields<LevelConfig>& JsonRecord<LevelConfig>::Fields();
+template <>
+const JsonFields<LevelsConfigs>& JsonRecord<LevelsConfigs>::Fields();
+template <>
+const JsonFields<SkinConfig>& JsonRecord<SkinConfig>::Fields();
+template <>
+const JsonFields<SkinCollectionConfig>& JsonRecord<SkinCollectionConfig>::Fields();
+template <>
+const JsonFields<ChestsConfig>& JsonRecord<ChestsConfig>::Fields();
+template <>
+const JsonFields<PeriodicGiftBoxConfig>& JsonRecord<PeriodicGiftBoxConfig>::Fields();
+template <>
+const JsonFields<PeriodicGiftConfig>& JsonRecord<PeriodicGiftConfig>::Fields();
 
 }  // namespace bexmoor

@@ -31,6 +31,7 @@ private:
     void Changed();
 };
 
-template <> const JsonFields<GameSettingsModel>& JsonRecord<GameSettingsModel>::Fields();
+template <>
+const JsonFields<GameSettingsModel>& JsonRecord<GameSettingsModel>::Fields();
 
 }  // namespace bexmoor

@@ -33,8 +33,10 @@ struct JsonRecord {
 };
 
 template <typename T>
-concept JsonRecordType = requires { JsonRecord<T>::Fields(); } && std::is_class_v<T> &&
-                         !std::is_same_v<T, std::string> && !std::is_same_v<T, engine::DateTime>;
+concept JsonRecordType = requires {
+    JsonRecord<T>::Fields();
+}
+&&std::is_class_v<T> && !std::is_same_v<T, std::string> && !std::is_same_v<T, engine::DateTime>;
 
 namespace json {
 

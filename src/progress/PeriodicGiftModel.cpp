@@ -64,7 +64,8 @@ engine::TimeSpan PeriodicGiftModel::TimeLeft() const {
 
 std::string PeriodicGiftModel::TimeLeftPretty() const {
     engine::TimeSpan left = TimeLeft();
-    if (left.Days() <= 0) return lumo::StringUtils::DateFormatHoursMinutesSecundes(static_cast<int>(std::trunc(left.TotalSeconds())));
+    if (left.Days() <= 0)
+        return lumo::StringUtils::DateFormatHoursMinutesSecundes(static_cast<int>(std::trunc(left.TotalSeconds())));
     return std::to_string(left.Days()) + "d:" + std::to_string(left.Hours()) + "h";
 }
 
@@ -72,7 +73,8 @@ void PeriodicGiftModel::CollectGift() {
     auto config = _remoteConfigsService->PeriodicGiftConfig;
     const PeriodicGiftBoxConfig* box = NextBox();
     if (!config || !box)
-        throw engine::InvalidOperationException("CollectGift was called with no gift box to collect; check GiftReady() first");
+        throw engine::InvalidOperationException(
+            "CollectGift was called with no gift box to collect; check GiftReady() first");
     std::size_t index = static_cast<std::size_t>(box - config->GiftBoxs.data());
     // Copies: paying may run listeners that replace the configuration.
     const int coins = box->CoinsCount;

@@ -55,6 +55,7 @@ private:
     mutable std::string _warnedUnknownId;  // the unknown stored id already warned about
 };
 
-template <> const JsonFields<PeriodicGiftModel>& JsonRecord<PeriodicGiftModel>::Fields();
+template <>
+const JsonFields<PeriodicGiftModel>& JsonRecord<PeriodicGiftModel>::Fields();
 
 }  // namespace bexmoor

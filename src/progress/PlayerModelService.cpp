@@ -10,7 +10,8 @@ void PlayerModelService::Init(RemoteConfigsService& remoteConfigsService) {
 }
 
 void PlayerModelService::Init(RemoteConfigsService& remoteConfigsService, engine::PreferenceStore& store) {
-    if (CoinsModel) throw engine::InvalidOperationException("PlayerModelService.Init was called twice; it builds the models once");
+    if (CoinsModel)
+        throw engine::InvalidOperationException("PlayerModelService.Init was called twice; it builds the models once");
     GameSettingsModel = std::make_unique<bexmoor::GameSettingsModel>(store);
     GameSettingsModel->Load();
     CoinsModel = std::make_unique<bexmoor::CoinsModel>(store);

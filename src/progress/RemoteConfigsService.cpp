@@ -31,7 +31,8 @@ std::shared_ptr<Record> ReadRecord(std::string_view jsonData) {
 
 engine::PlatformServices& RemoteConfigsService::Platform() const {
     if (!_platform)
-        throw engine::InvalidOperationException("RemoteConfigsService is used before Init: call Init(applicationUpdated) first");
+        throw engine::InvalidOperationException(
+            "RemoteConfigsService is used before Init: call Init(applicationUpdated) first");
     return *_platform;
 }
 

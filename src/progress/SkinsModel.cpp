@@ -71,7 +71,9 @@ void SkinsModel::BuyNewSkin(const std::string& skinId) {
     }
     const auto* collection = Collection();
     const SkinConfig* skin = collection ? collection->GetByID(skinId) : nullptr;
-    if (!skin) throw engine::ArgumentException("BuyNewSkin needs a skin the configuration holds, not '" + skinId + "'", "skinId");
+    if (!skin)
+        throw engine::ArgumentException("BuyNewSkin needs a skin the configuration holds, not '" + skinId + "'",
+                                        "skinId");
     _coinsModel.SpentCoins(skin->CoinsCost);
     OwnedSkinIds.push_back(skinId);
     NewSkinOpenedEvent.Raise(skinId);
@@ -101,9 +103,11 @@ std::string SkinsModel::BuyNextRandomSkin() {
     int cost = NextRandomSkinCost();
     if (cost < 0)
         throw engine::InvalidOperationException(
-            "BuyNextRandomSkin was called after the last step of the price ladder; offer it only while NextRandomSkinCost() >= 0");
+            "BuyNextRandomSkin was called after the last step of the price ladder; offer it only while "
+            "NextRandomSkinCost() >= 0");
     if (id.empty())
-        throw engine::InvalidOperationException("BuyNextRandomSkin was called with every random skin owned; check AllRandomSkinsOpened() first");
+        throw engine::InvalidOperationException(
+            "BuyNextRandomSkin was called with every random skin owned; check AllRandomSkinsOpened() first");
     _coinsModel.SpentCoins(cost);
     ++RandomOpenCount;
     OpenNewSkin(id);

@@ -61,6 +61,7 @@ private:
     engine::Ref<RemoteConfigsService> _remoteConfigsService;
 };
 
-template <> const JsonFields<SkinsModel>& JsonRecord<SkinsModel>::Fields();
+template <>
+const JsonFields<SkinsModel>& JsonRecord<SkinsModel>::Fields();
 
 }  // namespace bexmoor

@@ -12,7 +12,8 @@ namespace bexmoor {
 void ChestInChestsUI::Show(OpenHandler openChestHandler) {
     BaseUI::Show();
     _openChestHandler = std::move(openChestHandler);
-    if (auto* b = button.Get()) b->OnClick.AddListener(WhileAlive(this, [](ChestInChestsUI& chest) { chest.OnPressed(); }));
+    if (auto* b = button.Get())
+        b->OnClick.AddListener(WhileAlive(this, [](ChestInChestsUI& chest) { chest.OnPressed(); }));
     if (auto* t = text.Get()) t->SetText("");
     if (auto* i = icon.Get()) i->Sprite = closedSprite;
     if (auto* b = button.Get()) b->Colors.Disabled = engine::ColorBlock{}.Disabled;

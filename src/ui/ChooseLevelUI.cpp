@@ -28,7 +28,8 @@ lumo::TaskPtr<int> ChooseLevelUI::Show(const std::vector<std::string>& levelTitl
         for (int i = 0; i < int(levelTitles.size()); ++i) {
             engine::GameObject* button = _levelButtonTemplate.Instantiate(&container.GetTransform());
             button->SetActive(true);
-            if (auto* label = button->GetComponentInChildren<engine::Text>(true)) label->SetText(levelTitles[std::size_t(i)]);
+            if (auto* label = button->GetComponentInChildren<engine::Text>(true))
+                label->SetText(levelTitles[std::size_t(i)]);
             if (auto* press = button->GetComponentInChildren<engine::Button>(true))
                 press->OnClick.AddListener(WhileAlive(this, [i](ChooseLevelUI& ui) { ui.OnChooseLevel(i); }));
         }

@@ -56,10 +56,12 @@ WinUI* BuildWinUI(engine::Transform& canvas) {
         ui->_starImages.emplace_back(kit.Picture(dark->GetTransform(), "Lit", "star_lit", {size, size}));
     }
     kit.Label(*d.Panel, "Subtitle", "Great driving!", 56, palette::Body, {800, 90}, {0, 80});
-    ui->_tryAgain = kit.MakeButton(*d.Panel, "TryAgain", "button_orange", "Try again", {380, 160}, {-200, -130},
-                                   {0.5f, 1.f}, 56).Button;
-    ui->_continue = kit.MakeButton(*d.Panel, "Continue", "button_green", "Continue", {380, 160}, {200, -130},
-                                   {0.5f, 1.f}, 56).Button;
+    ui->_tryAgain =
+        kit.MakeButton(*d.Panel, "TryAgain", "button_orange", "Try again", {380, 160}, {-200, -130}, {0.5f, 1.f}, 56)
+            .Button;
+    ui->_continue =
+        kit.MakeButton(*d.Panel, "Continue", "button_green", "Continue", {380, 160}, {200, -130}, {0.5f, 1.f}, 56)
+            .Button;
     d.Root->GetGameObject().SetActive(false);
     return ui;
 }
@@ -69,13 +71,15 @@ RewardMultiplyerUI* BuildRewardMultiplyerUI(engine::Transform& canvas) {
     UiDialog d = kit.Dialog(canvas, "RewardMultiplyerUI", {900, 1100}, "Big reward!");
     auto* ui = d.Root->GetGameObject().AddComponent<RewardMultiplyerUI>();
     kit.Picture(*d.Panel, "Coin", "coin", {260, 260}, {0, -230});
-    ui->_multiplyedRewardText = kit.Label(*d.Panel, "MultipliedReward", "+ 0", 110, palette::Title, {820, 140}, {0, -20});
+    ui->_multiplyedRewardText =
+        kit.Label(*d.Panel, "MultipliedReward", "+ 0", 110, palette::Title, {820, 140}, {0, -20});
     UiButton multiplied = kit.MakeButton(*d.Panel, "ClaimMultiplied", "button_green", "Claim", {560, 170}, {0, 170});
     multiplied.Label->GetRectTransform().SetAnchoredPosition({-60, 0});
     engine::Image* badge = kit.Picture(multiplied.Image->GetTransform(), "Badge", "panel_dark", {150, 110}, {170, 0});
     ui->_multyplyerText = kit.Label(badge->GetTransform(), "Multiplier", "x2", 64, palette::Gold, {140, 100});
     ui->_claimWithMultiplyerButton = multiplied.Button;
-    UiButton plain = kit.MakeButton(*d.Panel, "Claim", "button_blue", "Claim 0", {480, 130}, {0, 360}, {0.5f, 0.5f}, 48);
+    UiButton plain =
+        kit.MakeButton(*d.Panel, "Claim", "button_blue", "Claim 0", {480, 130}, {0, 360}, {0.5f, 0.5f}, 48);
     ui->_rewardText = plain.Label;
     ui->_claimWithoutMultiplyerButton = plain.Button;
     d.Root->GetGameObject().SetActive(false);

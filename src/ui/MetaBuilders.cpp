@@ -35,7 +35,8 @@ engine::GridLayoutGroup* Grid(engine::RectTransform& rt, glm::vec2 cell, float s
     return grid;
 }
 
-UiParticleBurst* Burst(const UiKit& kit, engine::Transform& parent, const std::string& name, const std::string& sprite) {
+UiParticleBurst* Burst(const UiKit& kit, engine::Transform& parent, const std::string& name,
+                       const std::string& sprite) {
     auto* burst = kit.Rect(parent, name, {10, 10})->GetGameObject().AddComponent<UiParticleBurst>();
     burst->Sprite = kit.Sprites().Get(sprite);
     return burst;
@@ -45,7 +46,9 @@ UiParticleBurst* Burst(const UiKit& kit, engine::Transform& parent, const std::s
 // one tile stay apart.
 std::shared_ptr<const engine::AnimationClip> HighlightClip() {
     auto clip = std::make_shared<engine::AnimationClip>(SkinsShopElementUI::HighlightClip);
-    clip->AddScaleKey("", 0.f, glm::vec3(1.f)).AddScaleKey("", 0.07f, glm::vec3(1.15f)).AddScaleKey("", 0.14f, glm::vec3(1.f));
+    clip->AddScaleKey("", 0.f, glm::vec3(1.f))
+        .AddScaleKey("", 0.07f, glm::vec3(1.15f))
+        .AddScaleKey("", 0.14f, glm::vec3(1.f));
     return clip;
 }
 
@@ -122,9 +125,11 @@ OpenChestsUI* BuildOpenChestsUI(engine::Transform& canvas) {
     engine::RectTransform* chests = kit.Rect(*d.Panel, "Chests", {900, 900}, {0, -20});
     Grid(*chests, {270, 270}, 30.f);
     ui->chestsParent = chests;
-    ui->getMoreKeysButton = kit.MakeButton(*d.Panel, "MoreKeys", "button_orange", "More keys", {420, 160}, {-220, -130},
-                                           {0.5f, 1.f}, 54).Button;
-    ui->nextButton = kit.MakeButton(*d.Panel, "Next", "button_green", "Next", {420, 160}, {220, -130}, {0.5f, 1.f}).Button;
+    ui->getMoreKeysButton =
+        kit.MakeButton(*d.Panel, "MoreKeys", "button_orange", "More keys", {420, 160}, {-220, -130}, {0.5f, 1.f}, 54)
+            .Button;
+    ui->nextButton =
+        kit.MakeButton(*d.Panel, "Next", "button_green", "Next", {420, 160}, {220, -130}, {0.5f, 1.f}).Button;
     UiSprites* sprites = &kit.Sprites();
     ui->chestTemplate = engine::Prefab("Chest", [sprites](engine::GameObject& root) {
         UiKit chestKit(*sprites);
@@ -139,8 +144,8 @@ OpenChestsUI* BuildOpenChestsUI(engine::Transform& canvas) {
         chest->closedSprite = sprites->Get("chest_closed");
         chest->coinsSprite = sprites->Get("chest_coins");
         chest->skinSprite = sprites->Get("chest_skin");
-        chest->text = chestKit.Label(*rt, "Content", "", 60, palette::Title, {260, 80}, {0, -40}, engine::TextAnchor::MiddleCenter,
-                                     {0.5f, 1.f});
+        chest->text = chestKit.Label(*rt, "Content", "", 60, palette::Title, {260, 80}, {0, -40},
+                                     engine::TextAnchor::MiddleCenter, {0.5f, 1.f});
         chest->coinsParticles = Burst(chestKit, *rt, "CoinBurst", "coin");
         chest->toolParticles = Burst(chestKit, *rt, "SkinBurst", "star_lit");
     });
@@ -179,13 +184,14 @@ GiftScreens BuildPeriodicGiftScreens(engine::Transform& canvas) {
     engine::RectTransform* reward = kit.Rect(*d.Panel, "Reward", {800, 800}, {0, 40});
     out.Window->_rewardGroup = reward->GetGameObject().AddComponent<engine::CanvasGroup>();
     // The coin icon sits inside the amount's label, so both go when a box pays no coins.
-    out.Window->_coinsReward = kit.Label(*reward, "Coins", "0", 90, palette::Title, {380, 140}, {90, -240},
-                                         engine::TextAnchor::MiddleLeft);
+    out.Window->_coinsReward =
+        kit.Label(*reward, "Coins", "0", 90, palette::Title, {380, 140}, {90, -240}, engine::TextAnchor::MiddleLeft);
     kit.Picture(out.Window->_coinsReward->GetTransform(), "CoinsIcon", "coin", {150, 150}, {-280, 0});
     engine::Image* skin = kit.Picture(*reward, "Skin", "skin_default", {260, 260}, {0, 20});
     skin->PreserveAspect = true;
     out.Window->_skinsReward = skin;
-    out.Window->_collectButton = kit.MakeButton(*reward, "Collect", "button_green", "Collect", {460, 170}, {0, 260}).Button;
+    out.Window->_collectButton =
+        kit.MakeButton(*reward, "Collect", "button_green", "Collect", {460, 170}, {0, 260}).Button;
 
     out.Widget->_openPeriodicGiftUi = out.Window;
     d.Root->GetGameObject().SetActive(false);

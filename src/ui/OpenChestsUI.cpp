@@ -20,7 +20,8 @@ void OpenChestsUI::Show(PlayerModelService& playerModelService, RemoteConfigsSer
     ChestsModel& chests = *playerModelService.ChestsModel;
     _generatedChests = chests.GenerateChests();
     _showAdForExtraKeysHandler = std::move(showAdForExtraKeysHandler);
-    _countAdShowsLeft = remoteConfigsService.ChestsConfig ? remoteConfigsService.ChestsConfig->CountShowAdPerOneChestsWindow : 0;
+    _countAdShowsLeft =
+        remoteConfigsService.ChestsConfig ? remoteConfigsService.ChestsConfig->CountShowAdPerOneChestsWindow : 0;
 
     if (auto* next = nextButton.Get()) {
         next->SetInteractable(false);
@@ -35,7 +36,8 @@ void OpenChestsUI::Show(PlayerModelService& playerModelService, RemoteConfigsSer
             engine::GameObject* copy = chestTemplate.Instantiate(parent);
             copy->SetActive(true);
             auto* chest = copy->GetComponent<ChestInChestsUI>();
-            if (!chest) throw engine::InvalidOperationException("OpenChestsUI: chestTemplate builds no ChestInChestsUI.");
+            if (!chest)
+                throw engine::InvalidOperationException("OpenChestsUI: chestTemplate builds no ChestInChestsUI.");
             chest->Show(WhileAlive(this, [](OpenChestsUI& ui, ChestInChestsUI& c) { ui.OnOpenChest(c); }));
             allChestUI.emplace_back(chest);
         }

@@ -25,12 +25,13 @@ void OpenPeriodicGiftUI::Show(PlayerModelService& playerModelService, RemoteConf
     _playerModelService = &playerModelService;
     _remoteConfigsService = &remoteConfigsService;
     _periodicGiftUI = &periodicGiftUI;
-    if (auto* b = _closeButton.Get()) b->OnClick.AddListener(WhileAlive(this, [](OpenPeriodicGiftUI& ui) { ui.ReturnToWidget(); }));
+    if (auto* b = _closeButton.Get())
+        b->OnClick.AddListener(WhileAlive(this, [](OpenPeriodicGiftUI& ui) { ui.ReturnToWidget(); }));
     if (auto* b = _openButton.Get())
-        b->OnClick.AddListener(WhileAlive(this, [](OpenPeriodicGiftUI& ui) {
-            OpenGift(engine::Ref<OpenPeriodicGiftUI>(&ui), ui.Token());
-        }));
-    if (auto* b = _collectButton.Get()) b->OnClick.AddListener(WhileAlive(this, [](OpenPeriodicGiftUI& ui) { ui.Collect(); }));
+        b->OnClick.AddListener(WhileAlive(
+            this, [](OpenPeriodicGiftUI& ui) { OpenGift(engine::Ref<OpenPeriodicGiftUI>(&ui), ui.Token()); }));
+    if (auto* b = _collectButton.Get())
+        b->OnClick.AddListener(WhileAlive(this, [](OpenPeriodicGiftUI& ui) { ui.Collect(); }));
     if (auto* group = _rewardGroup.Get()) group->GetGameObject().SetActive(false);
     UpdateState();
 }
@@ -67,7 +68,8 @@ void OpenPeriodicGiftUI::Collect() {
     ReturnToWidget();
 }
 
-lumo::Async<> OpenPeriodicGiftUI::WaitUntilReady(engine::Ref<OpenPeriodicGiftUI> self, engine::CancellationToken token) {
+lumo::Async<> OpenPeriodicGiftUI::WaitUntilReady(engine::Ref<OpenPeriodicGiftUI> self,
+                                                 engine::CancellationToken token) {
     while (true) {
         token.ThrowIfCancellationRequested();
         OpenPeriodicGiftUI* ui = self.Get();

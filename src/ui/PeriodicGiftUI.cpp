@@ -16,7 +16,8 @@ void PeriodicGiftUI::Show(PlayerModelService& playerModelService, RemoteConfigsS
     BaseUI::Show();
     _playerModelService = &playerModelService;
     _remoteConfigsService = &remoteConfigsService;
-    if (auto* b = _openGiftButton.Get()) b->OnClick.AddListener(WhileAlive(this, [](PeriodicGiftUI& ui) { ui.OpenGift(); }));
+    if (auto* b = _openGiftButton.Get())
+        b->OnClick.AddListener(WhileAlive(this, [](PeriodicGiftUI& ui) { ui.OpenGift(); }));
     RefreshRoutine(engine::Ref<PeriodicGiftUI>(this), Token());
 }
 

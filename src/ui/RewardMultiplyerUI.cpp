@@ -14,7 +14,8 @@ void RewardMultiplyerUI::Show(int rewardCount, int multiplyer, ClaimHandler clai
     int multiplied = int(unsigned(rewardCount) * unsigned(multiplyer));
     if (auto* t = _multiplyedRewardText.Get())
         t->SetText("+ " + lumo::StringUtils::CurrencyFormat(std::to_string(multiplied)));
-    if (auto* t = _rewardText.Get()) t->SetText("Claim " + lumo::StringUtils::CurrencyFormat(std::to_string(rewardCount)));
+    if (auto* t = _rewardText.Get())
+        t->SetText("Claim " + lumo::StringUtils::CurrencyFormat(std::to_string(rewardCount)));
     if (auto* t = _multyplyerText.Get()) t->SetText("x" + std::to_string(multiplyer));
     if (auto* b = _claimWithMultiplyerButton.Get())
         b->OnClick.AddListener([claimMultyplyed, multiplied] {

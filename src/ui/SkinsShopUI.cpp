@@ -32,7 +32,9 @@ void SkinsShopUI::Show(PlayerModelService& playerModelService, RemoteConfigsServ
             engine::GameObject* copy = skinElementTemplate.Instantiate(parent);
             copy->SetActive(true);
             auto* tile = copy->GetComponent<SkinsShopElementUI>();
-            if (!tile) throw engine::InvalidOperationException("SkinsShopUI: skinElementTemplate builds no SkinsShopElementUI.");
+            if (!tile)
+                throw engine::InvalidOperationException(
+                    "SkinsShopUI: skinElementTemplate builds no SkinsShopElementUI.");
             tile->Show(skin.Id, remoteConfigsService,
                        WhileAlive(this, [](SkinsShopUI& shop, SkinsShopElementUI& t) { shop.OnSkinSelected(t); }));
             TileState s = StateOf(*tile);

@@ -15,7 +15,8 @@ public:
     static void RoundPosition(engine::Transform& transform, bool includeChildren);
     // Moves `currentTransform` under `target`'s parent (if not there yet) and right before
     // (isBefore) or after `target` in the child order.
-    static void SetTransformAfterOrBefore(engine::Transform& currentTransform, engine::Transform& target, bool isBefore);
+    static void SetTransformAfterOrBefore(engine::Transform& currentTransform, engine::Transform& target,
+                                          bool isBefore);
 };
 
 }  // namespace bexmoor

@@ -36,9 +36,9 @@ engine::Image* UiKit::Picture(engine::Transform& parent, const std::string& name
     return image;
 }
 
-engine::Text* UiKit::Label(engine::Transform& parent, const std::string& name, const std::string& text,
-                           float fontSize, engine::Color color, glm::vec2 size, glm::vec2 position,
-                           engine::TextAnchor alignment, glm::vec2 anchor) const {
+engine::Text* UiKit::Label(engine::Transform& parent, const std::string& name, const std::string& text, float fontSize,
+                           engine::Color color, glm::vec2 size, glm::vec2 position, engine::TextAnchor alignment,
+                           glm::vec2 anchor) const {
     auto* label = Rect(parent, name, size, position, anchor)->GetGameObject().AddComponent<engine::Text>();
     label->SetText(text);
     label->FontSize = fontSize;
@@ -84,8 +84,8 @@ UiDialog UiKit::Dialog(engine::Transform& canvas, const std::string& name, glm::
     engine::RectTransform* root = ScreenRoot(canvas, name);
     Backdrop(*root);
     engine::Image* panel = Panel(*root, panelSize, {0.f, panelY});
-    engine::Image* ribbon = Picture(panel->GetTransform(), "TitleRibbon", "button_orange", {panelSize.x - 160, 150},
-                                    {0, 0}, {0.5f, 0.f});
+    engine::Image* ribbon =
+        Picture(panel->GetTransform(), "TitleRibbon", "button_orange", {panelSize.x - 160, 150}, {0, 0}, {0.5f, 0.f});
     Label(ribbon->GetTransform(), "Title", title, 72, palette::Light, {panelSize.x - 200, 130});
     return {root, &panel->GetTransform()};
 }

@@ -80,8 +80,8 @@ public:
     // A dialog: full-screen root, dim backdrop, a `panelSize` panel whose top edge carries a
     // ribbon with `title`.
     // The panel's centre sits `panelY` below the screen's centre (tall panels clear the counters).
-    UiDialog Dialog(engine::Transform& canvas, const std::string& name, glm::vec2 panelSize,
-                    const std::string& title, float panelY = 0.f) const;
+    UiDialog Dialog(engine::Transform& canvas, const std::string& name, glm::vec2 panelSize, const std::string& title,
+                    float panelY = 0.f) const;
     // A full-screen root for one screen (inactive screens keep it off).
     engine::RectTransform* ScreenRoot(engine::Transform& canvas, const std::string& name) const;
 

@@ -19,9 +19,9 @@ public:
     std::shared_ptr<const engine::Sprite> Sprite;
     int Count = 14;
     float SpeedMin = 300.f, SpeedMax = 700.f;  // canvas units per second
-    float Lifetime = 0.8f;                       // seconds
-    float StartSize = 70.f, EndSize = 30.f;      // canvas units
-    float Gravity = 1400.f;                      // canvas units per second squared, downward
+    float Lifetime = 0.8f;                     // seconds
+    float StartSize = 70.f, EndSize = 30.f;    // canvas units
+    float Gravity = 1400.f;                    // canvas units per second squared, downward
     // Throws a burst whenever the object becomes active (an effect copied from a template).
     bool PlayOnEnable = false;
 

@@ -20,9 +20,11 @@ const engine::Resources* PlatformResources(engine::Engine& engine) {
 UiSprites& UiSprites::Of(engine::Engine& engine) {
     if (auto* existing = engine.GetSystem<UiSprites>()) return *existing;
     const engine::Resources* resources = PlatformResources(engine);
-    engine::SpriteSet set = resources ? engine::SpriteSet::LoadFromResources(*resources)
-                                      : engine::SpriteSet::LoadFromResources(engine::Resources(engine::Resources::DefaultRoots()));
-    if (set.Size() == 0) engine::Console::Global().LogWarning("UiSprites: no sprites found; screens draw plain colours");
+    engine::SpriteSet set =
+        resources ? engine::SpriteSet::LoadFromResources(*resources)
+                  : engine::SpriteSet::LoadFromResources(engine::Resources(engine::Resources::DefaultRoots()));
+    if (set.Size() == 0)
+        engine::Console::Global().LogWarning("UiSprites: no sprites found; screens draw plain colours");
     return engine.AddSystem<UiSprites>(engine, std::move(set));
 }
 

@@ -16,11 +16,14 @@ lumo::TaskPtr<DialogResult> WinUI::Show(float percentage) {
     _task->Done(std::function<void()>(WhileAlive(this, [](WinUI& ui) { ui.Close(); })));
     GetGameObject().SetActive(true);
     RemoveListeners();  // of an earlier showing
-    if (auto* b = _tryAgain.Get()) _tryAgainListener = b->OnClick.AddListener(WhileAlive(this, [](WinUI& ui) { ui.OnRestartClick(); }));
-    if (auto* b = _continue.Get()) _continueListener = b->OnClick.AddListener(WhileAlive(this, [](WinUI& ui) { ui.OnContinueClick(); }));
+    if (auto* b = _tryAgain.Get())
+        _tryAgainListener = b->OnClick.AddListener(WhileAlive(this, [](WinUI& ui) { ui.OnRestartClick(); }));
+    if (auto* b = _continue.Get())
+        _continueListener = b->OnClick.AddListener(WhileAlive(this, [](WinUI& ui) { ui.OnContinueClick(); }));
     int n = int(_starImages.size());
     for (int i = 0; i < n; ++i)
-        if (auto* star = _starImages[std::size_t(i)].Get()) star->GetGameObject().SetActive(IsStarLit(i, n, percentage));
+        if (auto* star = _starImages[std::size_t(i)].Get())
+            star->GetGameObject().SetActive(IsStarLit(i, n, percentage));
     return _task;
 }
 

@@ -10,7 +10,9 @@
 
 namespace {
 
-std::vector<bexmoor::LevelFile> ShippedLevels() { return bexmoor::LevelLoader::ReadFolder(e2e::ContentFolder() / "levels"); }
+std::vector<bexmoor::LevelFile> ShippedLevels() {
+    return bexmoor::LevelLoader::ReadFolder(e2e::ContentFolder() / "levels");
+}
 
 std::vector<int> ShippedLevelIndices() {
     std::vector<int> indices;
@@ -39,8 +41,8 @@ TEST_P(AutoplayLevelTest, TheBotFinishesTheLevelWithAStar) {
         bot.Step();
         app.Frame();
     }
-    ASSERT_EQ(bot.Results().size(), 1u) << "the bot did not finish '" << level.Title << "' in " << MaxFrames * FrameSeconds
-                                        << " s of play";
+    ASSERT_EQ(bot.Results().size(), 1u) << "the bot did not finish '" << level.Title << "' in "
+                                        << MaxFrames * FrameSeconds << " s of play";
 
     const auto& result = bot.Results().front();
     EXPECT_EQ(result.Index, index);

@@ -7,8 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdlib>
 #include <chrono>
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -70,14 +70,16 @@ class GameApp {
 public:
     static constexpr int ScreenWidth = 540, ScreenHeight = 960;
 
-    GameApp(const bextest::TempDir& data, const Endpoints& endpoints, engine::DateTime start, std::string startScene = "LobbyScene") {
+    GameApp(const bextest::TempDir& data, const Endpoints& endpoints, engine::DateTime start,
+            std::string startScene = "LobbyScene") {
         world.Clock().SetUtcNow(start);
         engine::PlatformOptions options;
         options.DataDir = data.Path();
         options.ReadEnvironment = false;
         options.Version = "1.0.0";
         options.DevelopmentBuild = true;
-        options.SettingAssignments = {"ConfigDevelopmentUrl=" + endpoints.Config, "ConfigProductionUrl=" + endpoints.Config,
+        options.SettingAssignments = {"ConfigDevelopmentUrl=" + endpoints.Config,
+                                      "ConfigProductionUrl=" + endpoints.Config,
                                       "StatisticsUrl=" + endpoints.Statistics, "RemoteLogUrl=" + endpoints.RemoteLog};
         engine::Engine& e = world.Engine();
         engine::PlatformServices::Install(e, options);
@@ -108,7 +110,9 @@ public:
     void Frame() {
         if (web->RunningCount() > 0) {
             web->WaitForActivity(5);
-            web->Poll([](std::exception_ptr e) { ADD_FAILURE() << "a request's handler failed: " << engine::ExceptionMessage(e); });
+            web->Poll([](std::exception_ptr e) {
+                ADD_FAILURE() << "a request's handler failed: " << engine::ExceptionMessage(e);
+            });
         }
         world.Step();
     }

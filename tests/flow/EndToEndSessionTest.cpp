@@ -14,7 +14,8 @@ namespace {
 // the configuration service's own log lines.
 struct AnswerWatch {
     explicit AnswerWatch(GameApp& app) : _app(app) {
-        _id = engine::Console::Global().LogMessageReceived.Subscribe([this](const std::string& message, const std::string&, engine::LogType) {
+        _id = engine::Console::Global().LogMessageReceived.Subscribe([this](const std::string& message,
+                                                                            const std::string&, engine::LogType) {
             if (message.rfind("Recieved configs:", 0) == 0 || message.rfind("Update configs failed reason:", 0) == 0)
                 if (At < 0) At = _app.Now();
         });
@@ -52,7 +53,7 @@ TEST_P(LobbyRefresh, ColoursTheIndicatorAndUnblocksInputTwoPointThreeSecondsAfte
     EXPECT_TRUE(app.Until([&] { return !menu->IsInputBlocked(); }, 10));
     EXPECT_NEAR(app.Now(), unblockAt, 0.05);
     EXPECT_EQ(menu->RefreshesEnded(), 1);
-    EXPECT_EQ(menu->LastRefreshSucceeded(), serverUp) ;
+    EXPECT_EQ(menu->LastRefreshSucceeded(), serverUp);
 
     // The shake has ended where the indicator belongs: the top-right corner.
     glm::vec2 at = engine::RectTransform::Of(*menu->_strobber, "test").WorldRect().Center();
@@ -63,8 +64,9 @@ TEST_P(LobbyRefresh, ColoursTheIndicatorAndUnblocksInputTwoPointThreeSecondsAfte
     if (serverUp) {
         EXPECT_GT(c.G, 0.9f);
         EXPECT_LT(c.R, 0.1f);
-        EXPECT_EQ(engine::PlatformServices::Of(app.Engine()).Prefs().GetString(RemoteConfigsService::CONFIG_FROM_PREFS_KEY),
-                  ShippedConfigAnswer())
+        EXPECT_EQ(
+            engine::PlatformServices::Of(app.Engine()).Prefs().GetString(RemoteConfigsService::CONFIG_FROM_PREFS_KEY),
+            ShippedConfigAnswer())
             << "a good answer is cached";
     } else {
         EXPECT_GT(c.R, 0.9f);
@@ -243,7 +245,8 @@ TEST_F(EndToEndTest, CoinsAndStatisticsSurviveARestartOfTheApp) {
     EXPECT_EQ(again.Coins(), coins) << "the coins come back from the store";
     EXPECT_EQ(again.Find<StatisticsManager>()->RegDate(), regDate);
     for (int i = 0; i < 10; ++i) again.Drain();
-    EXPECT_EQ(Posts("/event", "\"registration\""), 1u) << "the queued registration is delivered once, and not sent anew";
+    EXPECT_EQ(Posts("/event", "\"registration\""), 1u)
+        << "the queued registration is delivered once, and not sent anew";
     EXPECT_GE(Posts("/event", "\"session_end\""), 1u) << "the first run's session is ended";
     EXPECT_GE(Posts("/event", "\"session_start\""), 2u) << "both sessions' starts arrive";
 

@@ -24,11 +24,12 @@ TEST_F(StatisticsManagerTest, HelloTheFirstStartSendsSessionEndSessionStartAndRe
     ASSERT_EQ(Types(events), (std::vector<std::string>{"session_end", "session_start", "registration"}));
     std::string uid = run.platform->App().DeviceUniqueIdentifier();
     std::string t0 = Unix(T0());
-    EXPECT_EQ(server.Requests().at(0).Body,
-              R"([{"type":"session_end","v":"2","session_id/ui64":0,"session_duration/ui64":0,"user_status/pd8":"online",)"
-              R"("project":"Kavu_bexmoor","version/pd16":"1.0.0","env/pd32":"Desktop","uid":")" + uid +
-                  R"(","advertising_id/s":"empty","payer/pd8":"0","cash_paid/m1":"0.0","regdate":")" + t0 +
-                  R"(","visits":0,"last_played_level_name/pd16":"0","last_played_level_id/ui32":0}])");
+    EXPECT_EQ(
+        server.Requests().at(0).Body,
+        R"([{"type":"session_end","v":"2","session_id/ui64":0,"session_duration/ui64":0,"user_status/pd8":"online",)"
+        R"("project":"Kavu_bexmoor","version/pd16":"1.0.0","env/pd32":"Desktop","uid":")" +
+            uid + R"(","advertising_id/s":"empty","payer/pd8":"0","cash_paid/m1":"0.0","regdate":")" + t0 +
+            R"(","visits":0,"last_played_level_name/pd16":"0","last_played_level_id/ui32":0}])");
     EXPECT_EQ(events[1]["session_id/ui64"], 1);
     EXPECT_EQ(events[1]["last_visit/datetime"], t0);
     EXPECT_EQ(events[1]["visits"], 1);
@@ -107,8 +108,9 @@ TEST_F(StatisticsManagerTest, UserProgressionCarriesTheReasonAndTheNextLevelCoun
     EXPECT_EQ(events[0]["total_playing_levels_completed/ui32"], 5);
     EXPECT_EQ(events[0]["weight/ui16"], 20);
     EXPECT_EQ(events[0]["travel_time/ui32"], 35);
-    EXPECT_THROW(stats.SendUserProgression(0, "x", bexmoor::StatisticsManager::UserProgressionReason::lost, 0, 70000, 1),
-                 lumo::AnalyticsEventValidationException);
+    EXPECT_THROW(
+        stats.SendUserProgression(0, "x", bexmoor::StatisticsManager::UserProgressionReason::lost, 0, 70000, 1),
+        lumo::AnalyticsEventValidationException);
 }
 
 TEST_F(StatisticsManagerTest, TheConsoleBridgeForwardsErrorsWarningsAndExceptionsOnly) {

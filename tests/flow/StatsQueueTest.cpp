@@ -22,13 +22,16 @@ protected:
             auto e = nlohmann::ordered_json::parse(r.Body).at(0);
             bool replay = e.value("user_status/pd8", "") == "offline";
             switch (mode.load()) {
-                case Mode::Error500: return bextest::ScriptedResponse{.Status = 500, .Body = "down"};
+                case Mode::Error500:
+                    return bextest::ScriptedResponse{.Status = 500, .Body = "down"};
                 // A stalled server: it commits nothing and answers long after the client gave up.
-                case Mode::Hang: return bextest::ScriptedResponse{.Status = 503, .Delay = std::chrono::milliseconds(3000)};
+                case Mode::Hang:
+                    return bextest::ScriptedResponse{.Status = 503, .Delay = std::chrono::milliseconds(3000)};
                 case Mode::RefuseReplays:
                     if (replay) return bextest::ScriptedResponse{.Status = 500, .Body = "no replays"};
                     break;
-                case Mode::Ok: break;
+                case Mode::Ok:
+                    break;
             }
             std::lock_guard lock(mutex);
             accepted.push_back(e);
@@ -82,10 +85,15 @@ TEST_F(StatsQueueTest, FaultsQueueEventsAndRecoveryDeliversEachExactlyOnce) {
     EXPECT_EQ(first[0], (bexmoor::StatParamEntry{"type", "user_progression", ""}));
     EXPECT_EQ(first[1], (bexmoor::StatParamEntry{"v", "2", ""}));
     EXPECT_EQ(first.back(), (bexmoor::StatParamEntry{"date", std::to_string(1772355630), ""}));
-    EXPECT_NE(std::find(first.begin(), first.end(), bexmoor::StatParamEntry{"user_status", "offline", "/pd8"}), first.end());
-    EXPECT_EQ(run.platform->Prefs().GetString("notsendedevents").rfind(
-                  R"({"Events":[{"StatParamEntries":[{"key":"type","date":"user_progression","postfix":""},{"key":"v","date":"2","postfix":""},)", 0),
-              0u);
+    EXPECT_NE(std::find(first.begin(), first.end(), bexmoor::StatParamEntry{"user_status", "offline", "/pd8"}),
+              first.end());
+    EXPECT_EQ(
+        run.platform->Prefs()
+            .GetString("notsendedevents")
+            .rfind(
+                R"({"Events":[{"StatParamEntries":[{"key":"type","date":"user_progression","postfix":""},{"key":"v","date":"2","postfix":""},)",
+                0),
+        0u);
 
     mode = Mode::Hang;  // the client's 1 s time-out gives up first
     Progress(run, 3);

@@ -9,10 +9,10 @@
 #include "LevelPropsFixture.h"
 #include "engine/anim/Animator.h"
 #include "engine/core/Exceptions.h"
+#include "engine/gfx/ParticleEffect.h"
 #include "engine/gfx/SkinnedMeshRenderer.h"
 #include "engine/physics/BoxCollider.h"
 #include "engine/physics/Rigidbody.h"
-#include "engine/gfx/ParticleEffect.h"
 #include "level/AnimationBreaker.h"
 #include "level/ColliderHelper.h"
 #include "level/EnemyController.h"
@@ -46,9 +46,9 @@ TEST(BreakDirection, SignedAnglesOnAndNextToTheBoundariesClassifyStrictly) {
         int Index;
         float Offset;
     };
-    const Case cases[] = {{0.f, 0, 0.f},     {44.9f, 0, 0.f},     {-44.9f, 0, 0.f},   {45.f, 1, 180.f},
-                          {-45.f, 1, 180.f}, {45.1f, 3, 90.f},    {134.9f, 3, 90.f},  {135.f, 1, 180.f},
-                          {-45.1f, 2, -90.f}, {-135.f, 1, 180.f}, {180.f, 1, 180.f},  {-180.f, 1, 180.f}};
+    const Case cases[] = {{0.f, 0, 0.f},      {44.9f, 0, 0.f},    {-44.9f, 0, 0.f},  {45.f, 1, 180.f},
+                          {-45.f, 1, 180.f},  {45.1f, 3, 90.f},   {134.9f, 3, 90.f}, {135.f, 1, 180.f},
+                          {-45.1f, 2, -90.f}, {-135.f, 1, 180.f}, {180.f, 1, 180.f}, {-180.f, 1, 180.f}};
     for (const Case& c : cases) {
         float offset = 99.f;
         EXPECT_EQ(MorphBreaker::ClassifyBreakAngle(c.Angle, offset), c.Index) << c.Angle;
@@ -63,8 +63,9 @@ TEST_F(LevelPropsTest, CompassCasesTurnTheItemRelativeToTheTank) {
         float Yaw;  // where the item turns, 0..360
     };
     // Tank north: item east, west, south, north; then the tank facing east.
-    const Case cases[] = {{0.f, 90.f, 3, 90.f},  {0.f, -90.f, 2, 270.f}, {0.f, 180.f, 1, 180.f}, {0.f, 10.f, 0, 0.f},
-                          {90.f, 90.f, 0, 90.f}, {90.f, 0.f, 2, 0.f},    {90.f, 270.f, 1, 270.f}, {90.f, 200.f, 3, 180.f}};
+    const Case cases[] = {{0.f, 90.f, 3, 90.f},    {0.f, -90.f, 2, 270.f}, {0.f, 180.f, 1, 180.f},
+                          {0.f, 10.f, 0, 0.f},     {90.f, 90.f, 0, 90.f},  {90.f, 0.f, 2, 0.f},
+                          {90.f, 270.f, 1, 270.f}, {90.f, 200.f, 3, 180.f}};
     auto* tank = Engine().CreateGameObject("tank");
     for (const Case& c : cases) {
         tank->GetTransform().SetEulerAngles({0.f, c.TankYaw, 0.f});
@@ -80,7 +81,8 @@ TEST_F(LevelPropsTest, TheBreakingColliderMustSitUnderAMoveController) {
     auto* track = tank->GetTransform().Find(LevelPrefabs::TrackLeftName);
     ASSERT_NE(track, nullptr);
     int index = -1;
-    float yaw = MorphBreaker::GetBreakIndex(*track->GetGameObject().GetComponent<engine::Collider>(), Heading(90.f), index);
+    float yaw =
+        MorphBreaker::GetBreakIndex(*track->GetGameObject().GetComponent<engine::Collider>(), Heading(90.f), index);
     EXPECT_EQ(index, 0);
     EXPECT_NEAR(Wrap360(yaw), 90.f, 1e-3f);
 
@@ -257,8 +259,10 @@ TEST_F(LevelPropsTest, AColliderHelperRelaysTriggerEntersAndExitsOnlyToItsSubscr
     auto* finish = Place(LevelPrefabs::Finish({4.f, 2.f, 1.f}), {0.f, 0.f, 0.f});
     auto* helper = finish->GetComponent<bexmoor::ColliderHelper>();
     std::vector<std::string> heard;
-    helper->TriggerEnterEvent.Subscribe([&](engine::Collider& c) { heard.push_back("enter:" + c.GetGameObject().Name()); });
-    helper->TriggerExitEvent.Subscribe([&](engine::Collider& c) { heard.push_back("exit:" + c.GetGameObject().Name()); });
+    helper->TriggerEnterEvent.Subscribe(
+        [&](engine::Collider& c) { heard.push_back("enter:" + c.GetGameObject().Name()); });
+    helper->TriggerExitEvent.Subscribe(
+        [&](engine::Collider& c) { heard.push_back("exit:" + c.GetGameObject().Name()); });
     auto* tank = Place(LevelPrefabs::Tank(), {0.f, 0.f, -4.f});
     DriveTo(*tank, {0.f, 0.f, 0.f});
     DriveTo(*tank, {0.f, 0.f, 5.f});

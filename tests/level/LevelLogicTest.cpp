@@ -74,9 +74,12 @@ TEST_F(LevelLogicTest, ADragAcrossFourCratesDrivesTheTankThroughThemAndResolvesT
     for (float z : {-8.f, -3.f, 2.f, 7.f}) MakeCrate({0.f, 0.f, z});
     MakeCrate({8.f, 0.f, 0.f})->GetGameObject().SetActive(false);  // not counted
     auto* side = MakeSideView();
-    auto* fuel = engine::Canvas::Create(World.Engine().ActiveScene(), "Hud")->GetGameObject().AddComponent<bexmoor::FuelUI>();
+    auto* fuel =
+        engine::Canvas::Create(World.Engine().ActiveScene(), "Hud")->GetGameObject().AddComponent<bexmoor::FuelUI>();
     std::vector<engine::Image*> cells;
-    for (int i = 0; i < 5; ++i) cells.push_back(fuel->GetGameObject().CreateChild<engine::RectTransform>("Cell")->AddComponent<engine::Image>());
+    for (int i = 0; i < 5; ++i)
+        cells.push_back(
+            fuel->GetGameObject().CreateChild<engine::RectTransform>("Cell")->AddComponent<engine::Image>());
     fuel->SetImages(cells);
     auto empty = NamedSprite("empty");
     fuel->SetSprites(empty, NamedSprite("temp"), NamedSprite("fill"));

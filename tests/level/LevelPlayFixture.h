@@ -26,8 +26,8 @@
 #include "level/JoystickUI.h"
 #include "level/MoveController.h"
 #include "level/Tank.h"
-#include "level/input/TouchHandler.h"
 #include "level/input/PointerDragListener.h"
+#include "level/input/TouchHandler.h"
 #include "progress/PlayerModelService.h"
 #include "progress/RemoteConfigsService.h"
 #include "support/TempDir.h"
@@ -45,7 +45,8 @@ protected:
         options.ReadEnvironment = false;
         options.Version = "1.0.0";
         engine::PlatformServices::Install(World.Engine(), options);
-        Configs = World.Engine().CreateGameObject("RemoteConfigsService")->AddComponent<bexmoor::RemoteConfigsService>();
+        Configs =
+            World.Engine().CreateGameObject("RemoteConfigsService")->AddComponent<bexmoor::RemoteConfigsService>();
         Configs->Init(false);
         if (!Configs->GameConfigs) Configs->GameConfigs = std::make_shared<bexmoor::GameConfigs>();
         auto& game = *Configs->GameConfigs;

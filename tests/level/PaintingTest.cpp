@@ -26,10 +26,10 @@ TEST(PaintClip, BrushRectanglesAreCutToTheTextureTheWayTheGroundAlwaysWas) {
         RectInt In, Out;
     };
     const Case cases[] = {
-        {{-22, -22, 64, 64}, {0, 0, 42, 42}},        // brush at texel (10, 10)
-        {{4058, 68, 64, 64}, {4058, 68, 37, 64}},    // at (4090, 100): the last column stays out
-        {{68, 4058, 64, 64}, {68, 4058, 64, 38}},    // at (100, 4090): the last row is painted
-        {{100, 100, 64, 64}, {100, 100, 64, 64}},    // inside: unchanged
+        {{-22, -22, 64, 64}, {0, 0, 42, 42}},          // brush at texel (10, 10)
+        {{4058, 68, 64, 64}, {4058, 68, 37, 64}},      // at (4090, 100): the last column stays out
+        {{68, 4058, 64, 64}, {68, 4058, 64, 38}},      // at (100, 4090): the last row is painted
+        {{100, 100, 64, 64}, {100, 100, 64, 64}},      // inside: unchanged
         {{4032, 4032, 64, 64}, {4032, 4032, 63, 64}},  // flush with both far edges
     };
     for (const Case& c : cases) EXPECT_EQ(PaintUtils::ClipBounds(c.In, ground), c.Out) << c.In.X << "," << c.In.Y;
@@ -110,7 +110,8 @@ TEST_F(PainterTest, TwoFramesAHundredTexelsApartStampTheNewPointAndFillTheGapEve
     Ground->TakePendingUpload();  // as the renderer does at the end of a frame
     PutPainter(AtTexel(200, 200));
     World.Step();
-    EXPECT_EQ(Painted(*Ground), (std::set<std::pair<int, int>>{{100, 200}, {132, 200}, {164, 200}, {196, 200}, {200, 200}}));
+    EXPECT_EQ(Painted(*Ground),
+              (std::set<std::pair<int, int>>{{100, 200}, {132, 200}, {164, 200}, {196, 200}, {200, 200}}));
     EXPECT_EQ(Ground->ApplyCount(), appliesBefore + 1) << "one apply per frame, however many stamps";
     // What the renderer uploads is the bounding box of this frame's stamp blocks only.
     EXPECT_EQ(Ground->PendingUploadRect(), (RectInt{100 - 32, 200 - 32, 200 + 32 - (100 - 32), 64}));
@@ -179,7 +180,8 @@ TEST_F(LevelPropsTest, WiringALevelCopyGivesBothTankPaintersTheSourceAndTheFloor
     // A drive north paints two parallel strokes, a track's width apart either side of x = 0.
     DriveTo(*tank, {0.f, 0.f, 5.f});
     const auto painted = Painted(*source->GroundTex);
-    const int left = int(std::floor((10.f - 0.82f) / 20.f * 256.f)), right = int(std::floor((10.f + 0.82f) / 20.f * 256.f));
+    const int left = int(std::floor((10.f - 0.82f) / 20.f * 256.f)),
+              right = int(std::floor((10.f + 0.82f) / 20.f * 256.f));
     for (int y : {80, 128, 176}) {
         EXPECT_TRUE(painted.count({left, y})) << y;
         EXPECT_TRUE(painted.count({right, y})) << y;

@@ -13,7 +13,8 @@ using namespace leveltest;
 TEST_F(LevelPlayTest, APrefabLevelWithFourCratesInTheRoutesPathIsPlayedThrough) {
     auto* root = World.Engine().CreateGameObject("Level");
     bexmoor::LevelPrefabs::Floor(30.f, 50.f).Instantiate(&root->GetTransform(), {0.f, 0.f, 0.f}, glm::quat(1, 0, 0, 0));
-    auto* tank = bexmoor::LevelPrefabs::Tank().Instantiate(&root->GetTransform(), {0.f, 0.f, -17.f}, glm::quat(1, 0, 0, 0));
+    auto* tank =
+        bexmoor::LevelPrefabs::Tank().Instantiate(&root->GetTransform(), {0.f, 0.f, -17.f}, glm::quat(1, 0, 0, 0));
     // Under the tracks (the hull rides between them, 0.82 units either side of the middle).
     for (float z : {-8.f, -3.f, 2.f, 7.f})
         bexmoor::LevelPrefabs::Crate().Instantiate(&root->GetTransform(), {z < 0.f ? 0.82f : -0.82f, 0.f, z},
@@ -26,9 +27,12 @@ TEST_F(LevelPlayTest, APrefabLevelWithFourCratesInTheRoutesPathIsPlayedThrough) 
     auto* level = root->AddComponent<bexmoor::LevelLogic>();
     level->SetFloorDragListener(root->GetComponentInChildren<bexmoor::PointerDragListener>());
     level->SetPlayerMoveController(tank->GetComponent<bexmoor::MoveController>());
-    auto* fuel = engine::Canvas::Create(World.Engine().ActiveScene(), "Hud")->GetGameObject().AddComponent<bexmoor::FuelUI>();
+    auto* fuel =
+        engine::Canvas::Create(World.Engine().ActiveScene(), "Hud")->GetGameObject().AddComponent<bexmoor::FuelUI>();
     std::vector<engine::Image*> cells;
-    for (int i = 0; i < 6; ++i) cells.push_back(fuel->GetGameObject().CreateChild<engine::RectTransform>("Cell")->AddComponent<engine::Image>());
+    for (int i = 0; i < 6; ++i)
+        cells.push_back(
+            fuel->GetGameObject().CreateChild<engine::RectTransform>("Cell")->AddComponent<engine::Image>());
     fuel->SetImages(cells);
     auto empty = engine::Sprite::Create(std::make_shared<engine::Texture2D>(2, 2));
     fuel->SetSprites(empty, engine::Sprite::Create(std::make_shared<engine::Texture2D>(2, 2)),

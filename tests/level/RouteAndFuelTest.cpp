@@ -38,17 +38,20 @@ protected:
         auto* canvas = engine::Canvas::Create(World.Engine().ActiveScene(), "Overlay");
         auto* gauge = canvas->GetGameObject().CreateChild<engine::RectTransform>("Fuel");
         std::vector<engine::Image*> cells;
-        for (int i = 0; i < 4; ++i) cells.push_back(gauge->CreateChild<engine::RectTransform>("Cell")->AddComponent<engine::Image>());
+        for (int i = 0; i < 4; ++i)
+            cells.push_back(gauge->CreateChild<engine::RectTransform>("Cell")->AddComponent<engine::Image>());
         Fuel = gauge->AddComponent<FuelUI>();
         Fuel->SetImages(cells);
         Fuel->SetSprites(Empty, TempEmpty, Fill);
     }
     std::vector<std::string> Shown() const {
         std::vector<std::string> out;
-        for (int i = 0; i < Fuel->CellCount(); ++i) out.push_back(Fuel->CellSprite(i) ? Fuel->CellSprite(i)->Name : "none");
+        for (int i = 0; i < Fuel->CellCount(); ++i)
+            out.push_back(Fuel->CellSprite(i) ? Fuel->CellSprite(i)->Name : "none");
         return out;
     }
-    std::shared_ptr<engine::Sprite> Empty = NamedSprite("empty"), TempEmpty = NamedSprite("temp"), Fill = NamedSprite("fill");
+    std::shared_ptr<engine::Sprite> Empty = NamedSprite("empty"), TempEmpty = NamedSprite("temp"),
+                                    Fill = NamedSprite("fill");
     FuelUI* Fuel = nullptr;
 };
 

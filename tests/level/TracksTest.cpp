@@ -112,11 +112,13 @@ TEST_F(TraceCreatorTest, TheTanksOwnTracksAndOtherObjectsLayNothing) {
 TEST_F(LevelPropsTest, ADrivingTankLaysMarksAtTheRateOfItsTracks) {
     PlaceFloor(30.f, 64);
     auto* tank = Place(LevelPrefabs::Tank(), {0.f, 0.f, -10.f});
-    for (auto* creator : tank->GetComponentsInChildren<bexmoor::TraceCreator>()) creator->SetTraceHolder(&Root->GetTransform());
+    for (auto* creator : tank->GetComponentsInChildren<bexmoor::TraceCreator>())
+        creator->SetTraceHolder(&Root->GetTransform());
     World.Step(5);
     const int standing = int(Root->GetComponentsInChildren<bexmoor::TraceRemover>().size());
     World.Step(30);
-    EXPECT_EQ(int(Root->GetComponentsInChildren<bexmoor::TraceRemover>().size()), standing) << "a tank at rest lays nothing";
+    EXPECT_EQ(int(Root->GetComponentsInChildren<bexmoor::TraceRemover>().size()), standing)
+        << "a tank at rest lays nothing";
 
     tank->GetComponent<bexmoor::Tank>()->SetSpeed(4.f);
     DriveTo(*tank, {0.f, 0.f, 6.f}, 8.f);  // 2 s at 8 units a second, the tread at 8 cycles a second

@@ -2,8 +2,8 @@
 #include <gtest/gtest.h>
 
 #include "engine/core/CancellationToken.h"
-#include "engine/tween/Tweens.h"
 #include "engine/tween/TweenSystem.h"
+#include "engine/tween/Tweens.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/RectTransform.h"
 #include "framework/tasks/TaskErrors.h"

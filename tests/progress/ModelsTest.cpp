@@ -12,7 +12,8 @@ TEST_F(ModelsTest, HelloModelsFirstStartWritesAllFiveDefaultDocuments) {
     auto& prefs = Prefs();
     EXPECT_EQ(prefs.GetString("GameSettingsModel"), R"({"SoundEnabled":true,"MusicEnabled":true,"VibroEnabled":true})");
     EXPECT_EQ(prefs.GetString("CoinsModel"), R"({"CoinsCount":0})");
-    EXPECT_EQ(prefs.GetString("SkinsModel"), R"({"OwnedSkinIds":["default"],"ActiveSkinId":"default","RandomOpenCount":0})");
+    EXPECT_EQ(prefs.GetString("SkinsModel"),
+              R"({"OwnedSkinIds":["default"],"ActiveSkinId":"default","RandomOpenCount":0})");
     EXPECT_EQ(prefs.GetString("ChestsModel"), R"({"KeysCount":0,"OpenedChestsCount":0})");
     std::string gift = prefs.GetString("PeriodicGiftModel");
     EXPECT_EQ(gift, R"({"LastGiftCollectTime":")" + bexmoor::FormatIsoDateTime(World.Clock().Now()) +
@@ -43,16 +44,18 @@ TEST_F(ModelsTest, AnUnreadableDocumentGivesDefaultsInMemoryAndStaysStoredUntilT
         const char* Key;
         const char* Stored;
     };
-    for (const Case& c : {Case{"CoinsModel", "abc"}, Case{"CoinsModel", "[1,2]"}, Case{"CoinsModel", R"({"CoinsCount":"many"})"},
-                          Case{"CoinsModel", R"({"CoinsCount":4294967296})"},
-                          Case{"PeriodicGiftModel", R"({"LastGiftCollectTime":"yesterday"})"}}) {
+    for (const Case& c :
+         {Case{"CoinsModel", "abc"}, Case{"CoinsModel", "[1,2]"}, Case{"CoinsModel", R"({"CoinsCount":"many"})"},
+          Case{"CoinsModel", R"({"CoinsCount":4294967296})"},
+          Case{"PeriodicGiftModel", R"({"LastGiftCollectTime":"yesterday"})"}}) {
         SCOPED_TRACE(c.Stored);
         Prefs().SetString(c.Key, c.Stored);
         Logs.clear();
         auto& players = MakePlayers(MakeConfigs());
         ASSERT_EQ(Logs.size(), 1u);
         EXPECT_EQ(Logs[0].Type, engine::LogType::Error);
-        EXPECT_EQ(Logs[0].Text.rfind(std::string("Wrong json ") + c.Stored + " from key " + c.Key + " Exception:", 0), 0u)
+        EXPECT_EQ(Logs[0].Text.rfind(std::string("Wrong json ") + c.Stored + " from key " + c.Key + " Exception:", 0),
+                  0u)
             << Logs[0].Text;
         EXPECT_EQ(Prefs().GetString(c.Key), c.Stored);
         EXPECT_EQ(players.CoinsModel->CoinsCount, 0);
@@ -94,7 +97,8 @@ TEST_F(ModelsTest, SettingsChangesAreSavedThenAnnounced) {
     settings.ChangeVibro(false);
     settings.ChangeMusic(true);
     EXPECT_EQ(updates, 3);
-    EXPECT_EQ(Prefs().GetString("GameSettingsModel"), R"({"SoundEnabled":false,"MusicEnabled":true,"VibroEnabled":false})");
+    EXPECT_EQ(Prefs().GetString("GameSettingsModel"),
+              R"({"SoundEnabled":false,"MusicEnabled":true,"VibroEnabled":false})");
 }
 
 TEST(IsoDateTime, LocalTimeWithUpToSevenFractionDigitsAndTheOffset) {
@@ -114,7 +118,8 @@ TEST(IsoDateTime, LocalTimeWithUpToSevenFractionDigitsAndTheOffset) {
     EXPECT_EQ(bexmoor::ParseIsoDateTime("2026-03-04T05:06:07Z").ToUniversalTime().Ticks(), utc.Ticks());
     EXPECT_EQ(bexmoor::ParseIsoDateTime("2026-03-04T07:06:07.5+02:00").ToUniversalTime().Ticks(),
               utc.Ticks() + engine::TimeSpan::TicksPerSecond / 2);
-    for (const char* bad : {"", "2026-13-01T00:00:00", "2026-03-04 05:06:07", "2026-03-04T05:06:07+2", "2026-03-04T05:06:07."})
+    for (const char* bad :
+         {"", "2026-13-01T00:00:00", "2026-03-04 05:06:07", "2026-03-04T05:06:07+2", "2026-03-04T05:06:07."})
         EXPECT_THROW(bexmoor::ParseIsoDateTime(bad), engine::FormatException) << bad;
 }
 

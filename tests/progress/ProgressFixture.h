@@ -27,7 +27,9 @@ protected:
     ProgressTest() {
         engine::Console::Global().SetStderrEnabled(false);
         engine::Console::Global().LogMessageReceived.Subscribe(
-            [this](const std::string& text, const std::string&, engine::LogType type) { Logs.push_back({type, text}); });
+            [this](const std::string& text, const std::string&, engine::LogType type) {
+                Logs.push_back({type, text});
+            });
         engine::Random::Global().Seed(42);
     }
     ~ProgressTest() override { engine::Console::Global().Reset(); }
@@ -47,12 +49,14 @@ protected:
 
     bexmoor::RemoteConfigsService& MakeConfigs(bool applicationUpdated = false) {
         Platform();
-        auto* service = World.Engine().CreateGameObject("RemoteConfigsService")->AddComponent<bexmoor::RemoteConfigsService>();
+        auto* service =
+            World.Engine().CreateGameObject("RemoteConfigsService")->AddComponent<bexmoor::RemoteConfigsService>();
         service->Init(applicationUpdated);
         return *service;
     }
     bexmoor::PlayerModelService& MakePlayers(bexmoor::RemoteConfigsService& configs) {
-        auto* service = World.Engine().CreateGameObject("PlayerModelService")->AddComponent<bexmoor::PlayerModelService>();
+        auto* service =
+            World.Engine().CreateGameObject("PlayerModelService")->AddComponent<bexmoor::PlayerModelService>();
         service->Init(configs);
         return *service;
     }

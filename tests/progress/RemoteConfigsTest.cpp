@@ -29,11 +29,13 @@ protected:
     }
     // Runs frames until the task completes.
     void Await(const lumo::TaskPtr<>& task) {
-        ASSERT_TRUE(World.StepUntil([&] {
-            if (task->Status() == lumo::LumoTaskStatus::Pending)
-                engine::WebRequestSystem::Of(World.Engine()).WaitForActivity(20);
-            return task->Status() != lumo::LumoTaskStatus::Pending;
-        }, 2000));
+        ASSERT_TRUE(World.StepUntil(
+            [&] {
+                if (task->Status() == lumo::LumoTaskStatus::Pending)
+                    engine::WebRequestSystem::Of(World.Engine()).WaitForActivity(20);
+                return task->Status() != lumo::LumoTaskStatus::Pending;
+            },
+            2000));
     }
     std::string ErrorOf(const lumo::TaskPtr<>& task) { return engine::ExceptionMessage(task->Error()); }
 
@@ -136,9 +138,9 @@ TEST_F(RemoteConfigsTest, AMalformedAnswerRejectsKeepsTheCacheAndMayReplaceEarli
         bool ReplacesMain;
     };
     const std::string badChests = R"("chests":{"ident":"chests","projectIdent":"Bexmoor","data":{"MinCoins":1}})";
-    for (const Case& c : {Case{R"({"items":{}})", false}, Case{"not json", false},
-                          Case{Answer({FastTank, badChests}), true},
-                          Case{Answer({FastTank, Entry("gift", "periodicGift", R"({"GiftBoxs":"soon"})")}), true}}) {
+    for (const Case& c :
+         {Case{R"({"items":{}})", false}, Case{"not json", false}, Case{Answer({FastTank, badChests}), true},
+          Case{Answer({FastTank, Entry("gift", "periodicGift", R"({"GiftBoxs":"soon"})")}), true}}) {
         SCOPED_TRACE(c.Body);
         Server.On("GET", "/configapi/get/Bexmoor", {.Status = 200, .Body = c.Body});
         Prefs().DeleteKey("savedconfigs");
@@ -159,9 +161,9 @@ TEST_F(RemoteConfigsTest, AMalformedAnswerRejectsKeepsTheCacheAndMayReplaceEarli
 TEST_F(RemoteConfigsTest, IdentsAreCaseSensitiveAndTheLaterOfTwoEntriesWins) {
     auto& configs = MakeConfigs();
     auto skins = configs.SkinCollection;
-    configs.ParceConfigCollection(Answer({Entry("z", "Bexmoor", R"({"TankSpeed":1})"),
-                                          Entry("a", "Bexmoor", R"({"TankSpeed":2})"),
-                                          Entry("s", "Skins", R"({"Skins":[]})")}));
+    configs.ParceConfigCollection(
+        Answer({Entry("z", "Bexmoor", R"({"TankSpeed":1})"), Entry("a", "Bexmoor", R"({"TankSpeed":2})"),
+                Entry("s", "Skins", R"({"Skins":[]})")}));
     EXPECT_FLOAT_EQ(configs.GameConfigs->TankSpeed, 2.f);  // document order, not key order
     EXPECT_EQ(configs.SkinCollection, skins);
     EXPECT_EQ(configs.SkinCollection->GetByID("DESERT"), nullptr);
@@ -178,7 +180,8 @@ TEST_F(RemoteConfigsTest, AnUnreadableCacheIsLoggedAndTheRecordsParsedBeforeItSt
 }
 
 TEST_F(RemoteConfigsTest, DestroyingTheServiceEndsARunningRefresh) {
-    Server.On("GET", "/configapi/get/Bexmoor", {.Status = 200, .Body = Answer({FastTank}), .Delay = std::chrono::milliseconds(300)});
+    Server.On("GET", "/configapi/get/Bexmoor",
+              {.Status = 200, .Body = Answer({FastTank}), .Delay = std::chrono::milliseconds(300)});
     auto& configs = MakeConfigs();
     auto task = configs.UpdateConfigs();
     World.Engine().Destroy(&configs.GetGameObject());

@@ -77,7 +77,8 @@ TEST_F(MetaGameTest, TheSkinChestSitsWhereTheGuaranteedOpeningFalls) {
         int Opened, GiveAt;
         int Position;  // -1: anywhere
     };
-    for (const Case& c : {Case{0, 3, 2}, Case{0, 1, 0}, Case{0, 9, 8}, Case{5, 3, -1}, Case{5, 20, -1}, Case{2, 11, 8}}) {
+    for (const Case& c :
+         {Case{0, 3, 2}, Case{0, 1, 0}, Case{0, 9, 8}, Case{5, 3, -1}, Case{5, 20, -1}, Case{2, 11, 8}}) {
         SCOPED_TRACE(std::to_string(c.Opened) + "/" + std::to_string(c.GiveAt));
         Players.ChestsModel->OpenedChestsCount = c.Opened;
         Configs.ChestsConfig->GiveSkinInOpenedChestNumber = c.GiveAt;

@@ -18,9 +18,8 @@ using namespace bexmoor;
 namespace {
 
 // Two boxes: 1500 coins after a minute, then a skin alone after an hour.
-constexpr const char* TwoBoxes =
-    R"({"GiftBoxs":[{"Id":"g1","TimePeriodSeconds":60,"SkinId":"","CoinsCount":1500},)"
-    R"({"Id":"g2","TimePeriodSeconds":3600,"SkinId":"gift_neon","CoinsCount":0}]})";
+constexpr const char* TwoBoxes = R"({"GiftBoxs":[{"Id":"g1","TimePeriodSeconds":60,"SkinId":"","CoinsCount":1500},)"
+                                 R"({"Id":"g2","TimePeriodSeconds":3600,"SkinId":"gift_neon","CoinsCount":0}]})";
 
 class Gift : public screenstest::ScreensTest {
 protected:

@@ -119,7 +119,8 @@ TEST_F(LevelDialogs, WinDestroyedWhilePendingRejectsItsTask) {
 TEST_F(LevelDialogs, RewardMultiplierLabelsAndPaysWhatEachButtonSays) {
     RewardMultiplyerUI* ui = BuildRewardMultiplyerUI(Canvas());
     std::vector<int> multiplied, plain;
-    ui->Show(1500, 3, [&](int c) { multiplied.push_back(c); }, [&](int c) { plain.push_back(c); });
+    ui->Show(
+        1500, 3, [&](int c) { multiplied.push_back(c); }, [&](int c) { plain.push_back(c); });
     EXPECT_EQ(TextOf(ui->_multiplyedRewardText), "+ 4 500");
     EXPECT_EQ(TextOf(ui->_rewardText), "Claim 1 500");
     EXPECT_EQ(TextOf(ui->_multyplyerText), "x3");
@@ -129,7 +130,8 @@ TEST_F(LevelDialogs, RewardMultiplierLabelsAndPaysWhatEachButtonSays) {
     EXPECT_EQ(plain, std::vector<int>{1500});
     EXPECT_TRUE(ui->GetGameObject().ActiveSelf());  // closing is the caller's job
     ui->Hide();
-    ui->Show(10, 2, [&](int c) { multiplied.push_back(c); }, [&](int c) { plain.push_back(c); });
+    ui->Show(
+        10, 2, [&](int c) { multiplied.push_back(c); }, [&](int c) { plain.push_back(c); });
     Tap(ui->_claimWithMultiplyerButton);
     EXPECT_EQ(multiplied, (std::vector<int>{4500, 20}));  // the first showing's listener is gone
 }

@@ -117,10 +117,11 @@ class Chests : public screenstest::ScreensTest {
 protected:
     void Open(int offers, int skinAtOpening) {
         MakeServices([&](RemoteConfigsService& c) {
-            c.ParceConfigFromCollection(
-                "chests", R"({"MinCoins":100,"MaxCoins":200,"GiveSkinInOpenedChestNumber":)" + std::to_string(skinAtOpening) +
-                              R"(,"CountAdditionalKeysPerAdShow":3,"CountShowAdPerOneChestsWindow":)" +
-                              std::to_string(offers) + "}");
+            c.ParceConfigFromCollection("chests",
+                                        R"({"MinCoins":100,"MaxCoins":200,"GiveSkinInOpenedChestNumber":)" +
+                                            std::to_string(skinAtOpening) +
+                                            R"(,"CountAdditionalKeysPerAdShow":3,"CountShowAdPerOneChestsWindow":)" +
+                                            std::to_string(offers) + "}");
         });
         Players->ChestsModel->AddKey(3);
         UI = BuildOpenChestsUI(Canvas());

@@ -34,7 +34,8 @@ namespace {
 struct Shot {
     std::string Name;
     bool Dimmed;  // a dialog over the game: the top of the screen is the darkened background
-    std::function<void(screenstest::ScreensTest&, engine::Transform&, PlayerModelService&, RemoteConfigsService&)> Build;
+    std::function<void(screenstest::ScreensTest&, engine::Transform&, PlayerModelService&, RemoteConfigsService&)>
+        Build;
 };
 
 class ScreenPictures : public screenstest::ScreensTest, public ::testing::WithParamInterface<Shot> {
@@ -98,54 +99,60 @@ TEST_P(ScreenPictures, Renders) {
 
 INSTANTIATE_TEST_SUITE_P(
     Screens, ScreenPictures,
-    ::testing::Values(
-        Shot{"hud", false,
-             [](auto&, engine::Transform& c, PlayerModelService& p, RemoteConfigsService& r) {
-                 BuildPeriodicGiftScreens(c).Widget->Show(p, r);
-                 BuildFPSCounter(c)->isShowFPS = true;
-             }},
-        Shot{"choose_level", true,
-             [](auto&, engine::Transform& c, PlayerModelService&, RemoteConfigsService&) {
-                 BuildChooseLevelUI(c)->Show(std::vector<std::string>{"Crate Yard", "Barrel Hill", "Fence Run", "Night Raid"});
-             }},
-        Shot{"win", true,
-             [](auto&, engine::Transform& c, PlayerModelService&, RemoteConfigsService&) { BuildWinUI(c)->Show(0.75f); }},
-        Shot{"reward", true,
-             [](auto&, engine::Transform& c, PlayerModelService&, RemoteConfigsService&) {
-                 BuildRewardMultiplyerUI(c)->Show(1500, 3, nullptr, nullptr);
-             }},
-        Shot{"shop", true,
-             [](auto&, engine::Transform& c, PlayerModelService& p, RemoteConfigsService& r) {
-                 p.SkinsModel->OpenNewSkin("desert");
-                 p.SkinsModel->OpenNewSkin("tiger");
-                 p.SkinsModel->ChangeSkin("desert");
-                 BuildSkinsShopUI(c)->Show(p, r);
-             }},
-        Shot{"chests", true,
-             [](screenstest::ScreensTest& t, engine::Transform& c, PlayerModelService& p, RemoteConfigsService& r) {
-                 p.ChestsModel->AddKey(1);
-                 OpenChestsUI* ui = BuildOpenChestsUI(c);
-                 ui->Show(p, r, [] {});
-                 (void)t;
-                 ui->Chests()[0]->button->Press();
-             }},
-        Shot{"gift_waiting", true,
-             [](auto&, engine::Transform& c, PlayerModelService& p, RemoteConfigsService& r) {
-                 GiftScreens g = BuildPeriodicGiftScreens(c);
-                 g.Widget->Show(p, r);
-                 g.Widget->_openGiftButton->Press();
-             }},
-        Shot{"gift_opened", true,
-             [](auto&, engine::Transform& c, PlayerModelService& p, RemoteConfigsService& r) {
-                 p.PeriodicGiftModel->NextGiftBoxId = "gift_3";
-                 p.PeriodicGiftModel->LastGiftCollectTime = p.PeriodicGiftModel->LastGiftCollectTime.AddSeconds(-7200);
-                 GiftScreens g = BuildPeriodicGiftScreens(c);
-                 g.Widget->Show(p, r);
-                 g.Widget->_openGiftButton->Press();
-                 g.Window->_openButton->Press();
-             }},
-        Shot{"settings", true,
-             [](auto&, engine::Transform& c, PlayerModelService& p, RemoteConfigsService&) { BuildSettingsUI(c)->Show(p); }}),
+    ::testing::Values(Shot{"hud", false,
+                           [](auto&, engine::Transform& c, PlayerModelService& p, RemoteConfigsService& r) {
+                               BuildPeriodicGiftScreens(c).Widget->Show(p, r);
+                               BuildFPSCounter(c)->isShowFPS = true;
+                           }},
+                      Shot{"choose_level", true,
+                           [](auto&, engine::Transform& c, PlayerModelService&, RemoteConfigsService&) {
+                               BuildChooseLevelUI(c)->Show(
+                                   std::vector<std::string>{"Crate Yard", "Barrel Hill", "Fence Run", "Night Raid"});
+                           }},
+                      Shot{"win", true,
+                           [](auto&, engine::Transform& c, PlayerModelService&, RemoteConfigsService&) {
+                               BuildWinUI(c)->Show(0.75f);
+                           }},
+                      Shot{"reward", true,
+                           [](auto&, engine::Transform& c, PlayerModelService&, RemoteConfigsService&) {
+                               BuildRewardMultiplyerUI(c)->Show(1500, 3, nullptr, nullptr);
+                           }},
+                      Shot{"shop", true,
+                           [](auto&, engine::Transform& c, PlayerModelService& p, RemoteConfigsService& r) {
+                               p.SkinsModel->OpenNewSkin("desert");
+                               p.SkinsModel->OpenNewSkin("tiger");
+                               p.SkinsModel->ChangeSkin("desert");
+                               BuildSkinsShopUI(c)->Show(p, r);
+                           }},
+                      Shot{"chests", true,
+                           [](screenstest::ScreensTest& t, engine::Transform& c, PlayerModelService& p,
+                              RemoteConfigsService& r) {
+                               p.ChestsModel->AddKey(1);
+                               OpenChestsUI* ui = BuildOpenChestsUI(c);
+                               ui->Show(p, r, [] {});
+                               (void)t;
+                               ui->Chests()[0]->button->Press();
+                           }},
+                      Shot{"gift_waiting", true,
+                           [](auto&, engine::Transform& c, PlayerModelService& p, RemoteConfigsService& r) {
+                               GiftScreens g = BuildPeriodicGiftScreens(c);
+                               g.Widget->Show(p, r);
+                               g.Widget->_openGiftButton->Press();
+                           }},
+                      Shot{"gift_opened", true,
+                           [](auto&, engine::Transform& c, PlayerModelService& p, RemoteConfigsService& r) {
+                               p.PeriodicGiftModel->NextGiftBoxId = "gift_3";
+                               p.PeriodicGiftModel->LastGiftCollectTime =
+                                   p.PeriodicGiftModel->LastGiftCollectTime.AddSeconds(-7200);
+                               GiftScreens g = BuildPeriodicGiftScreens(c);
+                               g.Widget->Show(p, r);
+                               g.Widget->_openGiftButton->Press();
+                               g.Window->_openButton->Press();
+                           }},
+                      Shot{"settings", true,
+                           [](auto&, engine::Transform& c, PlayerModelService& p, RemoteConfigsService&) {
+                               BuildSettingsUI(c)->Show(p);
+                           }}),
     [](const ::testing::TestParamInfo<Shot>& info) { return info.param.Name; });
 
 }  // namespace

@@ -47,7 +47,8 @@ protected:
     // The configuration and player services; `configure` may replace records before the models load.
     template <typename Fn>
     void MakeServices(Fn configure) {
-        auto* configs = Engine().CreateGameObject("RemoteConfigsService")->AddComponent<bexmoor::RemoteConfigsService>();
+        auto* configs =
+            Engine().CreateGameObject("RemoteConfigsService")->AddComponent<bexmoor::RemoteConfigsService>();
         configs->Init(false);
         configure(*configs);
         Configs = configs;

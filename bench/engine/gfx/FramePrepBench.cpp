@@ -31,9 +31,11 @@ struct World {
         auto clock = std::make_unique<ManualClock>();
         Clock = clock.get();
         E = std::make_unique<Engine>(std::move(clock));
-        std::shared_ptr<Mesh> meshes[3] = {ProceduralMeshes::Crate(1.f), ProceduralMeshes::Barrel(), ProceduralMeshes::Figure()};
+        std::shared_ptr<Mesh> meshes[3] = {ProceduralMeshes::Crate(1.f), ProceduralMeshes::Barrel(),
+                                           ProceduralMeshes::Figure()};
         std::shared_ptr<Material> mats[4] = {Material::Create("a", Color::Red()), Material::Create("b", Color::Green()),
-                                             Material::Create("c", Color::Blue()), Material::Create("d", Color::Gray())};
+                                             Material::Create("c", Color::Blue()),
+                                             Material::Create("d", Color::Gray())};
         for (int i = 0; i < 200; ++i) {
             GameObject* go = E->CreateGameObject("prop");
             go->GetTransform().SetPosition({float(i % 20) - 10.f, 0.f, float(i / 20) * 1.5f - 5.f});
@@ -98,7 +100,8 @@ void BM_BrushStamp_4096Ground_ChangedRectUpload(benchmark::State& state) {
         glm::vec2 delta = p - prev;
         float length = glm::length(delta);
         auto stamp = [&](glm::vec2 at) {
-            int x = std::clamp(int(at.x) - brush / 2, 0, size - brush), y = std::clamp(int(at.y) - brush / 2, 0, size - brush);
+            int x = std::clamp(int(at.x) - brush / 2, 0, size - brush),
+                y = std::clamp(int(at.y) - brush / 2, 0, size - brush);
             auto block = ground->GetPixels32(x, y, brush, brush);
             for (std::size_t i = 0; i < block.size(); ++i)
                 if (brushPx[i].A) block[i] = brushPx[i];

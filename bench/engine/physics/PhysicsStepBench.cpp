@@ -81,7 +81,8 @@ void BM_BulletBareStepSameWorld(benchmark::State& state) {
     btDiscreteDynamicsWorld& world = level.physics->BulletWorld();
     btRigidBody* tank = nullptr;
     for (int i = 0; i < world.getNumCollisionObjects(); ++i)
-        if (auto* body = btRigidBody::upcast(world.getCollisionObjectArray()[i]); body && body->isKinematicObject()) tank = body;
+        if (auto* body = btRigidBody::upcast(world.getCollisionObjectArray()[i]); body && body->isKinematicObject())
+            tank = body;
     if (!tank) {
         state.SkipWithError("no kinematic body in the world");
         return;

@@ -43,8 +43,10 @@ void Populate(Engine& e, bool full) {
     cam->GetTransform().LookAt({0, 0, 2});
     cam->AddComponent<Camera>();
     if (!full) return;
-    e.CreateGameObject("ground")->AddComponent<MeshRenderer>(ProceduralMeshes::GroundPlane(40, 40), Material::Create("g", Color::Green()));
-    std::shared_ptr<Mesh> meshes[3] = {ProceduralMeshes::Crate(1.f), ProceduralMeshes::Barrel(), ProceduralMeshes::Figure()};
+    e.CreateGameObject("ground")->AddComponent<MeshRenderer>(ProceduralMeshes::GroundPlane(40, 40),
+                                                             Material::Create("g", Color::Green()));
+    std::shared_ptr<Mesh> meshes[3] = {ProceduralMeshes::Crate(1.f), ProceduralMeshes::Barrel(),
+                                       ProceduralMeshes::Figure()};
     std::shared_ptr<Material> mats[3] = {Material::Create("a", Color::Red()), Material::Create("b", Color::Blue()),
                                          Material::Create("c", Color::Gray())};
     for (int i = 0; i < 200; ++i) {

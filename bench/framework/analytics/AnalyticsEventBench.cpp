@@ -33,10 +33,16 @@ BENCHMARK(BM_SessionStartEvent);
 
 void BM_Baseline_AppendSameJson(benchmark::State& state) {
     static const char* const pieces[] = {
-        R"([{"type":"session_start","v":"2","last_visit/datetime":")", "1772355600", R"(","session_id/ui64":)", "12",
+        R"([{"type":"session_start","v":"2","last_visit/datetime":")",
+        "1772355600",
+        R"(","session_id/ui64":)",
+        "12",
         R"(,"user_status/pd8":"online","project":"Kavu_bexmoor","version/pd16":"1.0.0","env/pd32":"Desktop",)",
         R"("uid":"d9ff3091b079f7fce98282d7d4a30671","advertising_id/s":"empty","payer/pd8":"0","cash_paid/m1":"0.0",)",
-        R"("regdate":")", "1772355600", R"(","visits":)", "12",
+        R"("regdate":")",
+        "1772355600",
+        R"(","visits":)",
+        "12",
         R"(,"last_played_level_name/pd16":"0","last_played_level_id/ui32":0}])"};
     for (auto _ : state) {
         std::string json;

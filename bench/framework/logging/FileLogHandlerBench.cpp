@@ -41,7 +41,8 @@ std::vector<std::string> Messages() {
 void WriteLines(benchmark::State& state, bool flushEachLine) {
     Folder folder;
     std::vector<std::string> lines;
-    for (const auto& m : Messages()) lines.push_back(lumo::LogRecord::ToLogLine(1'767'268'800, "Net", lumo::LogLevel::Info, m));
+    for (const auto& m : Messages())
+        lines.push_back(lumo::LogRecord::ToLogLine(1'767'268'800, "Net", lumo::LogLevel::Info, m));
     std::FILE* file = std::fopen((folder.Path / "plain.log").c_str(), "wb");
     std::size_t written = 0, i = 0;
     for (auto _ : state) {

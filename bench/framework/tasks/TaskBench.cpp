@@ -59,7 +59,8 @@ void BM_ThenChain1000(benchmark::State& state) {
     for (auto _ : state) {
         auto first = lumo::MakeTask<int>();
         lumo::TaskPtr<int> last = first;
-        for (int i = 0; i < 1000; ++i) last = last->ThenTypedTask<int>(std::function<lumo::TaskPtr<int>(const int&)>(AddOne));
+        for (int i = 0; i < 1000; ++i)
+            last = last->ThenTypedTask<int>(std::function<lumo::TaskPtr<int>(const int&)>(AddOne));
         first->SetValue(0);
         benchmark::DoNotOptimize(last->Result());
     }

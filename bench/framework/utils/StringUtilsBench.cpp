@@ -35,7 +35,8 @@ BENCHMARK(BM_Baseline_FmtFormatInt);
 void BM_CurrencyFormat_FromInt(benchmark::State& state) {
     auto amounts = Amounts();
     std::size_t i = 0;
-    for (auto _ : state) benchmark::DoNotOptimize(lumo::StringUtils::CurrencyFormat(fmt::format("{}", amounts[i++ & 1023])));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(lumo::StringUtils::CurrencyFormat(fmt::format("{}", amounts[i++ & 1023])));
     state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_CurrencyFormat_FromInt);

@@ -34,7 +34,8 @@ AnimationClip::AnimationClip(std::string name, WrapMode wrap) : _name(std::move(
 AnimationClip& AnimationClip::AddKey(ClipTrack channel, float time, glm::vec4 value) {
     if (!(time >= 0.f) || !std::isfinite(time))
         throw ArgumentOutOfRangeException("time", "Clip '" + _name + "': key times are seconds, 0 or more.");
-    auto track = std::find_if(_tracks.begin(), _tracks.end(), [&](const ClipTrack& t) { return t.SameChannel(channel); });
+    auto track =
+        std::find_if(_tracks.begin(), _tracks.end(), [&](const ClipTrack& t) { return t.SameChannel(channel); });
     if (track == _tracks.end()) {
         _tracks.push_back(std::move(channel));
         track = _tracks.end() - 1;
@@ -88,7 +89,8 @@ float AnimationClip::WrapTime(float playTime) const {
             return t <= _length ? t : 2.f * _length - t;
         }
         case WrapMode::Once:
-        case WrapMode::ClampForever: return std::clamp(playTime, 0.f, _length);
+        case WrapMode::ClampForever:
+            return std::clamp(playTime, 0.f, _length);
     }
     return playTime;
 }

@@ -32,10 +32,10 @@ struct ClipKey {
 };
 
 struct ClipTrack {
-    std::string Path;   // part below the animated object
+    std::string Path;  // part below the animated object
     ClipProperty Property;
-    int Index = 0;      // blend-shape index
-    std::string Name;   // float property name
+    int Index = 0;              // blend-shape index
+    std::string Name;           // float property name
     std::vector<ClipKey> Keys;  // ascending times
 
     // The track's value at `time` (seconds into the clip).

@@ -13,7 +13,8 @@ const std::string NoClip;
 AnimationPlayer& AnimationPlayer::AddClip(std::shared_ptr<const AnimationClip> clip, const std::string& name) {
     if (!clip) throw ArgumentNullException("clip", "AnimationPlayer::AddClip needs a clip.");
     const std::string key = name.empty() ? clip->Name() : name;
-    if (key.empty()) throw ArgumentException("AnimationPlayer::AddClip: the clip needs a name to be played by.", "name");
+    if (key.empty())
+        throw ArgumentException("AnimationPlayer::AddClip: the clip needs a name to be played by.", "name");
     if (int i = Find(key); i >= 0) {
         _clips[i].Clip = std::move(clip);
     } else {
@@ -42,7 +43,8 @@ void AnimationPlayer::SetDefaultClip(const std::string& name) { _default = Requi
 const std::string& AnimationPlayer::DefaultClipName() const { return _default >= 0 ? _clips[_default].Name : NoClip; }
 
 void AnimationPlayer::Play() {
-    if (_default < 0) throw InvalidOperationException("AnimationPlayer on '" + GetGameObject().Name() + "' has no clips to play.");
+    if (_default < 0)
+        throw InvalidOperationException("AnimationPlayer on '" + GetGameObject().Name() + "' has no clips to play.");
     Play(_clips[_default].Name);
 }
 
@@ -110,7 +112,9 @@ void AnimationPlayer::Step(float seconds) {
     ClipFinished.Raise(finished);
 }
 
-void AnimationPlayer::Animate(const engine::Time& time) { Step(_unscaled ? time.UnscaledDeltaTime() : time.DeltaTime()); }
+void AnimationPlayer::Animate(const engine::Time& time) {
+    Step(_unscaled ? time.UnscaledDeltaTime() : time.DeltaTime());
+}
 
 void AnimationPlayer::OnEnable() {
     AnimationSystem::Join(*this, *this, AnimationSystem::Clips);

@@ -41,7 +41,8 @@ bool Animator::IsTriggerSet(const std::string& name) const { return _triggers[Pa
 
 void Animator::Play(const std::string& state, float normalizedTime) {
     const int i = _controller ? _controller->StateIndex(state) : -1;
-    if (i < 0) throw ArgumentException("Animator on '" + GetGameObject().Name() + "' has no state '" + state + "'.", "state");
+    if (i < 0)
+        throw ArgumentException("Animator on '" + GetGameObject().Name() + "' has no state '" + state + "'.", "state");
     Enter(i, 0.f, normalizedTime);
 }
 

@@ -37,8 +37,7 @@ AnimatorController& AnimatorController::AddTrigger(const std::string& name) {
     return *this;
 }
 
-AnimatorController& AnimatorController::AddTransition(const std::string& from, const std::string& to,
-                                                      Transition rule) {
+AnimatorController& AnimatorController::AddTransition(const std::string& from, const std::string& to, Transition rule) {
     const int source = from == AnyState ? -1 : RequireState(from, "transition source");
     const int target = RequireState(to, "transition target");
     if (!rule.Trigger.empty()) RequireParameter(rule.Trigger, true, "transition trigger");
@@ -49,7 +48,8 @@ AnimatorController& AnimatorController::AddTransition(const std::string& from, c
                                 "rule");
     if (source < 0 && rule.Trigger.empty() && rule.Conditions.empty())
         throw ArgumentException("A transition from AnyState needs a trigger or a condition.", "rule");
-    if (!(rule.Duration >= 0.f)) throw ArgumentOutOfRangeException("rule", "A transition's blend lasts 0 seconds or more.");
+    if (!(rule.Duration >= 0.f))
+        throw ArgumentOutOfRangeException("rule", "A transition's blend lasts 0 seconds or more.");
     _edges.push_back({source, target, std::move(rule)});
     return *this;
 }
@@ -68,7 +68,9 @@ int AnimatorController::ParameterIndex(const std::string& name) const {
 
 int AnimatorController::RequireState(const std::string& name, const char* role) const {
     int i = StateIndex(name);
-    if (i < 0) throw ArgumentException(std::string("The ") + role + " '" + name + "' is not a state of this controller; add it first.", "name");
+    if (i < 0)
+        throw ArgumentException(
+            std::string("The ") + role + " '" + name + "' is not a state of this controller; add it first.", "name");
     return i;
 }
 

@@ -25,18 +25,30 @@ class Transition {
 public:
     Transition() {}
     // Taken when `trigger` is set; taking it consumes the trigger.
-    Transition& OnTrigger(std::string trigger) { Trigger = std::move(trigger); return *this; }
+    Transition& OnTrigger(std::string trigger) {
+        Trigger = std::move(trigger);
+        return *this;
+    }
     // Taken only while `parameter` compares to `threshold` as asked.
     Transition& When(std::string parameter, Compare compare, float threshold) {
         Conditions.push_back({std::move(parameter), compare, threshold});
         return *this;
     }
     // Taken only once the source state has played this share of its clip (1 = to its end).
-    Transition& AfterExitTime(float normalizedTime) { ExitTime = normalizedTime; return *this; }
+    Transition& AfterExitTime(float normalizedTime) {
+        ExitTime = normalizedTime;
+        return *this;
+    }
     // Cross-fades from the old state's pose over `seconds`.
-    Transition& Blend(float seconds) { Duration = seconds; return *this; }
+    Transition& Blend(float seconds) {
+        Duration = seconds;
+        return *this;
+    }
     // AnyState transitions skip their own target state unless this is set.
-    Transition& AllowSelf(bool allow = true) { CanTransitionToSelf = allow; return *this; }
+    Transition& AllowSelf(bool allow = true) {
+        CanTransitionToSelf = allow;
+        return *this;
+    }
 
     struct Condition {
         std::string Parameter;
@@ -81,8 +93,8 @@ public:
     // `from` is a state name or AnyState. A transition needs a trigger, a condition or an exit time.
     AnimatorController& AddTransition(const std::string& from, const std::string& to, Transition rule);
 
-    int StateIndex(const std::string& name) const;        // -1 when unknown
-    int ParameterIndex(const std::string& name) const;    // -1 when unknown
+    int StateIndex(const std::string& name) const;      // -1 when unknown
+    int ParameterIndex(const std::string& name) const;  // -1 when unknown
     const std::vector<State>& States() const { return _states; }
     const std::vector<Edge>& Transitions() const { return _edges; }
     const std::vector<Parameter>& Parameters() const { return _parameters; }

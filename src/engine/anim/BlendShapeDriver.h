@@ -38,7 +38,7 @@ private:
     struct Shape {
         float Weight = 0.f;
         float Written = -1.f;  // < 0: never written
-        bool Set = false;  // only shapes given a weight are sent
+        bool Set = false;      // only shapes given a weight are sent
         bool Broken = false;
     };
     Ref<SkinnedMeshRenderer> _renderer;

@@ -61,9 +61,12 @@ void ClipBinder::BeginPose() {
 
 glm::vec4 ClipBinder::Current(const Channel& c) const {
     switch (c.Key.Property) {
-        case ClipProperty::Position: return c.Part ? glm::vec4(c.Part->LocalPosition(), 0.f) : glm::vec4(0.f);
-        case ClipProperty::Rotation: return c.Part ? FromQuat(c.Part->LocalRotation()) : glm::vec4(0, 0, 0, 1);
-        case ClipProperty::Scale: return c.Part ? glm::vec4(c.Part->LocalScale(), 0.f) : glm::vec4(1.f);
+        case ClipProperty::Position:
+            return c.Part ? glm::vec4(c.Part->LocalPosition(), 0.f) : glm::vec4(0.f);
+        case ClipProperty::Rotation:
+            return c.Part ? FromQuat(c.Part->LocalRotation()) : glm::vec4(0, 0, 0, 1);
+        case ClipProperty::Scale:
+            return c.Part ? glm::vec4(c.Part->LocalScale(), 0.f) : glm::vec4(1.f);
         case ClipProperty::BlendShape:
             return glm::vec4(c.Mesh ? c.Mesh->GetBlendShapeWeight(c.Key.Index) : 0.f, 0.f, 0.f, 0.f);
         case ClipProperty::Float: {

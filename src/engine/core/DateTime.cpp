@@ -47,8 +47,7 @@ void DateTime::Civil(int& year, int& month, int& day) const {
     year = static_cast<int>(y + (month <= 2));
 }
 
-DateTime::DateTime(int year, int month, int day, int hour, int minute, int second, int millisecond,
-                   DateTimeKind kind)
+DateTime::DateTime(int year, int month, int day, int hour, int minute, int second, int millisecond, DateTimeKind kind)
     : _kind(kind) {
     if (year < 1 || year > 9999 || month < 1 || month > 12 || day < 1 || day > DaysInMonth(year, month) || hour < 0 ||
         hour > 23 || minute < 0 || minute > 59 || second < 0 || second > 59 || millisecond < 0 || millisecond > 999)
@@ -79,9 +78,9 @@ int DateTime::DayOfYear() const {
 int DateTime::DayOfWeek() const { return static_cast<int>((_ticks / TimeSpan::TicksPerDay + 1) % 7); }
 
 DateTime DateTime::FromSystemTime(std::chrono::system_clock::time_point t) {
-    auto ticks = std::chrono::duration_cast<std::chrono::duration<std::int64_t, std::ratio<1, 10'000'000>>>(
-                     t.time_since_epoch())
-                     .count();
+    auto ticks =
+        std::chrono::duration_cast<std::chrono::duration<std::int64_t, std::ratio<1, 10'000'000>>>(t.time_since_epoch())
+            .count();
     return DateTime(ticks + UnixEpochTicks, DateTimeKind::Utc);
 }
 

@@ -55,7 +55,7 @@ enum class DateTimeKind { Unspecified = 0, Utc = 1, Local = 2 };
 class DateTime {
 public:
     static constexpr std::int64_t UnixEpochTicks = 621'355'968'000'000'000LL;  // 1970-01-01
-    static constexpr std::int64_t MaxTicks = 3'155'378'975'999'999'999LL;        // 9999-12-31 23:59:59.9999999
+    static constexpr std::int64_t MaxTicks = 3'155'378'975'999'999'999LL;      // 9999-12-31 23:59:59.9999999
 
     constexpr DateTime() = default;  // 0001-01-01 00:00, unspecified (DateTime.MinValue)
     constexpr explicit DateTime(std::int64_t ticks, DateTimeKind kind = DateTimeKind::Unspecified)

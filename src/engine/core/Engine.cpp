@@ -39,7 +39,8 @@ Engine::~Engine() {
 }
 
 Engine& Engine::Current() {
-    if (!tCurrent) throw InvalidOperationException("No engine exists on this thread: construct an engine::Engine first.");
+    if (!tCurrent)
+        throw InvalidOperationException("No engine exists on this thread: construct an engine::Engine first.");
     return *tCurrent;
 }
 
@@ -123,8 +124,9 @@ void Engine::DoLoadScene(const std::string& name) {
 }
 
 void Engine::DontDestroyOnLoad(GameObject& object) {
-    if (object.Parent()) throw InvalidOperationException("DontDestroyOnLoad only works for root objects ('" +
-                                                         object.Name() + "' has a parent).");
+    if (object.Parent())
+        throw InvalidOperationException("DontDestroyOnLoad only works for root objects ('" + object.Name() +
+                                        "' has a parent).");
     if (&object.GetScene() == _persistent.get()) return;
     auto& roots = object._scene->_roots;
     auto it = std::find_if(roots.begin(), roots.end(), [&](const auto& p) { return p.get() == &object; });

@@ -15,8 +15,7 @@ std::string WithParam(const std::string& message, const std::string& paramName) 
 Exception::Exception(std::string message, std::exception_ptr inner)
     : _message(std::move(message)), _inner(std::move(inner)), _trace(StackTrace::Capture(2)) {}
 
-ArgumentException::ArgumentException(const std::string& message, const std::string& paramName,
-                                     std::exception_ptr inner)
+ArgumentException::ArgumentException(const std::string& message, const std::string& paramName, std::exception_ptr inner)
     : Exception(WithParam(message, paramName), std::move(inner)), _paramName(paramName) {}
 
 ArgumentException::ArgumentException(Composed, const std::string& fullMessage, const std::string& paramName)

@@ -5,16 +5,16 @@
 namespace engine {
 
 GameObject* Prefab::Instantiate(Transform* parent) const {
-    GameObject* root = parent ? parent->GetGameObject().CreateChild(_name)
-                              : Engine::Current().ActiveScene().CreateGameObject(_name);
+    GameObject* root =
+        parent ? parent->GetGameObject().CreateChild(_name) : Engine::Current().ActiveScene().CreateGameObject(_name);
     if (!_recipe) throw ArgumentException("Instantiate: the prefab '" + _name + "' has no recipe.", "prefab");
     root->GetEngine().Build(*root, [&] { _recipe(*root); });
     return root;
 }
 
 GameObject* Prefab::Instantiate(Transform* parent, glm::vec3 position, glm::quat rotation) const {
-    GameObject* root = parent ? parent->GetGameObject().CreateChild(_name)
-                              : Engine::Current().ActiveScene().CreateGameObject(_name);
+    GameObject* root =
+        parent ? parent->GetGameObject().CreateChild(_name) : Engine::Current().ActiveScene().CreateGameObject(_name);
     if (!_recipe) throw ArgumentException("Instantiate: the prefab '" + _name + "' has no recipe.", "prefab");
     root->GetEngine().Build(*root, [&] {
         _recipe(*root);

@@ -20,8 +20,7 @@ StackTrace StackTrace::Capture(int skip) {
 
 std::string Demangle(const char* mangledName) {
     int status = 0;
-    std::unique_ptr<char, void (*)(void*)> text(abi::__cxa_demangle(mangledName, nullptr, nullptr, &status),
-                                                std::free);
+    std::unique_ptr<char, void (*)(void*)> text(abi::__cxa_demangle(mangledName, nullptr, nullptr, &status), std::free);
     return status == 0 && text ? std::string(text.get()) : std::string(mangledName);
 }
 
@@ -41,8 +40,8 @@ std::string FrameText(const char* raw) {
 
 std::string StackTrace::ToString() const {
     if (_frames.empty()) return {};
-    std::unique_ptr<char*, void (*)(void*)> symbols(
-        backtrace_symbols(_frames.data(), static_cast<int>(_frames.size())), std::free);
+    std::unique_ptr<char*, void (*)(void*)> symbols(backtrace_symbols(_frames.data(), static_cast<int>(_frames.size())),
+                                                    std::free);
     std::string text;
     for (size_t i = 0; i < _frames.size(); ++i) {
         text += "  at ";

@@ -30,11 +30,11 @@ Screen& Camera::TargetScreen() const { return Screen::Of(GetEngine()); }
 
 void Camera::SetViewport(Rect normalized) {
     const Rect& r = normalized;
-    if (!std::isfinite(r.X) || !std::isfinite(r.Y) || !std::isfinite(r.Width) || !std::isfinite(r.Height) || r.Width < 0.f ||
-        r.Height < 0.f)
+    if (!std::isfinite(r.X) || !std::isfinite(r.Y) || !std::isfinite(r.Width) || !std::isfinite(r.Height) ||
+        r.Width < 0.f || r.Height < 0.f)
         throw ArgumentException("Camera viewport needs a finite position and a size that is not negative, got (" +
-                                    std::to_string(r.X) + ", " + std::to_string(r.Y) + ", " + std::to_string(r.Width) + ", " +
-                                    std::to_string(r.Height) + ").",
+                                    std::to_string(r.X) + ", " + std::to_string(r.Y) + ", " + std::to_string(r.Width) +
+                                    ", " + std::to_string(r.Height) + ").",
                                 "normalized");
     _viewport = normalized;
 }
@@ -69,7 +69,8 @@ glm::mat4 Camera::ProjectionMatrix() const { return ProjectionMatrix(Aspect()); 
 
 glm::mat4 Camera::ProjectionMatrix(float aspect) const {
     if (!(FieldOfView > 0.f && FieldOfView < 180.f))
-        throw InvalidOperationException("Camera '" + GetGameObject().Name() + "': FieldOfView must be between 0 and 180 degrees, got " +
+        throw InvalidOperationException("Camera '" + GetGameObject().Name() +
+                                        "': FieldOfView must be between 0 and 180 degrees, got " +
                                         std::to_string(FieldOfView) + ".");
     if (!(NearClipPlane > 0.f && FarClipPlane > NearClipPlane))
         throw InvalidOperationException("Camera '" + GetGameObject().Name() +

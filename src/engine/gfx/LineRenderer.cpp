@@ -19,7 +19,8 @@ void LineRenderer::SetPositions(std::vector<glm::vec3> positions) { _positions =
 
 void LineRenderer::SetPosition(int index, glm::vec3 position) {
     if (index < 0 || index >= PositionCount())
-        throw ArgumentOutOfRangeException("index", "LineRenderer::SetPosition: the line has " + std::to_string(PositionCount()) +
+        throw ArgumentOutOfRangeException("index", "LineRenderer::SetPosition: the line has " +
+                                                       std::to_string(PositionCount()) +
                                                        " positions; there is no index " + std::to_string(index) + ".");
     _positions[std::size_t(index)] = position;
 }

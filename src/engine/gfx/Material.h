@@ -16,9 +16,10 @@ enum class BlendMode { Opaque, Transparent, Additive };
 
 class Material {
 public:
-    explicit Material(std::string name = "Material", Color color = Color::White()) : Name(std::move(name)), MainColor(color) {}
-    static std::shared_ptr<Material> Create(std::string name, Color color = Color::White(), std::shared_ptr<Texture2D> texture = nullptr,
-                                            bool lit = true);
+    explicit Material(std::string name = "Material", Color color = Color::White())
+        : Name(std::move(name)), MainColor(color) {}
+    static std::shared_ptr<Material> Create(std::string name, Color color = Color::White(),
+                                            std::shared_ptr<Texture2D> texture = nullptr, bool lit = true);
 
     std::string Name;
     Color MainColor;

@@ -38,24 +38,26 @@ void Mesh::Touch() {
     }
 }
 
-void Mesh::SetGeometry(std::vector<glm::vec3> vertices, std::vector<std::uint32_t> triangles, std::vector<glm::vec3> normals,
-                       std::vector<glm::vec2> uv, std::vector<Color> colors) {
+void Mesh::SetGeometry(std::vector<glm::vec3> vertices, std::vector<std::uint32_t> triangles,
+                       std::vector<glm::vec3> normals, std::vector<glm::vec2> uv, std::vector<Color> colors) {
     const std::size_t n = vertices.size();
     auto fits = [n](std::size_t count, const char* what) {
         if (count != 0 && count != n)
-            throw ArgumentException(std::string("Mesh::SetGeometry: ") + what + " has " + std::to_string(count) + " entries for " +
-                                        std::to_string(n) + " vertices.",
+            throw ArgumentException(std::string("Mesh::SetGeometry: ") + what + " has " + std::to_string(count) +
+                                        " entries for " + std::to_string(n) + " vertices.",
                                     what);
     };
     fits(normals.size(), "normals");
     fits(uv.size(), "uv");
     fits(colors.size(), "colors");
     if (triangles.size() % 3 != 0)
-        throw ArgumentException("Mesh::SetGeometry: the index count " + std::to_string(triangles.size()) + " is not a multiple of 3.",
-                                "triangles");
+        throw ArgumentException(
+            "Mesh::SetGeometry: the index count " + std::to_string(triangles.size()) + " is not a multiple of 3.",
+            "triangles");
     for (auto i : triangles)
         if (i >= n)
-            throw ArgumentException("Mesh::SetGeometry: index " + std::to_string(i) + " names no vertex (" + std::to_string(n) + " vertices).",
+            throw ArgumentException("Mesh::SetGeometry: index " + std::to_string(i) + " names no vertex (" +
+                                        std::to_string(n) + " vertices).",
                                     "triangles");
     for (const auto& s : _blendShapes)
         if (s.DeltaVertices.size() != n)
@@ -101,7 +103,8 @@ int Mesh::AddBlendShape(std::string name, std::vector<glm::vec3> deltaVertices, 
 const BlendShape& Mesh::GetBlendShape(int index) const {
     if (index < 0 || index >= BlendShapeCount())
         throw ArgumentOutOfRangeException("index", "Mesh '" + Name + "' has " + std::to_string(BlendShapeCount()) +
-                                                       " blend shapes; there is no index " + std::to_string(index) + ".");
+                                                       " blend shapes; there is no index " + std::to_string(index) +
+                                                       ".");
     return _blendShapes[std::size_t(index)];
 }
 
@@ -120,7 +123,8 @@ void Mesh::Append(const Mesh& other, const glm::mat4& m) {
     const std::size_t base = _vertices.size();
     glm::mat3 nm = glm::transpose(glm::inverse(glm::mat3(m)));
     bool keepShapes = _blendShapes.size() == other._blendShapes.size() && (base == 0 || !_blendShapes.empty());
-    for (std::size_t i = 0; keepShapes && i < _blendShapes.size(); ++i) keepShapes = _blendShapes[i].Name == other._blendShapes[i].Name;
+    for (std::size_t i = 0; keepShapes && i < _blendShapes.size(); ++i)
+        keepShapes = _blendShapes[i].Name == other._blendShapes[i].Name;
     if (base == 0 && !other._blendShapes.empty()) {
         _blendShapes.clear();
         for (const auto& s : other._blendShapes) _blendShapes.push_back({s.Name, {}, {}});
@@ -134,7 +138,8 @@ void Mesh::Append(const Mesh& other, const glm::mat4& m) {
             if (normals) dst.DeltaNormals.resize(base, glm::vec3(0.f));
             for (std::size_t i = 0; i < other._vertices.size(); ++i) {
                 dst.DeltaVertices.push_back(glm::mat3(m) * src.DeltaVertices[i]);
-                if (normals) dst.DeltaNormals.push_back(src.DeltaNormals.empty() ? glm::vec3(0.f) : nm * src.DeltaNormals[i]);
+                if (normals)
+                    dst.DeltaNormals.push_back(src.DeltaNormals.empty() ? glm::vec3(0.f) : nm * src.DeltaNormals[i]);
             }
         }
     } else {

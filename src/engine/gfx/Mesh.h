@@ -47,8 +47,9 @@ public:
     // Sets the whole geometry at once. Normals, UVs and colours may be empty (normals are then
     // computed; UVs default to 0; colours to white) or must match the vertex count; indices come
     // in threes and must name existing vertices. Existing blend shapes must still fit.
-    void SetGeometry(std::vector<glm::vec3> vertices, std::vector<std::uint32_t> triangles, std::vector<glm::vec3> normals = {},
-                     std::vector<glm::vec2> uv = {}, std::vector<Color> colors = {});
+    void SetGeometry(std::vector<glm::vec3> vertices, std::vector<std::uint32_t> triangles,
+                     std::vector<glm::vec3> normals = {}, std::vector<glm::vec2> uv = {},
+                     std::vector<Color> colors = {});
     // Per-vertex normals as the area-weighted average of the faces around each vertex.
     void RecalculateNormals();
     Bounds GetBounds() const { return _bounds; }

@@ -32,14 +32,16 @@ void MeshBuilder::ConvexFace(std::vector<glm::vec3> pts, glm::vec3 inside) {
             glm::vec3 x = glm::cross(pts[i] - pts[0], pts[j] - pts[0]);
             if (glm::dot(x, x) > glm::dot(n, n)) n = x;
         }
-    if (glm::dot(n, n) < 1e-20f) throw ArgumentException("MeshBuilder::ConvexFace: the points are collinear.", "points");
+    if (glm::dot(n, n) < 1e-20f)
+        throw ArgumentException("MeshBuilder::ConvexFace: the points are collinear.", "points");
     n = glm::normalize(n);
     if (glm::dot(n, c - inside) < 0.f) n = -n;
     // Order the points around the centroid so that the fan winds with cross(b - a, c - a) along n.
     glm::vec3 axisU = glm::normalize(pts[0] - c);
     glm::vec3 axisV = glm::cross(n, axisU);
     std::sort(pts.begin(), pts.end(), [&](const glm::vec3& a, const glm::vec3& b) {
-        return std::atan2(glm::dot(a - c, axisV), glm::dot(a - c, axisU)) > std::atan2(glm::dot(b - c, axisV), glm::dot(b - c, axisU));
+        return std::atan2(glm::dot(a - c, axisV), glm::dot(a - c, axisU)) >
+               std::atan2(glm::dot(b - c, axisV), glm::dot(b - c, axisU));
     });
     // UVs: the face projected on its two most spread world axes.
     glm::vec3 an = glm::abs(n);
@@ -146,7 +148,8 @@ void MeshBuilder::Prism(const std::vector<glm::vec2>& outline, float z0, float z
 }
 
 void MeshBuilder::Lathe(const std::vector<glm::vec2>& profile, int segments, const glm::mat4& m) {
-    if (profile.size() < 2 || segments < 3) throw ArgumentException("MeshBuilder::Lathe needs two profile points and three segments.");
+    if (profile.size() < 2 || segments < 3)
+        throw ArgumentException("MeshBuilder::Lathe needs two profile points and three segments.");
     glm::mat3 nm = glm::transpose(glm::inverse(glm::mat3(m)));
     auto place = [&](glm::vec3 p) { return glm::vec3(m * glm::vec4(p, 1.f)); };
     const std::size_t rows = profile.size();

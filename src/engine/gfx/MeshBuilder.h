@@ -24,7 +24,8 @@ public:
     // The convex solid spanned by faces given as point lists around `center`.
     void ConvexSolid(const std::vector<std::vector<glm::vec3>>& faces, glm::vec3 center);
     // An axis-aligned box by corners, optionally turned about `pivot` by `rotation`.
-    void Box(glm::vec3 min, glm::vec3 max, glm::quat rotation = glm::quat(1, 0, 0, 0), glm::vec3 pivot = glm::vec3(0.f));
+    void Box(glm::vec3 min, glm::vec3 max, glm::quat rotation = glm::quat(1, 0, 0, 0),
+             glm::vec3 pivot = glm::vec3(0.f));
     // A box with its twelve edges chamfered by `bevel` (< half the smallest side).
     void BevelledBox(glm::vec3 min, glm::vec3 max, float bevel);
     // A prism: a convex outline in the XY plane (counter-clockwise seen from -Z), extruded along Z

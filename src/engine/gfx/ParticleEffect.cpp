@@ -100,8 +100,8 @@ const Mesh& ParticleEffect::BuildQuads(glm::vec3 eye, glm::vec3 up) {
         float h = p.Size * 0.5f;
         Color c = Color::LerpUnclamped(StartColor, EndColor, p.Age / p.Lifetime);
         auto base = std::uint32_t(v.size());
-        v.insert(v.end(), {p.Position - right * h - upv * h, p.Position + right * h - upv * h, p.Position + right * h + upv * h,
-                           p.Position - right * h + upv * h});
+        v.insert(v.end(), {p.Position - right * h - upv * h, p.Position + right * h - upv * h,
+                           p.Position + right * h + upv * h, p.Position - right * h + upv * h});
         n.insert(n.end(), 4, facing);
         uv.insert(uv.end(), {{0, 0}, {1, 0}, {1, 1}, {0, 1}});
         colors.insert(colors.end(), 4, c);

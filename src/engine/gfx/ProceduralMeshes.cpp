@@ -28,7 +28,8 @@ std::shared_ptr<Mesh> ProceduralMeshes::GroundPlane(float width, float depth, in
             tri.insert(tri.end(), {a, c, b, b, c, d});
         }
     auto mesh = Mesh::Create("Ground");
-    mesh->SetGeometry(std::move(v), std::move(tri), std::vector<glm::vec3>((std::size_t)n * n, glm::vec3(0, 1, 0)), std::move(uv));
+    mesh->SetGeometry(std::move(v), std::move(tri), std::vector<glm::vec3>((std::size_t)n * n, glm::vec3(0, 1, 0)),
+                      std::move(uv));
     return mesh;
 }
 
@@ -48,7 +49,12 @@ std::shared_ptr<Mesh> ProceduralMeshes::Crate(float size, float bevel) {
 std::shared_ptr<Mesh> ProceduralMeshes::Barrel(float r, float h, int segments) {
     MeshBuilder b;
     // A bulging body with rims at both ends.
-    b.Lathe({{r * 0.92f, 0.f}, {r * 0.97f, h * 0.06f}, {r, h * 0.25f}, {r * 1.06f, h * 0.5f}, {r, h * 0.75f}, {r * 0.97f, h * 0.94f},
+    b.Lathe({{r * 0.92f, 0.f},
+             {r * 0.97f, h * 0.06f},
+             {r, h * 0.25f},
+             {r * 1.06f, h * 0.5f},
+             {r, h * 0.75f},
+             {r * 0.97f, h * 0.94f},
              {r * 0.92f, h}},
             segments);
     return b.Build("Barrel");
@@ -57,7 +63,8 @@ std::shared_ptr<Mesh> ProceduralMeshes::Barrel(float r, float h, int segments) {
 std::shared_ptr<Mesh> ProceduralMeshes::FenceSegment(float length, float height) {
     MeshBuilder b;
     const float post = 0.12f, rail = 0.08f;
-    for (float x : {-length / 2 + post / 2, length / 2 - post / 2}) b.Box({x - post / 2, 0, -post / 2}, {x + post / 2, height, post / 2});
+    for (float x : {-length / 2 + post / 2, length / 2 - post / 2})
+        b.Box({x - post / 2, 0, -post / 2}, {x + post / 2, height, post / 2});
     for (float y : {height * 0.35f, height * 0.8f})
         b.Box({-length / 2 + post, y - rail, -rail / 3}, {length / 2 - post, y + rail, rail / 3});
     return b.Build("Fence");
@@ -69,7 +76,11 @@ std::shared_ptr<Mesh> ProceduralMeshes::Ramp(float width, float length, float he
     glm::vec3 p[6] = {{-x, 0, -z}, {x, 0, -z}, {-x, 0, z}, {x, 0, z}, {-x, height, z}, {x, height, z}};
     glm::vec3 c(0, height / 3, z / 3);
     b.UvScale = 1.f / std::max(width, length);
-    b.ConvexSolid({{p[0], p[1], p[3], p[2]}, {p[2], p[3], p[5], p[4]}, {p[0], p[1], p[5], p[4]}, {p[0], p[2], p[4]}, {p[1], p[3], p[5]}},
+    b.ConvexSolid({{p[0], p[1], p[3], p[2]},
+                   {p[2], p[3], p[5], p[4]},
+                   {p[0], p[1], p[5], p[4]},
+                   {p[0], p[2], p[4]},
+                   {p[1], p[3], p[5]}},
                   c);
     return b.Build("Ramp");
 }
@@ -77,9 +88,10 @@ std::shared_ptr<Mesh> ProceduralMeshes::Ramp(float width, float length, float he
 std::shared_ptr<Mesh> ProceduralMeshes::Figure(float height) {
     const float k = height / 1.7f;
     MeshBuilder b;
-    for (float x : {-0.12f, 0.12f}) b.Box(glm::vec3(x - 0.08f, 0.f, -0.09f) * k, glm::vec3(x + 0.08f, 0.8f, 0.09f) * k);  // legs
-    b.BevelledBox(glm::vec3(-0.24f, 0.78f, -0.14f) * k, glm::vec3(0.24f, 1.38f, 0.14f) * k, 0.04f * k);                  // body
-    for (float x : {-0.31f, 0.31f}) {                                                                                    // arms
+    for (float x : {-0.12f, 0.12f})
+        b.Box(glm::vec3(x - 0.08f, 0.f, -0.09f) * k, glm::vec3(x + 0.08f, 0.8f, 0.09f) * k);             // legs
+    b.BevelledBox(glm::vec3(-0.24f, 0.78f, -0.14f) * k, glm::vec3(0.24f, 1.38f, 0.14f) * k, 0.04f * k);  // body
+    for (float x : {-0.31f, 0.31f}) {                                                                    // arms
         glm::vec3 pivot = glm::vec3(x, 1.34f, 0.f) * k;
         glm::quat tilt = glm::angleAxis(glm::radians(x < 0 ? -12.f : 12.f), glm::vec3(0, 0, 1));
         b.Box(glm::vec3(x - 0.06f, 0.82f, -0.06f) * k, glm::vec3(x + 0.06f, 1.36f, 0.06f) * k, tilt, pivot);
@@ -94,7 +106,8 @@ TankMeshes ProceduralMeshes::Tank(float length) {
     {
         // The hull seen from the side: sloped glacis at the front (+Z), a shorter slope at the back.
         MeshBuilder b;
-        std::vector<glm::vec2> side = {{-1.1f, 0.25f}, {1.0f, 0.25f}, {1.2f, 0.5f}, {0.8f, 0.75f}, {-1.0f, 0.75f}, {-1.2f, 0.55f}};
+        std::vector<glm::vec2> side = {{-1.1f, 0.25f}, {1.0f, 0.25f},  {1.2f, 0.5f},
+                                       {0.8f, 0.75f},  {-1.0f, 0.75f}, {-1.2f, 0.55f}};
         for (auto& p : side) p *= k;
         // The outline is in (z, y); the prism extrudes it along x: swap axes with a rotation.
         glm::mat4 m = glm::rotate(glm::mat4(1.f), glm::radians(-90.f), glm::vec3(0, 1, 0));
@@ -120,7 +133,12 @@ TankMeshes ProceduralMeshes::Tank(float length) {
     {
         MeshBuilder b;
         glm::mat4 m = glm::rotate(glm::mat4(1.f), glm::radians(90.f), glm::vec3(1, 0, 0));  // +Y turned onto +Z
-        b.Lathe({{0.09f * k, 0.f}, {0.07f * k, 0.15f * k}, {0.06f * k, 1.1f * k}, {0.085f * k, 1.12f * k}, {0.085f * k, 1.3f * k}}, 12, m);
+        b.Lathe({{0.09f * k, 0.f},
+                 {0.07f * k, 0.15f * k},
+                 {0.06f * k, 1.1f * k},
+                 {0.085f * k, 1.12f * k},
+                 {0.085f * k, 1.3f * k}},
+                12, m);
         t.Barrel = b.Build("TankBarrel");
     }
     {
@@ -157,8 +175,8 @@ void ProceduralMeshes::AddBreakMorphs(Mesh& mesh) {
         for (const auto& v : mesh.Vertices()) {
             float h = (v.y - bounds.Min.y) / height;  // 0 at the foot, 1 at the top
             glm::vec3 target = v;
-            target.y = bounds.Min.y + (v.y - bounds.Min.y) * 0.18f;            // crushed flat
-            target += dirs[d] * (h * 0.6f * spread);                            // toppled away from the hit
+            target.y = bounds.Min.y + (v.y - bounds.Min.y) * 0.18f;  // crushed flat
+            target += dirs[d] * (h * 0.6f * spread);                 // toppled away from the hit
             glm::vec3 side(dirs[d].z, 0.f, -dirs[d].x);
             target += side * (glm::dot(v - bounds.Center(), side) * 0.35f * h);  // splayed sideways
             delta.push_back(target - v);

@@ -24,9 +24,7 @@ struct Rect {
     glm::vec2 Center() const { return {X + Width * 0.5f, Y + Height * 0.5f}; }
     // Whether `p` lies inside (minimum edges included, maximum edges excluded).
     bool Contains(glm::vec2 p) const { return p.x >= X && p.x < X + Width && p.y >= Y && p.y < Y + Height; }
-    bool Overlaps(const Rect& o) const {
-        return o.X < XMax() && o.XMax() > X && o.Y < YMax() && o.YMax() > Y;
-    }
+    bool Overlaps(const Rect& o) const { return o.X < XMax() && o.XMax() > X && o.Y < YMax() && o.YMax() > Y; }
     bool operator==(const Rect&) const = default;
 
     static Rect MinMax(float xMin, float yMin, float xMax, float yMax) {

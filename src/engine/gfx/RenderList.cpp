@@ -71,7 +71,8 @@ void RenderList::Build(Engine& engine, Camera& camera, RenderList& out) {
         if (a.Mat != b.Mat) return a.Mat < b.Mat;
         return a.Depth < b.Depth;
     });
-    std::stable_sort(out.Decals.begin(), out.Decals.end(), [&](const DrawItem& a, const DrawItem& b) { return queue(a) < queue(b); });
+    std::stable_sort(out.Decals.begin(), out.Decals.end(),
+                     [&](const DrawItem& a, const DrawItem& b) { return queue(a) < queue(b); });
     std::sort(out.Transparent.begin(), out.Transparent.end(), [&](const DrawItem& a, const DrawItem& b) {
         if (queue(a) != queue(b)) return queue(a) < queue(b);
         return a.Depth > b.Depth;

@@ -21,7 +21,7 @@ struct DrawItem {
     glm::mat4 Model{1.f};
     const Material* Mat = nullptr;
     Color Tint = Color::White();  // multiplies the material colour (a decal's fade, a line's colour)
-    float Depth = 0.f;             // distance from the camera along its forward axis
+    float Depth = 0.f;            // distance from the camera along its forward axis
 };
 
 struct RenderList {

@@ -24,10 +24,9 @@ void SkinnedMeshRenderer::SetSharedMesh(std::shared_ptr<Mesh> mesh) {
 void SkinnedMeshRenderer::CheckIndex(int index, const char* what) const {
     int count = _mesh ? _mesh->BlendShapeCount() : 0;
     if (index < 0 || index >= count)
-        throw ArgumentOutOfRangeException("index", std::string("SkinnedMeshRenderer::") + what + ": '" +
-                                                       GetGameObject().Name() + "' has " +
-                                                       std::to_string(count) + " blend shapes; there is no index " +
-                                                       std::to_string(index) + ".");
+        throw ArgumentOutOfRangeException(
+            "index", std::string("SkinnedMeshRenderer::") + what + ": '" + GetGameObject().Name() + "' has " +
+                         std::to_string(count) + " blend shapes; there is no index " + std::to_string(index) + ".");
 }
 
 void SkinnedMeshRenderer::SetBlendShapeWeight(int index, float weight) {

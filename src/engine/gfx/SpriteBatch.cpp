@@ -52,7 +52,8 @@ void SpriteBatch::AddVertices(const std::shared_ptr<Texture2D>& texture, const V
     _batches.back().VertexCount += count;
 }
 
-void SpriteBatch::AddQuad(const std::shared_ptr<Texture2D>& texture, Rect p, glm::vec2 uvMin, glm::vec2 uvMax, Color32 tint) {
+void SpriteBatch::AddQuad(const std::shared_ptr<Texture2D>& texture, Rect p, glm::vec2 uvMin, glm::vec2 uvMax,
+                          Color32 tint) {
     if (p.Width == 0.f || p.Height == 0.f || tint.A == 0) return;
     // Screen y grows downwards, texture v upwards: the top edge takes uvMax.y.
     Vertex2D quad[4] = {{{p.XMin(), p.YMin()}, {uvMin.x, uvMax.y}, tint},
@@ -89,8 +90,8 @@ void SpriteBatch::DrawNineSlice(const Sprite& sprite, Rect p, Color tint, float 
     Color32 t = Color32::From(tint);
     for (int row = 0; row < 3; ++row)
         for (int col = 0; col < 3; ++col)
-            AddQuad(sprite.GetTexture(), Rect::MinMax(xs[col], ys[row], xs[col + 1], ys[row + 1]), {us[col], vs[row + 1]},
-                    {us[col + 1], vs[row]}, t);
+            AddQuad(sprite.GetTexture(), Rect::MinMax(xs[col], ys[row], xs[col + 1], ys[row + 1]),
+                    {us[col], vs[row + 1]}, {us[col + 1], vs[row]}, t);
 }
 
 void SpriteBatch::DrawRadialFill(const Sprite& sprite, Rect p, float amount, Color tint) {
@@ -139,12 +140,14 @@ float SpriteBatch::DrawTextLine(Font& font, std::string_view utf8, glm::vec2 ori
     return pen - origin.x;
 }
 
-std::vector<std::string_view> SpriteBatch::LayoutLines(Font& font, std::string_view text, float maxWidth, float pixelSize, bool wrap) {
+std::vector<std::string_view> SpriteBatch::LayoutLines(Font& font, std::string_view text, float maxWidth,
+                                                       float pixelSize, bool wrap) {
     std::vector<std::string_view> lines;
     std::size_t start = 0;
     while (start <= text.size()) {
         std::size_t end = text.find('\n', start);
-        std::string_view para = text.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start);
+        std::string_view para =
+            text.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start);
         if (!wrap) {
             lines.push_back(para);
         } else {
@@ -174,8 +177,8 @@ std::vector<std::string_view> SpriteBatch::LayoutLines(Font& font, std::string_v
     return lines;
 }
 
-glm::vec2 SpriteBatch::DrawText(Font& font, std::string_view utf8, Rect box, float pixelSize, Color color, TextAnchor anchor,
-                                bool wrap, float lineSpacing) {
+glm::vec2 SpriteBatch::DrawText(Font& font, std::string_view utf8, Rect box, float pixelSize, Color color,
+                                TextAnchor anchor, bool wrap, float lineSpacing) {
     auto lines = LayoutLines(font, utf8, box.Width, pixelSize, wrap);
     const Font::SizedFace& face = font.Face(pixelSize);
     float scale = pixelSize / float(face.PixelSize);

@@ -20,7 +20,17 @@
 
 namespace engine {
 
-enum class TextAnchor { UpperLeft, UpperCenter, UpperRight, MiddleLeft, MiddleCenter, MiddleRight, LowerLeft, LowerCenter, LowerRight };
+enum class TextAnchor {
+    UpperLeft,
+    UpperCenter,
+    UpperRight,
+    MiddleLeft,
+    MiddleCenter,
+    MiddleRight,
+    LowerLeft,
+    LowerCenter,
+    LowerRight
+};
 
 struct Vertex2D {
     glm::vec2 Position;  // pixels, top-left origin
@@ -61,7 +71,8 @@ public:
     glm::vec2 DrawText(Font& font, std::string_view utf8, Rect box, float pixelSize, Color color,
                        TextAnchor anchor = TextAnchor::UpperLeft, bool wrap = false, float lineSpacing = 1.f);
     // The lines `DrawText` would make (for measuring a label's preferred size).
-    static std::vector<std::string_view> LayoutLines(Font& font, std::string_view utf8, float maxWidth, float pixelSize, bool wrap);
+    static std::vector<std::string_view> LayoutLines(Font& font, std::string_view utf8, float maxWidth, float pixelSize,
+                                                     bool wrap);
 
     // Clip rectangles nest: each push intersects with the current one.
     void PushClipRect(Rect pixels);
@@ -80,7 +91,8 @@ public:
     void OnInput(Engine&) override { Clear(); }
 
 private:
-    void AddQuad(const std::shared_ptr<Texture2D>& texture, Rect pixels, glm::vec2 uvMin, glm::vec2 uvMax, Color32 tint);
+    void AddQuad(const std::shared_ptr<Texture2D>& texture, Rect pixels, glm::vec2 uvMin, glm::vec2 uvMax,
+                 Color32 tint);
     void AddVertices(const std::shared_ptr<Texture2D>& texture, const Vertex2D* v, std::size_t count);
 
     std::vector<Vertex2D> _vertices;

@@ -18,7 +18,9 @@ void CheckSize(int width, int height) {
 }
 }  // namespace
 
-Texture::Texture(int width, int height) : _width(width), _height(height), _id(gNextTextureId++) { CheckSize(width, height); }
+Texture::Texture(int width, int height) : _width(width), _height(height), _id(gNextTextureId++) {
+    CheckSize(width, height);
+}
 
 void Texture::Resize(int width, int height) {
     CheckSize(width, height);

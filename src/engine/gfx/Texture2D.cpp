@@ -45,9 +45,10 @@ std::shared_ptr<Texture2D> Texture2D::FromFile(const std::filesystem::path& path
 
 RectInt Texture2D::CheckBlock(int x, int y, int w, int h, const char* what) const {
     if (w < 0 || h < 0 || x < 0 || y < 0 || x + w > Width() || y + h > Height())
-        throw ArgumentException(std::string("Texture2D::") + what + ": the block (" + std::to_string(x) + ", " + std::to_string(y) +
-                                    ", " + std::to_string(w) + " x " + std::to_string(h) + ") is not inside the " +
-                                    std::to_string(Width()) + " x " + std::to_string(Height()) + " texture.",
+        throw ArgumentException(std::string("Texture2D::") + what + ": the block (" + std::to_string(x) + ", " +
+                                    std::to_string(y) + ", " + std::to_string(w) + " x " + std::to_string(h) +
+                                    ") is not inside the " + std::to_string(Width()) + " x " +
+                                    std::to_string(Height()) + " texture.",
                                 "x");
     return {x, y, w, h};
 }
@@ -106,8 +107,9 @@ void Texture2D::SetPixels(std::span<const Color> colors) { SetPixels(0, 0, Width
 void Texture2D::SetPixels(int x, int y, int w, int h, std::span<const Color> colors) {
     CheckBlock(x, y, w, h, "SetPixels");
     if (colors.size() != std::size_t(w) * h)
-        throw ArgumentException("Texture2D::SetPixels: a " + std::to_string(w) + " x " + std::to_string(h) + " block needs " +
-                                    std::to_string(std::size_t(w) * h) + " colours, got " + std::to_string(colors.size()) + ".",
+        throw ArgumentException("Texture2D::SetPixels: a " + std::to_string(w) + " x " + std::to_string(h) +
+                                    " block needs " + std::to_string(std::size_t(w) * h) + " colours, got " +
+                                    std::to_string(colors.size()) + ".",
                                 "colors");
     for (int row = 0; row < h; ++row)
         for (int col = 0; col < w; ++col)
@@ -120,8 +122,9 @@ void Texture2D::SetPixels32(std::span<const Color32> colors) { SetPixels32(0, 0,
 void Texture2D::SetPixels32(int x, int y, int w, int h, std::span<const Color32> colors) {
     CheckBlock(x, y, w, h, "SetPixels32");
     if (colors.size() != std::size_t(w) * h)
-        throw ArgumentException("Texture2D::SetPixels32: a " + std::to_string(w) + " x " + std::to_string(h) + " block needs " +
-                                    std::to_string(std::size_t(w) * h) + " colours, got " + std::to_string(colors.size()) + ".",
+        throw ArgumentException("Texture2D::SetPixels32: a " + std::to_string(w) + " x " + std::to_string(h) +
+                                    " block needs " + std::to_string(std::size_t(w) * h) + " colours, got " +
+                                    std::to_string(colors.size()) + ".",
                                 "colors");
     for (int row = 0; row < h; ++row)
         std::copy_n(&colors[std::size_t(row) * w], w, &_pixels[std::size_t(y + row) * Width() + x]);
@@ -135,13 +138,15 @@ void Texture2D::Fill(Color color) {
 
 void Texture2D::ReadPixels(const RenderTexture& source, RectInt r, int destX, int destY) {
     if (r.X < 0 || r.Y < 0 || r.Width < 0 || r.Height < 0 || r.XMax() > source.Width() || r.YMax() > source.Height())
-        throw ArgumentException("Texture2D::ReadPixels: the source rectangle is not inside the " + std::to_string(source.Width()) +
-                                    " x " + std::to_string(source.Height()) + " render texture.",
+        throw ArgumentException("Texture2D::ReadPixels: the source rectangle is not inside the " +
+                                    std::to_string(source.Width()) + " x " + std::to_string(source.Height()) +
+                                    " render texture.",
                                 "sourceRect");
     CheckBlock(destX, destY, r.Width, r.Height, "ReadPixels");
     auto src = source.Pixels();
     for (int row = 0; row < r.Height; ++row)
-        std::copy_n(&src[std::size_t(r.Y + row) * source.Width() + r.X], r.Width, &_pixels[std::size_t(destY + row) * Width() + destX]);
+        std::copy_n(&src[std::size_t(r.Y + row) * source.Width() + r.X], r.Width,
+                    &_pixels[std::size_t(destY + row) * Width() + destX]);
     MarkChanged({destX, destY, r.Width, r.Height});
 }
 
@@ -174,8 +179,8 @@ std::vector<std::uint8_t> Texture2D::EncodeToPNG() const {
     std::vector<std::uint8_t> out;
     auto append = [](void* context, void* data, int size) {
         auto* bytes = static_cast<std::uint8_t*>(data);
-        static_cast<std::vector<std::uint8_t>*>(context)->insert(static_cast<std::vector<std::uint8_t>*>(context)->end(), bytes,
-                                                                 bytes + size);
+        static_cast<std::vector<std::uint8_t>*>(context)->insert(
+            static_cast<std::vector<std::uint8_t>*>(context)->end(), bytes, bytes + size);
     };
     if (!stbi_write_png_to_func(append, &out, Width(), Height(), 4, flipped.data(), stride))
         throw InvalidOperationException("Texture2D::EncodeToPNG: the PNG encoder failed.");
@@ -184,8 +189,8 @@ std::vector<std::uint8_t> Texture2D::EncodeToPNG() const {
 
 bool Texture2D::LoadImage(std::span<const std::uint8_t> bytes) {
     int w = 0, h = 0, channels = 0;
-    stbi_uc* data = bytes.empty() ? nullptr
-                                  : stbi_load_from_memory(bytes.data(), int(bytes.size()), &w, &h, &channels, 4);
+    stbi_uc* data =
+        bytes.empty() ? nullptr : stbi_load_from_memory(bytes.data(), int(bytes.size()), &w, &h, &channels, 4);
     if (!data) {
         Console::Global().LogWarning(std::string("Texture2D::LoadImage: not an image (") +
                                      (bytes.empty() ? "no bytes" : stbi_failure_reason()) + ").");
@@ -200,8 +205,8 @@ bool Texture2D::LoadImage(std::span<const std::uint8_t> bytes) {
     _pixels.resize(std::size_t(w) * h);
     const int stride = w * 4;
     for (int y = 0; y < h; ++y)
-        std::memcpy(reinterpret_cast<std::uint8_t*>(_pixels.data()) + std::size_t(y) * stride, data + std::size_t(h - 1 - y) * stride,
-                    stride);
+        std::memcpy(reinterpret_cast<std::uint8_t*>(_pixels.data()) + std::size_t(y) * stride,
+                    data + std::size_t(h - 1 - y) * stride, stride);
     stbi_image_free(data);
     _changed = {0, 0, w, h};
     return true;

@@ -13,7 +13,9 @@ InputSimulator& InputSimulator::Install(Engine& engine) {
     return ref;
 }
 
-void InputSimulator::Queue(Kind what, int finger, glm::vec2 position) { _queue.push_back(Action{what, finger, position}); }
+void InputSimulator::Queue(Kind what, int finger, glm::vec2 position) {
+    _queue.push_back(Action{what, finger, position});
+}
 
 void InputSimulator::TouchDown(int fingerId, glm::vec2 position) { Queue(Kind::TouchDown, fingerId, position); }
 void InputSimulator::TouchMove(int fingerId, glm::vec2 position) { Queue(Kind::TouchMove, fingerId, position); }
@@ -34,8 +36,10 @@ void InputSimulator::ReadFrame(InputFrame& frame) {
         bool spill = false;
         switch (a.What) {
             case Kind::TouchDown:
-                if (changed != phase.end()) spill = true;
-                else if (down != _down.end()) down->second.Position = a.Position, phase[a.Finger] = TouchPhase::Moved;
+                if (changed != phase.end())
+                    spill = true;
+                else if (down != _down.end())
+                    down->second.Position = a.Position, phase[a.Finger] = TouchPhase::Moved;
                 else {
                     _down[a.Finger] = Finger{a.Position, a.Position};
                     _order.push_back(a.Finger);
@@ -44,7 +48,10 @@ void InputSimulator::ReadFrame(InputFrame& frame) {
                 break;
             case Kind::TouchMove:
                 if (down == _down.end()) break;  // not touching: nothing to move
-                if (changed != phase.end() && lifted(changed->second)) { spill = true; break; }
+                if (changed != phase.end() && lifted(changed->second)) {
+                    spill = true;
+                    break;
+                }
                 down->second.Position = a.Position;
                 if (changed == phase.end()) phase[a.Finger] = TouchPhase::Moved;
                 break;
@@ -58,9 +65,14 @@ void InputSimulator::ReadFrame(InputFrame& frame) {
                 if (a.What == Kind::TouchUp) down->second.Position = a.Position;
                 phase[a.Finger] = a.What == Kind::TouchUp ? TouchPhase::Ended : TouchPhase::Canceled;
                 break;
-            case Kind::MouseMove: _mouse = a.Position; break;
+            case Kind::MouseMove:
+                _mouse = a.Position;
+                break;
             case Kind::MouseDown:
-                if (mouseDown && mouseUp) { spill = true; break; }  // a second click: next frame
+                if (mouseDown && mouseUp) {
+                    spill = true;
+                    break;
+                }  // a second click: next frame
                 _mouse = a.Position;
                 if (!_mouseHeld) mouseDown = true, _mouseHeld = true;
                 break;

@@ -65,7 +65,8 @@ void InputSystem::SetBackend(std::unique_ptr<IInputBackend> backend) { _backend 
 const Touch& InputSystem::GetTouch(int index) const {
     if (index < 0 || index >= TouchCount())
         throw ArgumentOutOfRangeException("index", "GetTouch: there are " + std::to_string(TouchCount()) +
-                                                       " touches this frame, index " + std::to_string(index) + " is out of range.");
+                                                       " touches this frame, index " + std::to_string(index) +
+                                                       " is out of range.");
     return _frame.Touches[std::size_t(index)];
 }
 
@@ -107,7 +108,8 @@ void InputSystem::OnInput(Engine& engine) {
             inputs.push_back({t.FingerId, t.Position, t.Phase == TouchPhase::Began,
                               t.Phase == TouchPhase::Ended || t.Phase == TouchPhase::Canceled});
     } else if (_frame.MouseButton || _frame.MouseButtonUp || _pointers.count(PointerEventData::MouseButtonId)) {
-        inputs.push_back({PointerEventData::MouseButtonId, _frame.MousePosition, _frame.MouseButtonDown, _frame.MouseButtonUp});
+        inputs.push_back(
+            {PointerEventData::MouseButtonId, _frame.MousePosition, _frame.MouseButtonDown, _frame.MouseButtonUp});
     }
     // A pointer that vanished without being released (the backend lost it) is released where it was.
     std::vector<int> lost;
@@ -133,7 +135,8 @@ PointerRaycastResult InputSystem::RaycastAt(Engine& engine, glm::vec2 position) 
     if (!camera || !physics) return result;
     Ray ray = camera->ScreenPointToRay(position);
     LayerMask mask{camera->CullingMask & _sceneMask.Value};
-    auto hit = physics->Raycast(ray, camera->FarClipPlane - camera->NearClipPlane, mask, QueryTriggerInteraction::Ignore);
+    auto hit =
+        physics->Raycast(ray, camera->FarClipPlane - camera->NearClipPlane, mask, QueryTriggerInteraction::Ignore);
     if (!hit || !hit->GameObject()) return result;
     result.GameObject = hit->GameObject();
     result.WorldPosition = hit->Point;
@@ -173,14 +176,16 @@ void InputSystem::Press(Engine& engine, PointerEventData& data) {
     GameObject* over = data.PointerCurrentRaycast.GameObject.Get();
 
     Ref<GameObject> pressed = FindReceiver<IPointerDownHandler>(over);
-    if (pressed) Send<IPointerDownHandler>(engine, pressed, [&](IPointerDownHandler& h) { h.OnPointerDown(data); });
-    else pressed = FindReceiver<IPointerClickHandler>(over);
+    if (pressed)
+        Send<IPointerDownHandler>(engine, pressed, [&](IPointerDownHandler& h) { h.OnPointerDown(data); });
+    else
+        pressed = FindReceiver<IPointerClickHandler>(over);
     data.PointerPress = pressed;
     data.RawPointerPress = over;
     data.PointerDrag = FindReceiver<IDragHandler>(over);
     if (data.PointerDrag)
-        Send<IInitializePotentialDragHandler>(engine, data.PointerDrag,
-                                              [&](IInitializePotentialDragHandler& h) { h.OnInitializePotentialDrag(data); });
+        Send<IInitializePotentialDragHandler>(
+            engine, data.PointerDrag, [&](IInitializePotentialDragHandler& h) { h.OnInitializePotentialDrag(data); });
 }
 
 void InputSystem::Release(Engine& engine, PointerEventData& data) {

@@ -15,14 +15,16 @@ CapsuleCollider::CapsuleCollider(float radius, float height, int direction) {
 }
 
 void CapsuleCollider::SetRadius(float radius) {
-    if (radius < 0.f) throw ArgumentOutOfRangeException("radius", "CapsuleCollider::SetRadius: the radius cannot be negative.");
+    if (radius < 0.f)
+        throw ArgumentOutOfRangeException("radius", "CapsuleCollider::SetRadius: the radius cannot be negative.");
     if (radius == _radius) return;
     _radius = radius;
     ShapeChanged();
 }
 
 void CapsuleCollider::SetHeight(float height) {
-    if (height < 0.f) throw ArgumentOutOfRangeException("height", "CapsuleCollider::SetHeight: the height cannot be negative.");
+    if (height < 0.f)
+        throw ArgumentOutOfRangeException("height", "CapsuleCollider::SetHeight: the height cannot be negative.");
     if (height == _height) return;
     _height = height;
     ShapeChanged();
@@ -44,9 +46,12 @@ std::unique_ptr<btCollisionShape> CapsuleCollider::CreateShape(glm::vec3 scale) 
     float cylinder = _height * along - 2.f * radius;
     if (cylinder <= 0.f) return std::make_unique<btSphereShape>(radius);
     switch (_direction) {
-        case 0: return std::make_unique<btCapsuleShapeX>(radius, cylinder);
-        case 2: return std::make_unique<btCapsuleShapeZ>(radius, cylinder);
-        default: return std::make_unique<btCapsuleShape>(radius, cylinder);
+        case 0:
+            return std::make_unique<btCapsuleShapeX>(radius, cylinder);
+        case 2:
+            return std::make_unique<btCapsuleShapeZ>(radius, cylinder);
+        default:
+            return std::make_unique<btCapsuleShape>(radius, cylinder);
     }
 }
 

@@ -11,8 +11,9 @@ namespace engine {
 
 const ContactPoint& Collision::GetContact(int index) const {
     if (index < 0 || index >= ContactCount())
-        throw ArgumentOutOfRangeException("index", "Collision::GetContact: this collision has " + std::to_string(ContactCount()) +
-                                                       " contact points, index " + std::to_string(index) + " is out of range.");
+        throw ArgumentOutOfRangeException("index", "Collision::GetContact: this collision has " +
+                                                       std::to_string(ContactCount()) + " contact points, index " +
+                                                       std::to_string(index) + " is out of range.");
     return Contacts[static_cast<std::size_t>(index)];
 }
 

@@ -36,7 +36,8 @@ std::shared_ptr<const CollisionMesh> CollisionMesh::Plane(float size, int cells)
         for (int x = 0; x < cells; ++x) {
             auto i = std::uint32_t(z * n + x);
             // Wound so that the face normal is +Y.
-            mesh->Indices.insert(mesh->Indices.end(), {i, i + std::uint32_t(n), i + 1, i + 1, i + std::uint32_t(n), i + std::uint32_t(n) + 1});
+            mesh->Indices.insert(mesh->Indices.end(), {i, i + std::uint32_t(n), i + 1, i + 1, i + std::uint32_t(n),
+                                                       i + std::uint32_t(n) + 1});
         }
     return mesh;
 }

@@ -63,8 +63,9 @@ void PairTracker::Collect(btCollisionDispatcher& dispatcher, const LayerCollisio
             bool swap = c1->InstanceId() < c0->InstanceId();
             Key key{swap ? c1 : c0, swap ? c0 : c1};
             auto [it, added] = _nextIndex.try_emplace(key, _next.size());
-            if (added) _next.push_back(Pair{const_cast<Collider*>(key.A), const_cast<Collider*>(key.B),
-                                            c0->_isTrigger || c1->_isTrigger, {}});
+            if (added)
+                _next.push_back(Pair{
+                    const_cast<Collider*>(key.A), const_cast<Collider*>(key.B), c0->_isTrigger || c1->_isTrigger, {}});
             Pair& pair = _next[it->second];
             if (pair.Trigger || pair.Contacts.size() >= kMaxContacts) continue;
             // Bullet's normal points from body 1 towards body 0.
@@ -75,8 +76,8 @@ void PairTracker::Collect(btCollisionDispatcher& dispatcher, const LayerCollisio
         }
     }
     auto queue = [&](Phase when, const Pair& p) {
-        _events.push_back(Event{when, p.Trigger, Ref<Collider>(p.A), Ref<Collider>(p.B), p.A->_generation, p.B->_generation,
-                                when == Phase::Exit ? std::vector<Contact>{} : p.Contacts});
+        _events.push_back(Event{when, p.Trigger, Ref<Collider>(p.A), Ref<Collider>(p.B), p.A->_generation,
+                                p.B->_generation, when == Phase::Exit ? std::vector<Contact>{} : p.Contacts});
     };
     for (const Pair& p : _next) queue(_index.count(Key{p.A, p.B}) ? Phase::Stay : Phase::Enter, p);
     for (const Pair& p : _pairs)
@@ -130,15 +131,27 @@ void PairTracker::DeliverOne(Engine* engine, const Event& e) {
                 try {
                     if (collision) {
                         switch (e.When) {
-                            case Phase::Enter: c->OnCollisionEnter(*collision); break;
-                            case Phase::Stay: c->OnCollisionStay(*collision); break;
-                            case Phase::Exit: c->OnCollisionExit(*collision); break;
+                            case Phase::Enter:
+                                c->OnCollisionEnter(*collision);
+                                break;
+                            case Phase::Stay:
+                                c->OnCollisionStay(*collision);
+                                break;
+                            case Phase::Exit:
+                                c->OnCollisionExit(*collision);
+                                break;
                         }
                     } else {
                         switch (e.When) {
-                            case Phase::Enter: c->OnTriggerEnter(other); break;
-                            case Phase::Stay: c->OnTriggerStay(other); break;
-                            case Phase::Exit: c->OnTriggerExit(other); break;
+                            case Phase::Enter:
+                                c->OnTriggerEnter(other);
+                                break;
+                            case Phase::Stay:
+                                c->OnTriggerStay(other);
+                                break;
+                            case Phase::Exit:
+                                c->OnTriggerExit(other);
+                                break;
                         }
                     }
                 } catch (...) {

@@ -47,11 +47,13 @@ public:
         } else {
             // A compound reports the index of its child shape in place of a triangle.
             auto* body = static_cast<Rigidbody*>(o->getUserPointer());
-            if (triangle >= 0 && std::size_t(triangle) < body->_children.size()) hit = body->_children[std::size_t(triangle)];
+            if (triangle >= 0 && std::size_t(triangle) < body->_children.size())
+                hit = body->_children[std::size_t(triangle)];
             triangle = -1;
             if (!hit || !Accepts(*hit)) return m_closestHitFraction;
         }
-        glm::vec3 normal = ToGlm(normalInWorldSpace ? r.m_hitNormalLocal : o->getWorldTransform().getBasis() * r.m_hitNormalLocal);
+        glm::vec3 normal =
+            ToGlm(normalInWorldSpace ? r.m_hitNormalLocal : o->getWorldTransform().getBasis() * r.m_hitNormalLocal);
         if (_all) {
             Results.push_back({r.m_hitFraction, hit, normal, triangle});
             return m_closestHitFraction;
@@ -75,15 +77,15 @@ private:
     bool _all;
 };
 
-std::optional<RaycastHit> PhysicsWorld::Raycast(glm::vec3 origin, glm::vec3 direction, float maxDistance, LayerMask mask,
-                                                QueryTriggerInteraction triggers) {
+std::optional<RaycastHit> PhysicsWorld::Raycast(glm::vec3 origin, glm::vec3 direction, float maxDistance,
+                                                LayerMask mask, QueryTriggerInteraction triggers) {
     auto hits = Cast(origin, direction, maxDistance, mask, triggers, false);
     if (hits.empty()) return std::nullopt;
     return hits.front();
 }
 
-std::vector<RaycastHit> PhysicsWorld::RaycastAll(glm::vec3 origin, glm::vec3 direction, float maxDistance, LayerMask mask,
-                                                 QueryTriggerInteraction triggers) {
+std::vector<RaycastHit> PhysicsWorld::RaycastAll(glm::vec3 origin, glm::vec3 direction, float maxDistance,
+                                                 LayerMask mask, QueryTriggerInteraction triggers) {
     return Cast(origin, direction, maxDistance, mask, triggers, true);
 }
 
@@ -113,11 +115,13 @@ std::vector<RaycastHit> PhysicsWorld::Cast(glm::vec3 origin, glm::vec3 direction
         }
         out.push_back(hit);
     }
-    std::stable_sort(out.begin(), out.end(), [](const RaycastHit& a, const RaycastHit& b) { return a.Distance < b.Distance; });
+    std::stable_sort(out.begin(), out.end(),
+                     [](const RaycastHit& a, const RaycastHit& b) { return a.Distance < b.Distance; });
     // One hit per collider: a ray through a mesh edge meets both triangles that share it.
     std::vector<RaycastHit> unique;
     for (auto& hit : out) {
-        bool seen = std::any_of(unique.begin(), unique.end(), [&](const RaycastHit& u) { return u.Collider == hit.Collider; });
+        bool seen =
+            std::any_of(unique.begin(), unique.end(), [&](const RaycastHit& u) { return u.Collider == hit.Collider; });
         if (!seen) unique.push_back(std::move(hit));
     }
     return unique;

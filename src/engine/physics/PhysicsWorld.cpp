@@ -1,7 +1,7 @@
 #include "engine/physics/PhysicsWorld.h"
 
-#include <btBulletDynamicsCommon.h>
 #include <BulletCollision/CollisionShapes/btEmptyShape.h>
+#include <btBulletDynamicsCommon.h>
 
 #include <algorithm>
 
@@ -202,7 +202,8 @@ void PhysicsWorld::Flush() {
         BuildBody(*b);
         // Colliders below the new body now belong to it.
         for (Collider* c : _colliders)
-            if (&c->GetGameObject() == &b->GetGameObject() || c->GetTransform().IsChildOf(&b->GetTransform())) Invalidate(*c);
+            if (&c->GetGameObject() == &b->GetGameObject() || c->GetTransform().IsChildOf(&b->GetTransform()))
+                Invalidate(*c);
     }
     while (!_pendingColliders.empty()) {
         auto colliders = std::move(_pendingColliders);

@@ -57,7 +57,8 @@ public:
     std::optional<RaycastHit> Raycast(glm::vec3 origin, glm::vec3 direction, float maxDistance = Infinity,
                                       LayerMask mask = LayerMask::Everything(),
                                       QueryTriggerInteraction triggers = QueryTriggerInteraction::Collide);
-    std::optional<RaycastHit> Raycast(const Ray& ray, float maxDistance = Infinity, LayerMask mask = LayerMask::Everything(),
+    std::optional<RaycastHit> Raycast(const Ray& ray, float maxDistance = Infinity,
+                                      LayerMask mask = LayerMask::Everything(),
                                       QueryTriggerInteraction triggers = QueryTriggerInteraction::Collide) {
         return Raycast(ray.Origin, ray.Direction, maxDistance, mask, triggers);
     }

@@ -32,7 +32,8 @@ btRigidBody* Rigidbody::Body() const {
 
 void Rigidbody::SetMass(float mass) {
     if (!(mass > 0.f))
-        throw ArgumentOutOfRangeException("mass", "Rigidbody::SetMass: the mass must be greater than 0, got " + std::to_string(mass) + ".");
+        throw ArgumentOutOfRangeException(
+            "mass", "Rigidbody::SetMass: the mass must be greater than 0, got " + std::to_string(mass) + ".");
     _mass = mass;
     if (_body) ApplySettings();
 }
@@ -152,10 +153,18 @@ void Rigidbody::AddForce(glm::vec3 force, ForceMode mode) {
     if (!b || _isKinematic) return;
     btVector3 f = ToBt(force);
     switch (mode) {
-        case ForceMode::Force: b->applyCentralForce(f); break;
-        case ForceMode::Acceleration: b->applyCentralForce(f * _mass); break;
-        case ForceMode::Impulse: b->applyCentralImpulse(f); break;
-        case ForceMode::VelocityChange: b->applyCentralImpulse(f * _mass); break;
+        case ForceMode::Force:
+            b->applyCentralForce(f);
+            break;
+        case ForceMode::Acceleration:
+            b->applyCentralForce(f * _mass);
+            break;
+        case ForceMode::Impulse:
+            b->applyCentralImpulse(f);
+            break;
+        case ForceMode::VelocityChange:
+            b->applyCentralImpulse(f * _mass);
+            break;
     }
     b->activate(true);
 }
@@ -165,10 +174,18 @@ void Rigidbody::AddTorque(glm::vec3 torque, ForceMode mode) {
     if (!b || _isKinematic) return;
     btVector3 t = ToBt(torque);
     switch (mode) {
-        case ForceMode::Force: b->applyTorque(t); break;
-        case ForceMode::Acceleration: b->applyTorque(b->getInvInertiaTensorWorld().inverse() * t); break;
-        case ForceMode::Impulse: b->applyTorqueImpulse(t); break;
-        case ForceMode::VelocityChange: b->applyTorqueImpulse(b->getInvInertiaTensorWorld().inverse() * t); break;
+        case ForceMode::Force:
+            b->applyTorque(t);
+            break;
+        case ForceMode::Acceleration:
+            b->applyTorque(b->getInvInertiaTensorWorld().inverse() * t);
+            break;
+        case ForceMode::Impulse:
+            b->applyTorqueImpulse(t);
+            break;
+        case ForceMode::VelocityChange:
+            b->applyTorqueImpulse(b->getInvInertiaTensorWorld().inverse() * t);
+            break;
     }
     b->activate(true);
 }

@@ -8,7 +8,8 @@
 namespace engine {
 
 void SphereCollider::SetRadius(float radius) {
-    if (radius < 0.f) throw ArgumentOutOfRangeException("radius", "SphereCollider::SetRadius: the radius cannot be negative.");
+    if (radius < 0.f)
+        throw ArgumentOutOfRangeException("radius", "SphereCollider::SetRadius: the radius cannot be negative.");
     if (radius == _radius) return;
     _radius = radius;
     ShapeChanged();

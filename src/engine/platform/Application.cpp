@@ -27,15 +27,24 @@ namespace engine {
 
 const char* RuntimePlatformName(RuntimePlatform platform) {
     switch (platform) {
-        case RuntimePlatform::LinuxPlayer: return "LinuxPlayer";
-        case RuntimePlatform::LinuxEditor: return "LinuxEditor";
-        case RuntimePlatform::WindowsPlayer: return "WindowsPlayer";
-        case RuntimePlatform::WindowsEditor: return "WindowsEditor";
-        case RuntimePlatform::OSXPlayer: return "OSXPlayer";
-        case RuntimePlatform::OSXEditor: return "OSXEditor";
-        case RuntimePlatform::IPhonePlayer: return "IPhonePlayer";
-        case RuntimePlatform::Android: return "Android";
-        case RuntimePlatform::WebGLPlayer: return "WebGLPlayer";
+        case RuntimePlatform::LinuxPlayer:
+            return "LinuxPlayer";
+        case RuntimePlatform::LinuxEditor:
+            return "LinuxEditor";
+        case RuntimePlatform::WindowsPlayer:
+            return "WindowsPlayer";
+        case RuntimePlatform::WindowsEditor:
+            return "WindowsEditor";
+        case RuntimePlatform::OSXPlayer:
+            return "OSXPlayer";
+        case RuntimePlatform::OSXEditor:
+            return "OSXEditor";
+        case RuntimePlatform::IPhonePlayer:
+            return "IPhonePlayer";
+        case RuntimePlatform::Android:
+            return "Android";
+        case RuntimePlatform::WebGLPlayer:
+            return "WebGLPlayer";
     }
     return "LinuxPlayer";
 }
@@ -118,7 +127,9 @@ std::string Application::MakeDeviceIdentifier() const {
     }
     std::error_code ec;
     std::filesystem::rename(temp, kept, ec);
-    if (ec) Console::Global().LogWarning("The device identifier could not be kept in " + kept.string() + ": " + ec.message());
+    if (ec)
+        Console::Global().LogWarning("The device identifier could not be kept in " + kept.string() + ": " +
+                                     ec.message());
     return id;
 }
 

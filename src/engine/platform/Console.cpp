@@ -8,11 +8,16 @@ namespace engine {
 
 const char* LogTypeName(LogType type) {
     switch (type) {
-        case LogType::Error: return "Error";
-        case LogType::Assert: return "Assert";
-        case LogType::Warning: return "Warning";
-        case LogType::Log: return "Log";
-        case LogType::Exception: return "Exception";
+        case LogType::Error:
+            return "Error";
+        case LogType::Assert:
+            return "Assert";
+        case LogType::Warning:
+            return "Warning";
+        case LogType::Log:
+            return "Log";
+        case LogType::Exception:
+            return "Exception";
     }
     return "Log";
 }
@@ -20,9 +25,12 @@ const char* LogTypeName(LogType type) {
 namespace {
 int Severity(LogType t) {
     switch (t) {
-        case LogType::Log: return 0;
-        case LogType::Warning: return 1;
-        default: return 2;
+        case LogType::Log:
+            return 0;
+        case LogType::Warning:
+            return 1;
+        default:
+            return 2;
     }
 }
 }  // namespace
@@ -67,8 +75,9 @@ void Console::Write(LogType type, std::string_view message, std::string stackTra
         LogMessageReceived.Raise(text, stackTrace, type);
     } catch (...) {
         --_notifying;
-        if (_stderr) std::fprintf(stderr, "[Error] a console listener failed: %s\n",
-                                  ExceptionMessage(std::current_exception()).c_str());
+        if (_stderr)
+            std::fprintf(stderr, "[Error] a console listener failed: %s\n",
+                         ExceptionMessage(std::current_exception()).c_str());
         return;
     }
     --_notifying;

@@ -31,7 +31,8 @@ PlatformServices::PlatformServices(PlatformOptions options) {
 
 PlatformServices& PlatformServices::Install(Engine& engine, PlatformOptions options) {
     if (engine.GetSystem<PlatformServices>())
-        throw InvalidOperationException("PlatformServices are already installed on this engine; install them once at start-up");
+        throw InvalidOperationException(
+            "PlatformServices are already installed on this engine; install them once at start-up");
     return engine.AddSystem<PlatformServices>(std::move(options));
 }
 

@@ -37,8 +37,9 @@ PreferenceStore::PreferenceStore(std::filesystem::path file) : _file(std::move(f
     } catch (const Exception& e) {
         // Whatever is there cannot be read as a store: keep it for inspection, start afresh.
         Close();
-        auto stamp = std::chrono::duration_cast<std::chrono::seconds>(
-                         std::chrono::system_clock::now().time_since_epoch()).count();
+        auto stamp =
+            std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch())
+                .count();
         std::filesystem::path aside = _file;
         aside += ".corrupt-" + std::to_string(stamp);
         Console::Global().LogError("Preference store " + _file.string() + " cannot be opened (" + e.Message() +
@@ -70,8 +71,9 @@ void PreferenceStore::Open() {
     // Reading the table proves the file is a usable store before anyone relies on it.
     Exec("SELECT count(*) FROM prefs");
     _get = Prepare("SELECT value FROM prefs WHERE key = ?1");
-    _set = Prepare("INSERT INTO prefs (key, value) VALUES (?1, ?2) "
-                   "ON CONFLICT(key) DO UPDATE SET value = excluded.value");
+    _set = Prepare(
+        "INSERT INTO prefs (key, value) VALUES (?1, ?2) "
+        "ON CONFLICT(key) DO UPDATE SET value = excluded.value");
     _delete = Prepare("DELETE FROM prefs WHERE key = ?1");
 }
 

@@ -28,9 +28,8 @@ void CheckName(std::string_view name) {
     for (const auto& part : p)
         if (part == "..") climbs = true;
     if (name.empty() || p.is_absolute() || climbs)
-        throw ArgumentException("A resource name is a relative path inside the resource folders, not '" +
-                                    std::string(name) + "'",
-                                "name");
+        throw ArgumentException(
+            "A resource name is a relative path inside the resource folders, not '" + std::string(name) + "'", "name");
 }
 
 std::optional<std::string> ReadFile(const std::filesystem::path& file) {

@@ -49,8 +49,7 @@ public:
     // or climbs out of the folders ("..") throws ArgumentException.
     std::optional<std::string> LoadText(std::string_view name) const;
     // The file of asset `name` with one of `extensions`, or nothing.
-    std::optional<std::filesystem::path> Find(std::string_view name,
-                                              const std::vector<std::string>& extensions) const;
+    std::optional<std::filesystem::path> Find(std::string_view name, const std::vector<std::string>& extensions) const;
     // Loads on the next run of `queue` (the main thread's post queue) and completes the request
     // there; `done`, when given, is called with the request right before Completed is raised.
     std::shared_ptr<ResourceRequest> LoadTextAsync(std::string name, PostQueue& queue,

@@ -79,8 +79,7 @@ void Settings::ApplyEnvironment(const EnvironmentReader& environment) {
 void Settings::Apply(std::string_view assignment) {
     auto eq = assignment.find('=');
     if (eq == std::string_view::npos || eq == 0)
-        throw ArgumentException("A setting is given as key=value, not '" + std::string(assignment) + "'",
-                                "assignment");
+        throw ArgumentException("A setting is given as key=value, not '" + std::string(assignment) + "'", "assignment");
     _values[std::string(assignment.substr(0, eq))] = std::string(assignment.substr(eq + 1));
 }
 

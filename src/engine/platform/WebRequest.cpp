@@ -49,9 +49,8 @@ std::optional<std::string> FindHeader(const WebHeaderList& list, std::string_vie
 std::shared_ptr<WebRequest> WebRequest::Create(std::string uri, std::string method) {
     if (uri.empty()) throw ArgumentException("A web request needs a URI; got an empty one.", "uri");
     if (!IsToken(method))
-        throw ArgumentException("A web request method must be a non-empty HTTP token such as \"GET\"; got \"" +
-                                    method + "\".",
-                                "method");
+        throw ArgumentException(
+            "A web request method must be a non-empty HTTP token such as \"GET\"; got \"" + method + "\".", "method");
     return std::shared_ptr<WebRequest>(new WebRequest(std::move(uri), std::move(method)));
 }
 
@@ -66,8 +65,8 @@ WebRequest::~WebRequest() {
 
 void WebRequest::RequireCreated(const char* what) const {
     if (_state != State::Created)
-        throw InvalidOperationException(std::string("WebRequest::") + what +
-                                        ": the request to " + _uri + " has already been sent; set it up before Send().");
+        throw InvalidOperationException(std::string("WebRequest::") + what + ": the request to " + _uri +
+                                        " has already been sent; set it up before Send().");
 }
 
 void WebRequest::SetRequestHeader(std::string_view name, std::string_view value) {
@@ -128,8 +127,9 @@ void WebRequest::Send(WebRequestSystem& system) {
 void WebRequest::Send() {
     Engine* engine = Engine::TryCurrent();
     if (!engine)
-        throw InvalidOperationException("WebRequest::Send: there is no current engine; create one (with a "
-                                        "WebRequestSystem) or pass the system to Send(system).");
+        throw InvalidOperationException(
+            "WebRequest::Send: there is no current engine; create one (with a "
+            "WebRequestSystem) or pass the system to Send(system).");
     Send(WebRequestSystem::Of(*engine));
 }
 
@@ -179,7 +179,8 @@ void* WebRequest::Prepare() {
     } else if (sendsBody) {
         // The bytes live in this request, which the system keeps alive while it runs.
         curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(_upload.size()));
-        curl_easy_setopt(easy, CURLOPT_POSTFIELDS, _upload.empty() ? "" : reinterpret_cast<const char*>(_upload.data()));
+        curl_easy_setopt(easy, CURLOPT_POSTFIELDS,
+                         _upload.empty() ? "" : reinterpret_cast<const char*>(_upload.data()));
         if (_method != "POST") curl_easy_setopt(easy, CURLOPT_CUSTOMREQUEST, _method.c_str());
     } else if (_method == "GET") {
         curl_easy_setopt(easy, CURLOPT_HTTPGET, 1L);

@@ -128,8 +128,8 @@ private:
 
     State _state = State::Created;
     WebRequestSystem* _system = nullptr;
-    void* _easy = nullptr;          // CURL*
-    void* _headerList = nullptr;    // curl_slist*
+    void* _easy = nullptr;        // CURL*
+    void* _headerList = nullptr;  // curl_slist*
     std::vector<char> _errorBuffer;
     long _responseCode = 0;
     std::string _statusLine;

@@ -35,8 +35,9 @@ WebRequestSystem::~WebRequestSystem() {
 WebRequestSystem& WebRequestSystem::Of(Engine& engine) {
     auto* system = engine.GetSystem<WebRequestSystem>();
     if (!system)
-        throw InvalidOperationException("This engine has no WebRequestSystem to run web requests; add one with "
-                                        "engine.AddSystem<engine::WebRequestSystem>() at start-up.");
+        throw InvalidOperationException(
+            "This engine has no WebRequestSystem to run web requests; add one with "
+            "engine.AddSystem<engine::WebRequestSystem>() at start-up.");
     return *system;
 }
 

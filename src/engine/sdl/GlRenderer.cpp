@@ -27,9 +27,9 @@ GlRenderer::GlRenderer(bool gles) : _gles(gles) {
     _shadowProgram = gl::BuildProgram(gl::ShadowVertex, gl::ShadowFragment, gles, "shadow");
     _spriteProgram = gl::BuildProgram(gl::SpriteVertex, gl::SpriteFragment, gles, "sprite");
     auto loc = [&](const char* name) { return glGetUniformLocation(_meshProgram, name); };
-    _mu = {loc("uModel"),   loc("uViewProj"), loc("uLightViewProj"), loc("uNormalMatrix"), loc("uUvTransform"),
-           loc("uColor"),   loc("uTexture"),  loc("uShadowMap"),     loc("uLit"),          loc("uShadows"),
-           loc("uLightDir"), loc("uLightColor"), loc("uAmbient"),     loc("uShadowTexel")};
+    _mu = {loc("uModel"),    loc("uViewProj"),   loc("uLightViewProj"), loc("uNormalMatrix"), loc("uUvTransform"),
+           loc("uColor"),    loc("uTexture"),    loc("uShadowMap"),     loc("uLit"),          loc("uShadows"),
+           loc("uLightDir"), loc("uLightColor"), loc("uAmbient"),       loc("uShadowTexel")};
     _shadowModel = glGetUniformLocation(_shadowProgram, "uModel");
     _shadowViewProj = glGetUniformLocation(_shadowProgram, "uLightViewProj");
     _spriteScreen = glGetUniformLocation(_spriteProgram, "uScreen");
@@ -48,11 +48,13 @@ GlRenderer::GlRenderer(bool gles) : _gles(gles) {
     glBindVertexArray(_spriteVao);
     glBindBuffer(GL_ARRAY_BUFFER, _spriteVbo);
     glEnableVertexAttribArray(0);
-    glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex2D), reinterpret_cast<void*>(offsetof(Vertex2D, Position)));
+    glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex2D),
+                          reinterpret_cast<void*>(offsetof(Vertex2D, Position)));
     glEnableVertexAttribArray(1);
     glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex2D), reinterpret_cast<void*>(offsetof(Vertex2D, Uv)));
     glEnableVertexAttribArray(2);
-    glVertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(Vertex2D), reinterpret_cast<void*>(offsetof(Vertex2D, Tint)));
+    glVertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(Vertex2D),
+                          reinterpret_cast<void*>(offsetof(Vertex2D, Tint)));
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, _spriteIbo);
     glBindVertexArray(0);
 }
@@ -288,7 +290,8 @@ void GlRenderer::DrawShadowMap(const RenderList& list, glm::mat4& lightViewProj)
         if (!_shadowFbo) glGenFramebuffers(1, &_shadowFbo);
         if (!_shadowTexture) glGenTextures(1, &_shadowTexture);
         glBindTexture(GL_TEXTURE_2D, _shadowTexture);
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, ShadowMapSize, ShadowMapSize, 0, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT, nullptr);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, ShadowMapSize, ShadowMapSize, 0, GL_DEPTH_COMPONENT,
+                     GL_UNSIGNED_INT, nullptr);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
@@ -301,7 +304,8 @@ void GlRenderer::DrawShadowMap(const RenderList& list, glm::mat4& lightViewProj)
     }
     // Cover the ground the camera looks at: where its forward axis meets y = 0, or a point ahead.
     glm::vec3 focus = list.CameraPosition + list.CameraForward * ShadowRange;
-    if (list.CameraForward.y < -0.05f) focus = list.CameraPosition + list.CameraForward * (-list.CameraPosition.y / list.CameraForward.y);
+    if (list.CameraForward.y < -0.05f)
+        focus = list.CameraPosition + list.CameraForward * (-list.CameraPosition.y / list.CameraForward.y);
     glm::vec3 dir = glm::normalize(list.LightDirection);
     glm::vec3 up = std::abs(dir.y) > 0.99f ? glm::vec3(0, 0, 1) : glm::vec3(0, 1, 0);
     glm::mat4 view = glm::lookAtLH(focus - dir * 40.f, focus, up);
@@ -374,7 +378,8 @@ void GlRenderer::DrawSprites(SpriteBatch& batch, glm::ivec2 drawable) {
     glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
     glBindVertexArray(_spriteVao);
     glBindBuffer(GL_ARRAY_BUFFER, _spriteVbo);
-    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(batch.Vertices().size() * sizeof(Vertex2D)), batch.Vertices().data(), GL_STREAM_DRAW);
+    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(batch.Vertices().size() * sizeof(Vertex2D)), batch.Vertices().data(),
+                 GL_STREAM_DRAW);
     if (batch.QuadCount() > _spriteQuadCapacity) {
         _spriteQuadCapacity = std::max(batch.QuadCount(), _spriteQuadCapacity * 2);
         std::vector<std::uint32_t> idx;

@@ -9,8 +9,8 @@
 // Apply() recorded. GPU copies unused for a while are released.
 #include <cstdint>
 #include <functional>
-#include <string>
 #include <memory>
+#include <string>
 #include <unordered_map>
 #include <vector>
 
@@ -77,7 +77,8 @@ private:
     static GlViewport ViewportPixels(const Rect& normalized, glm::ivec2 drawable);
     void DrawCamera(Engine& engine, class Camera& camera, const GlViewport& viewport);
     void DrawShadowMap(const RenderList& list, glm::mat4& lightViewProj);
-    void DrawItems(const std::vector<DrawItem>& items, const RenderList& list, const glm::mat4& lightViewProj, bool blended);
+    void DrawItems(const std::vector<DrawItem>& items, const RenderList& list, const glm::mat4& lightViewProj,
+                   bool blended);
     void DrawSprites(SpriteBatch& batch, glm::ivec2 drawable);
     GpuMesh& Upload(const Mesh& mesh);
     unsigned BindTexture(const Texture2D* texture, int unit);
@@ -96,8 +97,8 @@ private:
     RenderList _list;
     Stats _stats;
     struct MeshUniforms {
-        int Model, ViewProj, LightViewProj, NormalMatrix, UvTransform, Color, Texture, ShadowMap, Lit, ShadowsOn, LightDir,
-            LightColor, Ambient, ShadowTexel;
+        int Model, ViewProj, LightViewProj, NormalMatrix, UvTransform, Color, Texture, ShadowMap, Lit, ShadowsOn,
+            LightDir, LightColor, Ambient, ShadowTexel;
     } _mu{};
     int _shadowModel = -1, _shadowViewProj = -1, _spriteScreen = -1, _spriteTexture = -1;
 };

@@ -8,7 +8,8 @@ namespace engine::gl {
 
 namespace {
 unsigned Compile(GLenum kind, const char* body, bool gles, const std::string& name) {
-    std::string source = gles ? "#version 300 es\nprecision highp float;\nprecision highp sampler2DShadow;\n" : "#version 330 core\n";
+    std::string source =
+        gles ? "#version 300 es\nprecision highp float;\nprecision highp sampler2DShadow;\n" : "#version 330 core\n";
     source += body;
     GLuint shader = glCreateShader(kind);
     const char* text = source.c_str();

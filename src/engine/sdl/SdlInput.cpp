@@ -23,9 +23,10 @@ void SdlInput::BeginFrame() {
     _state.MouseDown = _state.MouseUp = false;
     _state.MouseDelta = glm::vec2(0.f);
     auto& t = _state.Touches;
-    t.erase(std::remove_if(t.begin(), t.end(),
-                           [](const Touch& x) { return x.Phase == TouchPhase::Ended || x.Phase == TouchPhase::Canceled; }),
-            t.end());
+    t.erase(
+        std::remove_if(t.begin(), t.end(),
+                       [](const Touch& x) { return x.Phase == TouchPhase::Ended || x.Phase == TouchPhase::Canceled; }),
+        t.end());
     for (auto& x : t) {
         x.Phase = TouchPhase::Stationary;
         x.DeltaPosition = glm::vec2(0.f);
@@ -70,19 +71,34 @@ Touch* SdlInput::FindTouch(int id) {
 
 void SdlInput::Handle(const SDL_Event& e) {
     switch (e.type) {
-        case SDL_QUIT: _engine.Quit(); break;
-        case SDL_APP_WILLENTERBACKGROUND: _engine.SetApplicationPaused(true); break;
-        case SDL_APP_DIDENTERFOREGROUND: _engine.SetApplicationPaused(false); break;
+        case SDL_QUIT:
+            _engine.Quit();
+            break;
+        case SDL_APP_WILLENTERBACKGROUND:
+            _engine.SetApplicationPaused(true);
+            break;
+        case SDL_APP_DIDENTERFOREGROUND:
+            _engine.SetApplicationPaused(false);
+            break;
         case SDL_WINDOWEVENT:
             switch (e.window.event) {
                 case SDL_WINDOWEVENT_SIZE_CHANGED:
-                case SDL_WINDOWEVENT_RESIZED: SyncScreen(); break;
+                case SDL_WINDOWEVENT_RESIZED:
+                    SyncScreen();
+                    break;
                 case SDL_WINDOWEVENT_FOCUS_LOST:
-                case SDL_WINDOWEVENT_MINIMIZED: _engine.SetApplicationPaused(true); break;
+                case SDL_WINDOWEVENT_MINIMIZED:
+                    _engine.SetApplicationPaused(true);
+                    break;
                 case SDL_WINDOWEVENT_FOCUS_GAINED:
-                case SDL_WINDOWEVENT_RESTORED: _engine.SetApplicationPaused(false); break;
-                case SDL_WINDOWEVENT_CLOSE: _engine.Quit(); break;
-                default: break;
+                case SDL_WINDOWEVENT_RESTORED:
+                    _engine.SetApplicationPaused(false);
+                    break;
+                case SDL_WINDOWEVENT_CLOSE:
+                    _engine.Quit();
+                    break;
+                default:
+                    break;
             }
             break;
         case SDL_MOUSEBUTTONDOWN:
@@ -133,7 +149,8 @@ void SdlInput::Handle(const SDL_Event& e) {
             }
             break;
         }
-        default: break;
+        default:
+            break;
     }
 }
 

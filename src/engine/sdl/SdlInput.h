@@ -23,10 +23,10 @@ class Window;
 
 struct SdlPointerState {
     glm::vec2 MousePosition{0.f};
-    glm::vec2 MouseDelta{0.f};  // movement this frame
-    bool MouseHeld = false;     // primary button
-    bool MouseDown = false;     // pressed this frame
-    bool MouseUp = false;       // released this frame
+    glm::vec2 MouseDelta{0.f};   // movement this frame
+    bool MouseHeld = false;      // primary button
+    bool MouseDown = false;      // pressed this frame
+    bool MouseUp = false;        // released this frame
     std::vector<Touch> Touches;  // finger ids are small numbers, reused once a finger is lifted
 };
 

@@ -35,8 +35,8 @@ std::unique_ptr<Window> Window::Open(const Options& options, std::string& whyNot
     Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_ALLOW_HIGHDPI;
     if (options.Resizable) flags |= SDL_WINDOW_RESIZABLE;
     std::unique_ptr<Window> w(new Window());
-    w->_window = SDL_CreateWindow(options.Title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, options.Width, options.Height,
-                                  flags);
+    w->_window = SDL_CreateWindow(options.Title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, options.Width,
+                                  options.Height, flags);
     if (!w->_window) {
         whyNot = std::string("cannot open a window (SDL: ") + SDL_GetError() + ")";
         return nullptr;

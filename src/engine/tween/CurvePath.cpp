@@ -16,9 +16,11 @@ constexpr float MinLeg = 1e-5f;
 CurvePath::CurvePath(std::vector<glm::vec3> points, PathType type, int resolution)
     : _points(std::move(points)), _type(type), _resolution(static_cast<std::size_t>(std::max(resolution, 1))) {
     if (_points.size() < 2)
-        throw ArgumentException("A path needs at least 2 points; got " + std::to_string(_points.size()) + ".", "points");
+        throw ArgumentException("A path needs at least 2 points; got " + std::to_string(_points.size()) + ".",
+                                "points");
     if (resolution < 1)
-        throw ArgumentOutOfRangeException("resolution", "A path's resolution is the number of samples per leg: 1 or more.");
+        throw ArgumentOutOfRangeException("resolution",
+                                          "A path's resolution is the number of samples per leg: 1 or more.");
     const std::size_t legs = _points.size() - 1;
     _distances.reserve(legs * _resolution + 1);
     _distances.push_back(0.f);

@@ -5,8 +5,8 @@
 #include <string>
 
 #include "engine/core/Exceptions.h"
-#include "engine/core/Ref.h"
 #include "engine/core/GameObject.h"
+#include "engine/core/Ref.h"
 #include "engine/core/Transform.h"
 #include "engine/tween/TweenArgs.h"
 #include "engine/tween/TweenSystem.h"
@@ -120,15 +120,14 @@ private:
 
 }  // namespace
 
-Tween Tweens::Path(Transform& transform, std::vector<glm::vec3> waypoints, float durationOrSpeed,
-                   PathOptions options) {
-    if (waypoints.empty())
-        throw ArgumentException("Tweens::Path needs at least one waypoint to go to.", "waypoints");
+Tween Tweens::Path(Transform& transform, std::vector<glm::vec3> waypoints, float durationOrSpeed, PathOptions options) {
+    if (waypoints.empty()) throw ArgumentException("Tweens::Path needs at least one waypoint to go to.", "waypoints");
     if (options.Resolution < 1)
-        throw ArgumentOutOfRangeException("options.Resolution", "Tweens::Path: the resolution (samples per leg) must be 1 or more.");
+        throw ArgumentOutOfRangeException("options.Resolution",
+                                          "Tweens::Path: the resolution (samples per leg) must be 1 or more.");
     if (options.LookAhead && !(*options.LookAhead > 0.f && *options.LookAhead < 1.f))
-        throw ArgumentOutOfRangeException("options.LookAhead",
-                                          "Tweens::Path: the look-ahead is a fraction of the path, above 0 and below 1.");
+        throw ArgumentOutOfRangeException(
+            "options.LookAhead", "Tweens::Path: the look-ahead is a fraction of the path, above 0 and below 1.");
     if (glm::length(options.Up) < 1e-6f)
         throw ArgumentException("Tweens::Path: the up direction must not be zero.", "options.Up");
     CheckDuration(durationOrSpeed, "Tweens::Path");

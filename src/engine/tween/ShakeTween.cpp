@@ -7,9 +7,9 @@
 #include <glm/gtc/quaternion.hpp>
 
 #include "engine/core/Exceptions.h"
+#include "engine/core/GameObject.h"
 #include "engine/core/Random.h"
 #include "engine/core/Ref.h"
-#include "engine/core/GameObject.h"
 #include "engine/core/Transform.h"
 #include "engine/tween/TweenArgs.h"
 #include "engine/tween/TweenSystem.h"
@@ -96,9 +96,12 @@ private:
 Tween Tweens::ShakePosition(Transform& transform, float duration, glm::vec3 strength, int vibrato, float randomness,
                             bool snapping, bool fadeOut) {
     CheckDuration(duration, "Tweens::ShakePosition");
-    if (vibrato < 1) throw ArgumentOutOfRangeException("vibrato", "Tweens::ShakePosition: vibrato (shakes per second) must be 1 or more.");
+    if (vibrato < 1)
+        throw ArgumentOutOfRangeException("vibrato",
+                                          "Tweens::ShakePosition: vibrato (shakes per second) must be 1 or more.");
     if (!(randomness >= 0.f && randomness <= 180.f))
-        throw ArgumentOutOfRangeException("randomness", "Tweens::ShakePosition: randomness is an angle from 0 to 180 degrees.");
+        throw ArgumentOutOfRangeException("randomness",
+                                          "Tweens::ShakePosition: randomness is an angle from 0 to 180 degrees.");
     return TweenSystem::Start(
         std::make_shared<ShakeTween>(transform, duration, strength, vibrato, randomness, snapping, fadeOut));
 }

@@ -39,22 +39,26 @@ Tween& Tween::SetEase(Ease ease) {
 }
 
 Tween& Tween::SetEase(EaseFunction ease) {
-    if (!ease) throw ArgumentNullException("ease", "SetEase needs a curve function; pass an Ease value for the built-in curves.");
+    if (!ease)
+        throw ArgumentNullException("ease",
+                                    "SetEase needs a curve function; pass an Ease value for the built-in curves.");
     Checked("SetEase").SetEase(ease);
     return *this;
 }
 
 Tween& Tween::SetLoops(int loops, LoopType type) {
     if (loops == 0 || loops < -1)
-        throw ArgumentOutOfRangeException("loops", "SetLoops takes a count of at least 1, or -1 for endless loops; got " +
-                                                       std::to_string(loops) + ".");
+        throw ArgumentOutOfRangeException(
+            "loops",
+            "SetLoops takes a count of at least 1, or -1 for endless loops; got " + std::to_string(loops) + ".");
     Checked("SetLoops").SetLoops(loops, type);
     return *this;
 }
 
 Tween& Tween::SetDelay(float seconds) {
     auto& core = Checked("SetDelay");
-    if (core.HasStarted()) throw InvalidOperationException("SetDelay must be called before the tween starts (right after making it).");
+    if (core.HasStarted())
+        throw InvalidOperationException("SetDelay must be called before the tween starts (right after making it).");
     if (!(seconds >= 0.f)) throw ArgumentOutOfRangeException("seconds", "SetDelay takes a delay of 0 seconds or more.");
     core.SetDelay(seconds);
     return *this;
@@ -68,11 +72,14 @@ Tween& Tween::SetUpdate(bool unscaled) {
 Tween& Tween::SetSpeedBased(bool speedBased) {
     auto& core = Checked("SetSpeedBased");
     if (core.HasStarted())
-        throw InvalidOperationException("SetSpeedBased must be called before the tween starts (right after making it).");
+        throw InvalidOperationException(
+            "SetSpeedBased must be called before the tween starts (right after making it).");
     if (speedBased && !core.SupportsSpeedBased())
-        throw InvalidOperationException(std::string("A ") + core.KindName() + " tween cannot run speed-based; give it a duration.");
+        throw InvalidOperationException(std::string("A ") + core.KindName() +
+                                        " tween cannot run speed-based; give it a duration.");
     if (speedBased && !(core.Duration() > 0.f))
-        throw ArgumentOutOfRangeException("speed", "A speed-based tween needs a speed above 0 in place of the duration.");
+        throw ArgumentOutOfRangeException("speed",
+                                          "A speed-based tween needs a speed above 0 in place of the duration.");
     core.SetSpeedBased(speedBased);
     return *this;
 }

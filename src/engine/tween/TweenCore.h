@@ -57,9 +57,15 @@ public:
     void Play() { _paused = false; }
 
     // ---- settings (the handle checks them) ----
-    void SetEase(Ease ease) { _ease = ease; _easeFn = nullptr; }
+    void SetEase(Ease ease) {
+        _ease = ease;
+        _easeFn = nullptr;
+    }
     void SetEase(EaseFunction fn) { _easeFn = fn; }
-    void SetLoops(int loops, LoopType type) { _loops = loops; _loopType = type; }
+    void SetLoops(int loops, LoopType type) {
+        _loops = loops;
+        _loopType = type;
+    }
     void SetDelay(float seconds) { _delay = seconds; }
     void SetUnscaled(bool unscaled) { _unscaled = unscaled; }
     void SetSpeedBased(bool speedBased) { _speedBased = speedBased; }
@@ -68,11 +74,21 @@ public:
     void SetDuration(float seconds) { _duration = seconds; }
 
     // Callbacks added to a dead tween are dropped.
-    void AddOnComplete(Callback fn) { if (!_killed) Append(_onComplete, std::move(fn)); }
-    void AddOnKill(Callback fn) { if (!_killed) Append(_onKill, std::move(fn)); }
-    void AddOnUpdate(Callback fn) { if (!_killed) Append(_onUpdate, std::move(fn)); }
-    void AddOnStepComplete(Callback fn) { if (!_killed) Append(_onStepComplete, std::move(fn)); }
-    void AddOnStart(Callback fn) { if (!_killed) Append(_onStart, std::move(fn)); }
+    void AddOnComplete(Callback fn) {
+        if (!_killed) Append(_onComplete, std::move(fn));
+    }
+    void AddOnKill(Callback fn) {
+        if (!_killed) Append(_onKill, std::move(fn));
+    }
+    void AddOnUpdate(Callback fn) {
+        if (!_killed) Append(_onUpdate, std::move(fn));
+    }
+    void AddOnStepComplete(Callback fn) {
+        if (!_killed) Append(_onStepComplete, std::move(fn));
+    }
+    void AddOnStart(Callback fn) {
+        if (!_killed) Append(_onStart, std::move(fn));
+    }
 
     // Path tweens report each waypoint reached; other kinds refuse the callback.
     virtual void AddOnWaypointChange(std::function<void(int)> fn);

@@ -39,11 +39,26 @@ enum class PathMode {
 // Options of a path tween, set by chaining: PathOptions().SetLookAhead(0.01f).SetResolution(10).
 struct PathOptions {
     PathOptions() {}
-    PathOptions& SetType(PathType type) { Type = type; return *this; }
-    PathOptions& SetMode(PathMode mode) { Mode = mode; return *this; }
-    PathOptions& SetResolution(int samplesPerLeg) { Resolution = samplesPerLeg; return *this; }
-    PathOptions& SetLookAhead(float fraction) { LookAhead = fraction; return *this; }
-    PathOptions& SetUp(glm::vec3 up) { Up = up; return *this; }
+    PathOptions& SetType(PathType type) {
+        Type = type;
+        return *this;
+    }
+    PathOptions& SetMode(PathMode mode) {
+        Mode = mode;
+        return *this;
+    }
+    PathOptions& SetResolution(int samplesPerLeg) {
+        Resolution = samplesPerLeg;
+        return *this;
+    }
+    PathOptions& SetLookAhead(float fraction) {
+        LookAhead = fraction;
+        return *this;
+    }
+    PathOptions& SetUp(glm::vec3 up) {
+        Up = up;
+        return *this;
+    }
 
     PathType Type = PathType::CatmullRom;
     PathMode Mode = PathMode::Full3D;

@@ -3,12 +3,12 @@
 #include <string>
 
 #include "engine/core/Exceptions.h"
-#include "engine/core/Ref.h"
 #include "engine/core/GameObject.h"
+#include "engine/core/Ref.h"
 #include "engine/core/Transform.h"
+#include "engine/tween/TweenArgs.h"
 #include "engine/tween/TweenSystem.h"
 #include "engine/tween/Tweens.h"
-#include "engine/tween/TweenArgs.h"
 
 namespace engine {
 
@@ -41,7 +41,9 @@ struct ValueOps<Color> {
     static Color Change(const Color& start, const Color& end) {
         return {end.R - start.R, end.G - start.G, end.B - start.B, end.A - start.A};
     }
-    static Color At(const Color& start, const Color& change, double k) { return start + change * static_cast<float>(k); }
+    static Color At(const Color& start, const Color& change, double k) {
+        return start + change * static_cast<float>(k);
+    }
     static double Magnitude(const Color&) { return 0.0; }
     static constexpr bool SpeedBased = false;
 };
@@ -49,8 +51,8 @@ struct ValueOps<Color> {
 template <typename T>
 class ValueTween final : public TweenCore {
 public:
-    ValueTween(std::function<T()> getter, std::function<void(T)> setter, std::optional<T> from, T end,
-               float duration, Ease ease)
+    ValueTween(std::function<T()> getter, std::function<void(T)> setter, std::optional<T> from, T end, float duration,
+               Ease ease)
         : TweenCore(duration, ease), _get(std::move(getter)), _set(std::move(setter)), _from(from), _end(end) {}
 
     bool SupportsSpeedBased() const override { return ValueOps<T>::SpeedBased; }
@@ -121,8 +123,8 @@ private:
 template <typename T>
 Tween StartValue(std::function<T()> getter, std::function<void(T)> setter, std::optional<T> from, T end,
                  float duration) {
-    return TweenSystem::Start(std::make_shared<ValueTween<T>>(std::move(getter), std::move(setter), from, end,
-                                                              duration, TweenSystem::CurrentDefaultEase()));
+    return TweenSystem::Start(std::make_shared<ValueTween<T>>(std::move(getter), std::move(setter), from, end, duration,
+                                                              TweenSystem::CurrentDefaultEase()));
 }
 
 template <typename T>
@@ -151,7 +153,7 @@ Tween Tweens::Value(T from, std::type_identity_t<T> to, float duration, Setter<T
     return StartValue<T>(nullptr, std::move(setter), from, to, duration);
 }
 
-#define ENGINE_TWEEN_VALUE_TYPE(T)                                                                            \
+#define ENGINE_TWEEN_VALUE_TYPE(T)                                                      \
     template Tween Tweens::To<T>(Getter<T>, Setter<T>, std::type_identity_t<T>, float); \
     template Tween Tweens::Value<T>(T, std::type_identity_t<T>, float, Setter<T>);
 ENGINE_TWEEN_VALUE_TYPE(float)
@@ -187,7 +189,8 @@ Tween Tweens::Scale(Transform& transform, glm::vec3 to, float duration) {
 
 Tween Tweens::Rotate(Transform& transform, glm::quat to, float duration) {
     CheckDuration(duration, "Tweens::Rotate");
-    return TweenSystem::Start(std::make_shared<RotateTween>(transform, to, duration, TweenSystem::CurrentDefaultEase()));
+    return TweenSystem::Start(
+        std::make_shared<RotateTween>(transform, to, duration, TweenSystem::CurrentDefaultEase()));
 }
 
 Tween Tweens::Rotate(Transform& transform, glm::vec3 eulerDegrees, float duration) {

@@ -17,7 +17,8 @@ void Button::SetInteractable(bool interactable) {
 }
 
 bool Button::IsInteractable() const {
-    return _interactable && IsActiveAndEnabled() && !IsDestroyed() && CanvasGroup::Combined(GetGameObject()).Interactable;
+    return _interactable && IsActiveAndEnabled() && !IsDestroyed() &&
+           CanvasGroup::Combined(GetGameObject()).Interactable;
 }
 
 void Button::Press() {

@@ -21,7 +21,8 @@ Rect CameraViewportFollower::NormalizedViewport(const Rect& pixels, glm::ivec2 s
 }
 
 bool CameraViewportFollower::IsOnScreen(const Rect& pixels, glm::ivec2 screen) {
-    return pixels.Width > 0.f && pixels.Height > 0.f && pixels.Overlaps(Rect(0.f, 0.f, float(screen.x), float(screen.y)));
+    return pixels.Width > 0.f && pixels.Height > 0.f &&
+           pixels.Overlaps(Rect(0.f, 0.f, float(screen.x), float(screen.y)));
 }
 
 void CameraViewportFollower::Follow() {

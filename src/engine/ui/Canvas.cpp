@@ -21,8 +21,8 @@ Canvas* Canvas::Create(Scene& scene, std::string name, int sortingOrder) {
 
 void Canvas::SetScaleFactor(float factor) {
     if (!(factor > 0.f))
-        throw ArgumentOutOfRangeException("factor", "Canvas::SetScaleFactor: the scale factor must be positive, got " +
-                                                        std::to_string(factor) + ".");
+        throw ArgumentOutOfRangeException(
+            "factor", "Canvas::SetScaleFactor: the scale factor must be positive, got " + std::to_string(factor) + ".");
     _scaleFactor = factor;
 }
 

@@ -15,9 +15,12 @@ float CanvasScaler::ComputeScaleFactor(glm::vec2 screenSize) const {
     float wide = screenSize.x / ReferenceResolution.x;
     float high = screenSize.y / ReferenceResolution.y;
     switch (MatchMode) {
-        case ScreenMatchMode::Expand: return std::min(wide, high);
-        case ScreenMatchMode::Shrink: return std::max(wide, high);
-        case ScreenMatchMode::MatchWidthOrHeight: break;
+        case ScreenMatchMode::Expand:
+            return std::min(wide, high);
+        case ScreenMatchMode::Shrink:
+            return std::max(wide, high);
+        case ScreenMatchMode::MatchWidthOrHeight:
+            break;
     }
     // Blending in log space keeps halving the width and doubling the height symmetric.
     float match = std::clamp(MatchWidthOrHeight, 0.f, 1.f);

@@ -53,8 +53,9 @@ void GridLayoutGroup::Arrange() {
     Rect r = GetRectTransform().LocalRect();
     glm::vec2 block{shape.x * CellSize.x + (shape.x - 1) * Spacing.x, shape.y * CellSize.y + (shape.y - 1) * Spacing.y};
     glm::vec2 inner = r.Size() - glm::vec2(Padding.Horizontal(), Padding.Vertical());
-    glm::vec2 origin = glm::vec2(Padding.Left, Padding.Top) +
-                       (inner - block) * glm::vec2(HorizontalFraction(ChildAlignment), VerticalFraction(ChildAlignment));
+    glm::vec2 origin =
+        glm::vec2(Padding.Left, Padding.Top) +
+        (inner - block) * glm::vec2(HorizontalFraction(ChildAlignment), VerticalFraction(ChildAlignment));
     bool fromRight = StartCorner == Corner::UpperRight || StartCorner == Corner::LowerRight;
     bool fromBottom = StartCorner == Corner::LowerLeft || StartCorner == Corner::LowerRight;
     // Along the start axis the line length is the count of cells per line.

@@ -79,8 +79,9 @@ void HorizontalOrVerticalLayoutGroup::Arrange() {
         pos[main] = cursor + (slots[i] - size[main]) * align[main];
         if (control[cross]) {
             bool fill = expand[cross] || it.Sizes.Flexible[cross] > 0.f;
-            size[cross] = fill ? inner[cross] : std::clamp(it.Sizes.Preferred[cross], it.Sizes.Min[cross],
-                                                           std::max(inner[cross], it.Sizes.Min[cross]));
+            size[cross] = fill ? inner[cross]
+                               : std::clamp(it.Sizes.Preferred[cross], it.Sizes.Min[cross],
+                                            std::max(inner[cross], it.Sizes.Min[cross]));
         }
         pos[cross] = start[cross] + (inner[cross] - size[cross]) * align[cross];
         PlaceChild(*it.Rt, pos, size);

@@ -31,9 +31,10 @@ glm::mat4 FreshLocalToWorld(const Transform& t) {
 RectTransform& RectTransform::Of(const Component& user, const char* what) {
     auto* rt = dynamic_cast<RectTransform*>(&user.GetTransform());
     if (!rt)
-        throw InvalidOperationException(std::string(what) + " on '" + user.GetGameObject().Name() +
-                                        "' needs a RectTransform: create the object with CreateGameObject<RectTransform> "
-                                        "or CreateChild<RectTransform>.");
+        throw InvalidOperationException(
+            std::string(what) + " on '" + user.GetGameObject().Name() +
+            "' needs a RectTransform: create the object with CreateGameObject<RectTransform> "
+            "or CreateChild<RectTransform>.");
     return *rt;
 }
 
@@ -134,9 +135,7 @@ void RectTransform::AdoptExternalMove() {
     _writtenLocal = glm::vec2(LocalPosition());
 }
 
-void RectTransform::Sync() {
-    ApplyLayout(ParentLocalRect());
-}
+void RectTransform::Sync() { ApplyLayout(ParentLocalRect()); }
 
 std::array<glm::vec3, 4> RectTransform::WorldCorners() const {
     Rect r = LocalRect();

@@ -17,7 +17,8 @@ std::map<std::string, SpriteBorder> ReadBorders(const std::filesystem::path& fil
         auto doc = nlohmann::json::parse(in);
         for (const auto& [name, entry] : doc.at("borders").items()) {
             const auto& b = entry.at("border");
-            if (!b.is_array() || b.size() != 4) throw std::runtime_error("border of '" + name + "' is not four numbers");
+            if (!b.is_array() || b.size() != 4)
+                throw std::runtime_error("border of '" + name + "' is not four numbers");
             borders[name] = {b[0].get<float>(), b[1].get<float>(), b[2].get<float>(), b[3].get<float>()};
         }
     } catch (const std::exception& e) {

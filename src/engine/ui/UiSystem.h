@@ -65,7 +65,10 @@ public:
 
     // The font of texts that name none (DejaVu Sans, loaded on first use; null if unavailable).
     std::shared_ptr<Font> DefaultFont();
-    void SetDefaultFont(std::shared_ptr<Font> font) { _defaultFont = std::move(font); _fontTried = true; }
+    void SetDefaultFont(std::shared_ptr<Font> font) {
+        _defaultFont = std::move(font);
+        _fontTried = true;
+    }
 
     // Whether OnRender draws into the engine's SpriteBatch (on by default).
     bool DrawsIntoSpriteBatch = true;

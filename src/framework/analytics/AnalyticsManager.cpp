@@ -30,7 +30,8 @@ AnalyticsManager::AnalyticsManager(std::shared_ptr<const EventRequiredParameters
                                    std::shared_ptr<IAnalyticsBackend> backend,
                                    std::shared_ptr<ITesselManager> tesselManager)
     : _state(std::make_shared<State>()) {
-    if (!requiredEventParametersHolder) throw engine::ArgumentNullException("requiredEventParametersHolder can not be null!");
+    if (!requiredEventParametersHolder)
+        throw engine::ArgumentNullException("requiredEventParametersHolder can not be null!");
     if (!backend) throw engine::ArgumentNullException("backend can not be null!");
     if (!tesselManager) throw engine::ArgumentNullException("tesselManager can not be null!");
     _state->RequiredEventsParameters = std::move(requiredEventParametersHolder);
@@ -49,7 +50,9 @@ AnalyticsManager::~AnalyticsManager() {
     _state->TesselManager->OnSendCrash().Unsubscribe(_crashSubscription);
 }
 
-std::vector<CommonEventParameterHook>& AnalyticsManager::CommonEventParameters() { return _state->CommonEventParameters; }
+std::vector<CommonEventParameterHook>& AnalyticsManager::CommonEventParameters() {
+    return _state->CommonEventParameters;
+}
 
 TaskPtr<> AnalyticsManager::SendEvent(AnalyticsEventPtr analyticsEvent) { return _state->SendEvent(analyticsEvent); }
 
@@ -58,20 +61,22 @@ TaskPtr<> AnalyticsManager::State::SendEvent(const AnalyticsEventPtr& analyticsE
     auto result = source.Task();
     try {
         if (!analyticsEvent) throw engine::ArgumentNullException("analyticsEvent can not be null!");
-        analyticsEvent->SetRequiredParamerters(RequiredEventsParameters->Project(), RequiredEventsParameters->Environment(),
+        analyticsEvent->SetRequiredParamerters(RequiredEventsParameters->Project(),
+                                               RequiredEventsParameters->Environment(),
                                                RequiredEventsParameters->BuildVersion());
         for (const auto& hook : CommonEventParameters)
             if (hook) hook(*analyticsEvent);
         auto sent = AnalyticsBackend->RegisterEvent(analyticsEvent);
         sent->Done([source]() mutable { source.Resolve(); });
         sent->Fail([self = shared_from_this(), source](std::exception_ptr ae) mutable {
-            self->Report(engine::MakeError(AnalyticsFailedToSendEventException("Analytics backend failed to send event!", ae)),
-                         source);
+            self->Report(
+                engine::MakeError(AnalyticsFailedToSendEventException("Analytics backend failed to send event!", ae)),
+                source);
         });
     } catch (...) {
         if (result->IsPending())
-            Report(engine::MakeError(
-                       AnalyticsFailedToSendEventException("Analytics unexcpected exception!", std::current_exception())),
+            Report(engine::MakeError(AnalyticsFailedToSendEventException("Analytics unexcpected exception!",
+                                                                         std::current_exception())),
                    source);
     }
     return result;

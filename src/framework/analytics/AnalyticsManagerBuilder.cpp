@@ -11,11 +11,13 @@ namespace lumo {
 AnalyticsManagerBuilder::AnalyticsManagerBuilder(engine::PlatformServices* platform)
     : _platform(platform ? platform : &engine::PlatformServices::Of(engine::Engine::Current())) {}
 
-std::unique_ptr<AnalyticsManager> AnalyticsManagerBuilder::BuildDeveloperAnalyticsManager(const std::string& projectName) {
+std::unique_ptr<AnalyticsManager> AnalyticsManagerBuilder::BuildDeveloperAnalyticsManager(
+    const std::string& projectName) {
     return BuildAnalyticsManagerInternal(projectName, true);
 }
 
-std::unique_ptr<AnalyticsManager> AnalyticsManagerBuilder::BuildProductionAnalyticsManager(const std::string& projectName) {
+std::unique_ptr<AnalyticsManager> AnalyticsManagerBuilder::BuildProductionAnalyticsManager(
+    const std::string& projectName) {
     return BuildAnalyticsManagerInternal(projectName, false);
 }
 
@@ -31,9 +33,10 @@ std::unique_ptr<AnalyticsManager> AnalyticsManagerBuilder::BuildAnalyticsManager
     auto holder = std::make_shared<EventRequiredParametersHolder>(
         projectName, AnalyticsConstants::GetEnvironmentByRuntimePlatform(_platform->App().Platform()),
         _platform->App().Version());
-    auto backend = std::make_shared<LumoAnalyticsBackend>(
-        isDeveloper ? AnalyticsConstants::StatsSendEndpointDev(settings) : AnalyticsConstants::StatsSendEndpointProd(settings),
-        HttpManager);
+    auto backend =
+        std::make_shared<LumoAnalyticsBackend>(isDeveloper ? AnalyticsConstants::StatsSendEndpointDev(settings)
+                                                           : AnalyticsConstants::StatsSendEndpointProd(settings),
+                                               HttpManager);
     return std::make_unique<AnalyticsManager>(holder, backend, TesselManager);
 }
 

@@ -30,11 +30,13 @@ TaskPtr<> AnalyticsManagerFacade::SendEvent(std::shared_ptr<LumoAnalyticsEventFa
     return source.Task();
 }
 
-std::shared_ptr<LumoAnalyticsEventFacade> AnalyticsManagerFacade::CreateLumoAnalyticsEventFacade(const std::string& eventType) {
+std::shared_ptr<LumoAnalyticsEventFacade> AnalyticsManagerFacade::CreateLumoAnalyticsEventFacade(
+    const std::string& eventType) {
     return std::make_shared<LumoAnalyticsEventFacade>(eventType, _tesselManager);
 }
 
-void AnalyticsManagerFacade::SendExceptionToTessel(const std::shared_ptr<ITesselManager>& tessel, std::exception_ptr e) {
+void AnalyticsManagerFacade::SendExceptionToTessel(const std::shared_ptr<ITesselManager>& tessel,
+                                                   std::exception_ptr e) {
     engine::Console::Global().LogException(e);
     try {
         tessel->SendException(e);

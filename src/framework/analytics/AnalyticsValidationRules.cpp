@@ -14,7 +14,8 @@ using C = AnalyticsConstants;
 
 std::string Lower(const std::string& text) {
     std::string out(text);
-    std::transform(out.begin(), out.end(), out.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    std::transform(out.begin(), out.end(), out.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
     return out;
 }
 
@@ -35,17 +36,17 @@ void CheckRange(std::int64_t value, std::int64_t low, std::int64_t high, const c
 void CheckSize(const std::string& value, std::size_t limit, const char* limitText, const std::string& eventType,
                const std::string& eventParameter) {
     if (value.size() <= limit) return;
-    throw AnalyticsEventValidationException("Value too long " + std::to_string(value.size()) + " bytes. Limit " + limitText +
-                                            ". EventType:" + eventType + " EventParameter:" + eventParameter +
-                                            " Value:" + value);
+    throw AnalyticsEventValidationException("Value too long " + std::to_string(value.size()) + " bytes. Limit " +
+                                            limitText + ". EventType:" + eventType +
+                                            " EventParameter:" + eventParameter + " Value:" + value);
 }
 
 }  // namespace
 
 const std::vector<std::string>& AnalyticsValidationRules::SpecialParameterNames() {
     static const std::vector<std::string> names = {
-        "sex",   "env",   "date",     "ip",     "uid",  "email", "age",    "level",         "partner",      "count",
-        "value", "solvency", "amount", "site", "pay",  "visits", "subenv", "currency_soft", "currency_hard"};
+        "sex",   "env",      "date",   "ip",   "uid", "email",  "age",    "level",         "partner",      "count",
+        "value", "solvency", "amount", "site", "pay", "visits", "subenv", "currency_soft", "currency_hard"};
     return names;
 }
 
@@ -55,8 +56,12 @@ CustomValidationCallback& AnalyticsValidationRules::OnValidate() {
 }
 
 const char* AnalyticsValidationRules::GetStringPostfixByEnum(StringPostfixTypeLimit type) {
-    static const char* const table[] = {C::StringPostfix,          C::LongStringPostfix,    C::DictionaryProject8Postfix,
-                                        C::DictionaryProject16Postfix, C::DictionaryType8Postfix, C::DictionaryType16Postfix};
+    static const char* const table[] = {C::StringPostfix,
+                                        C::LongStringPostfix,
+                                        C::DictionaryProject8Postfix,
+                                        C::DictionaryProject16Postfix,
+                                        C::DictionaryType8Postfix,
+                                        C::DictionaryType16Postfix};
     return Pick(table, type);
 }
 const char* AnalyticsValidationRules::GetDatetimePostfixByEnum(DateTimePostfixTypeLimit type) {
@@ -74,8 +79,8 @@ const char* AnalyticsValidationRules::GetLongPostfixByEnum(LongPostfixTypeLimit 
     return Pick(table, type);
 }
 const char* AnalyticsValidationRules::GetArrayIntPostfixByEnum(IntPostfixTypeLimit type) {
-    static const char* const table[] = {C::ArrayUnsignedInt8Postfix, C::ArrayUnsignedInt16Postfix, C::ArraySignedInt8Postfix,
-                                        C::ArraySignedInt16Postfix};
+    static const char* const table[] = {C::ArrayUnsignedInt8Postfix, C::ArrayUnsignedInt16Postfix,
+                                        C::ArraySignedInt8Postfix, C::ArraySignedInt16Postfix};
     return Pick(table, type);
 }
 const char* AnalyticsValidationRules::GetArrayLongPostfixByEnum(LongPostfixTypeLimit type) {
@@ -152,10 +157,14 @@ void AnalyticsValidationRules::ValidateI32TypeLimits(const std::string& t, const
 void AnalyticsValidationRules::ValidateIntType(IntPostfixTypeLimit type, const std::string& eventType,
                                                const std::string& key, std::int64_t value) {
     switch (type) {
-        case IntPostfixTypeLimit::ui8: return ValidateUI8TypeLimits(eventType, key, value);
-        case IntPostfixTypeLimit::ui16: return ValidateUI16TypeLimits(eventType, key, value);
-        case IntPostfixTypeLimit::i8: return ValidateI8TypeLimits(eventType, key, value);
-        case IntPostfixTypeLimit::i16: return ValidateI16TypeLimits(eventType, key, value);
+        case IntPostfixTypeLimit::ui8:
+            return ValidateUI8TypeLimits(eventType, key, value);
+        case IntPostfixTypeLimit::ui16:
+            return ValidateUI16TypeLimits(eventType, key, value);
+        case IntPostfixTypeLimit::i8:
+            return ValidateI8TypeLimits(eventType, key, value);
+        case IntPostfixTypeLimit::i16:
+            return ValidateI16TypeLimits(eventType, key, value);
     }
     throw engine::KeyNotFoundException(std::to_string(static_cast<std::int32_t>(type)));
 }
@@ -163,16 +172,20 @@ void AnalyticsValidationRules::ValidateIntType(IntPostfixTypeLimit type, const s
 void AnalyticsValidationRules::ValidateLongType(LongPostfixTypeLimit type, const std::string& eventType,
                                                 const std::string& key, std::int64_t value) {
     switch (type) {
-        case LongPostfixTypeLimit::ui32: return ValidateUI32TypeLimits(eventType, key, value);
-        case LongPostfixTypeLimit::i32: return ValidateI32TypeLimits(eventType, key, value);
+        case LongPostfixTypeLimit::ui32:
+            return ValidateUI32TypeLimits(eventType, key, value);
+        case LongPostfixTypeLimit::i32:
+            return ValidateI32TypeLimits(eventType, key, value);
         case LongPostfixTypeLimit::ui64:
-        case LongPostfixTypeLimit::i64: return;
+        case LongPostfixTypeLimit::i64:
+            return;
     }
     throw engine::KeyNotFoundException(std::to_string(static_cast<std::int32_t>(type)));
 }
 
 void AnalyticsValidationRules::ValidateStringTypeLimitations(const std::string& eventType,
-                                                             const std::string& eventParameter, const std::string& value) {
+                                                             const std::string& eventParameter,
+                                                             const std::string& value) {
     CheckSize(value, C::MaxStringLength, "500 bytes", eventType, eventParameter);
 }
 

@@ -57,15 +57,23 @@ public:
     static void ValidateSpecialEventParameterKey(const std::string& eventType, const std::string& eventParameter);
 
     // Range checks; a value outside throws AnalyticsEventValidationException.
-    static void ValidateUI8TypeLimits(const std::string& eventType, const std::string& parameterName, std::int64_t value);
-    static void ValidateUI16TypeLimits(const std::string& eventType, const std::string& parameterName, std::int64_t value);
-    static void ValidateUI32TypeLimits(const std::string& eventType, const std::string& parameterName, std::int64_t value);
-    static void ValidateI8TypeLimits(const std::string& eventType, const std::string& parameterName, std::int64_t value);
-    static void ValidateI16TypeLimits(const std::string& eventType, const std::string& parameterName, std::int64_t value);
-    static void ValidateI32TypeLimits(const std::string& eventType, const std::string& parameterName, std::int64_t value);
+    static void ValidateUI8TypeLimits(const std::string& eventType, const std::string& parameterName,
+                                      std::int64_t value);
+    static void ValidateUI16TypeLimits(const std::string& eventType, const std::string& parameterName,
+                                       std::int64_t value);
+    static void ValidateUI32TypeLimits(const std::string& eventType, const std::string& parameterName,
+                                       std::int64_t value);
+    static void ValidateI8TypeLimits(const std::string& eventType, const std::string& parameterName,
+                                     std::int64_t value);
+    static void ValidateI16TypeLimits(const std::string& eventType, const std::string& parameterName,
+                                      std::int64_t value);
+    static void ValidateI32TypeLimits(const std::string& eventType, const std::string& parameterName,
+                                      std::int64_t value);
     // Checks for the chosen single or array integer type.
-    static void ValidateIntType(IntPostfixTypeLimit type, const std::string& eventType, const std::string& key, std::int64_t value);
-    static void ValidateLongType(LongPostfixTypeLimit type, const std::string& eventType, const std::string& key, std::int64_t value);
+    static void ValidateIntType(IntPostfixTypeLimit type, const std::string& eventType, const std::string& key,
+                                std::int64_t value);
+    static void ValidateLongType(LongPostfixTypeLimit type, const std::string& eventType, const std::string& key,
+                                 std::int64_t value);
 
     // Text sizes in UTF-8 bytes: at most 500, at most 10000.
     static void ValidateStringTypeLimitations(const std::string& eventType, const std::string& eventParameter,

@@ -10,7 +10,8 @@ BaseAnalyticsEvent::BaseAnalyticsEvent(std::string type) : _eventType(std::move(
     if (_eventType.empty()) throw engine::ArgumentNullException("type can not be null or emprty!");
     _eventParameters.reserve(24);
     _eventParameters.emplace_back(AnalyticsConstants::TypeKey, _eventType, "");
-    _eventParameters.emplace_back(AnalyticsConstants::StatVersionKey, std::string(AnalyticsConstants::StatVersionValue), "");
+    _eventParameters.emplace_back(AnalyticsConstants::StatVersionKey, std::string(AnalyticsConstants::StatVersionValue),
+                                  "");
 }
 
 const AnalyticsEventParameter* BaseAnalyticsEvent::FindParameter(const std::string& key) const {

@@ -37,10 +37,10 @@ public:
     void AddMoneyParameter(const std::string& key, double value, const MoneyPrecision& precision,
                            bool canOverride = false) override;
     void AddBoolParameter(const std::string& key, bool value, bool canOverride = false) override;
-    void AddIntArray(const std::string& key, const std::vector<std::int32_t>& value, IntPostfixTypeLimit elementPostfixType,
-                     bool canOverride = false) override;
-    void AddStringArray(const std::string& key, const std::vector<std::string>& value, StringArrayPostfixTypeLimit postfix,
-                        bool canOverride = false) override;
+    void AddIntArray(const std::string& key, const std::vector<std::int32_t>& value,
+                     IntPostfixTypeLimit elementPostfixType, bool canOverride = false) override;
+    void AddStringArray(const std::string& key, const std::vector<std::string>& value,
+                        StringArrayPostfixTypeLimit postfix, bool canOverride = false) override;
 
 protected:
     const char* ClassName() const override { return "LumoAnalyticsEventFacade"; }

@@ -2,8 +2,8 @@
 
 #include <arpa/inet.h>
 
-#include <cmath>
 #include <fmt/format.h>
+#include <cmath>
 
 #include "framework/analytics/AnalyticsErrors.h"
 #include "framework/utils/DateTimeExtensions.h"
@@ -73,7 +73,8 @@ void ValidatedAnalyticsEvent::SetAge(std::int64_t age) {
 
 void ValidatedAnalyticsEvent::SetSex(SexTypeLimit sex) {
     auto value = static_cast<std::int32_t>(sex);
-    if (value < 0 || value > 2) throw AnalyticsEventValidationException("Sex has invalid value " + std::to_string(value));
+    if (value < 0 || value > 2)
+        throw AnalyticsEventValidationException("Sex has invalid value " + std::to_string(value));
     AddEventParameterCommon(C::SexKey, value, "", false);
 }
 
@@ -95,7 +96,9 @@ void ValidatedAnalyticsEvent::SetEventDate(const engine::DateTime& eventdate, bo
     AddEventParameterCommon(C::DateKey, UnixText(eventdate), "", canOverride);
 }
 
-void ValidatedAnalyticsEvent::SetIp(const std::string& ip) { AddEventParameterCommon(C::IpKey, CanonicalIp(ip), "", false); }
+void ValidatedAnalyticsEvent::SetIp(const std::string& ip) {
+    AddEventParameterCommon(C::IpKey, CanonicalIp(ip), "", false);
+}
 
 void ValidatedAnalyticsEvent::SetSoftCurrency(std::int64_t amount) {
     AddEventParameterCommon(C::SoftCurrencyKey, amount, C::SignedInt64Postfix, false);
@@ -144,9 +147,10 @@ void ValidatedAnalyticsEvent::AddMoneyParameter(const std::string& key, double v
                                                 bool canOverride) {
     R::ValidateSpecialEventParameterKey(_eventType, key);
     if (!std::isfinite(value))
-        throw AnalyticsEventValidationException("Value " + std::to_string(value) + " is not a number. Event:" + _eventType +
-                                                " parameter:" + key);
-    AddEventParameterCommon(key, fmt::format("{:.{}f}", value, precision.value), C::MoneyPostfix(precision), canOverride);
+        throw AnalyticsEventValidationException("Value " + std::to_string(value) +
+                                                " is not a number. Event:" + _eventType + " parameter:" + key);
+    AddEventParameterCommon(key, fmt::format("{:.{}f}", value, precision.value), C::MoneyPostfix(precision),
+                            canOverride);
 }
 
 void ValidatedAnalyticsEvent::AddBoolParameter(const std::string& key, bool value, bool canOverride) {

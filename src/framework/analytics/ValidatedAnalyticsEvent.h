@@ -49,8 +49,8 @@ public:
     virtual void SetHardCurrency(std::int64_t amount);
 
     // ---- general adders (name check, value check, postfix, custom rules) ----
-    virtual void AddDateParameter(const std::string& key, const engine::DateTime& date, DateTimePostfixTypeLimit postfix,
-                                  bool canOverride = false);
+    virtual void AddDateParameter(const std::string& key, const engine::DateTime& date,
+                                  DateTimePostfixTypeLimit postfix, bool canOverride = false);
     virtual void AddIpParameter(const std::string& key, const std::string& ip, bool canOverride = false);
     virtual void AddStringParameter(const std::string& key, const std::string& value, StringPostfixTypeLimit postfix,
                                     bool canOverride = false);

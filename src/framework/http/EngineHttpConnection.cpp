@@ -28,7 +28,8 @@ EngineHttpConnection::~EngineHttpConnection() {
     }
 }
 
-std::shared_ptr<engine::WebRequest> EngineHttpConnection::ConstructEngineRequest(const HttpRequestMessage& request) const {
+std::shared_ptr<engine::WebRequest> EngineHttpConnection::ConstructEngineRequest(
+    const HttpRequestMessage& request) const {
     auto engineRequest = engine::WebRequest::Create(request.RequestUri, request.Method);
     if (request.Method != "HEAD") engineRequest->SetDownloadToMemory();
     for (const auto& header : request.Headers)

@@ -4,7 +4,8 @@ namespace lumo {
 
 std::shared_ptr<HttpContent> HttpContent::FromString(std::string_view text, std::string_view mediaType) {
     std::shared_ptr<HttpContent> content(new HttpContent(std::vector<std::uint8_t>(text.begin(), text.end()), true));
-    if (!mediaType.empty()) content->Headers.TryAddWithoutValidation("Content-Type", std::string(mediaType) + "; charset=utf-8");
+    if (!mediaType.empty())
+        content->Headers.TryAddWithoutValidation("Content-Type", std::string(mediaType) + "; charset=utf-8");
     return content;
 }
 

@@ -76,9 +76,12 @@ constexpr std::array kKnownHeaders = {
 
 const char* ListName(HttpHeaderListKind kind) {
     switch (kind) {
-        case HttpHeaderListKind::Request: return "request";
-        case HttpHeaderListKind::Response: return "response";
-        case HttpHeaderListKind::Content: return "content";
+        case HttpHeaderListKind::Request:
+            return "request";
+        case HttpHeaderListKind::Response:
+            return "response";
+        case HttpHeaderListKind::Content:
+            return "content";
     }
     return "?";
 }
@@ -94,9 +97,12 @@ HttpHeaderKind GetHttpHeaderKind(std::string_view name) {
 bool HttpHeaderListTakes(HttpHeaderListKind list, HttpHeaderKind kind) {
     if (kind == HttpHeaderKind::Custom) return true;
     switch (list) {
-        case HttpHeaderListKind::Request: return kind == HttpHeaderKind::General || kind == HttpHeaderKind::Request;
-        case HttpHeaderListKind::Response: return kind == HttpHeaderKind::General || kind == HttpHeaderKind::Response;
-        case HttpHeaderListKind::Content: return kind == HttpHeaderKind::Content;
+        case HttpHeaderListKind::Request:
+            return kind == HttpHeaderKind::General || kind == HttpHeaderKind::Request;
+        case HttpHeaderListKind::Response:
+            return kind == HttpHeaderKind::General || kind == HttpHeaderKind::Response;
+        case HttpHeaderListKind::Content:
+            return kind == HttpHeaderKind::Content;
     }
     return false;
 }
@@ -113,8 +119,8 @@ bool HttpHeaders::TryAddWithoutValidation(std::string_view name, std::string val
 
 void HttpHeaders::Add(std::string_view name, std::string value) {
     if (!TryAddWithoutValidation(name, std::move(value)))
-        throw engine::InvalidOperationException("Misused header name, '" + std::string(name) + "': it does not belong in a " +
-                                                ListName(_kind) + " header list.");
+        throw engine::InvalidOperationException("Misused header name, '" + std::string(name) +
+                                                "': it does not belong in a " + ListName(_kind) + " header list.");
 }
 
 std::optional<std::vector<std::string>> HttpHeaders::TryGetValues(std::string_view name) const {
@@ -131,7 +137,8 @@ std::optional<std::string> HttpHeaders::FirstValue(std::string_view name) const 
 bool HttpHeaders::Contains(std::string_view name) const { return Find(name) != nullptr; }
 
 bool HttpHeaders::Remove(std::string_view name) {
-    auto it = std::find_if(_headers.begin(), _headers.end(), [&](const Header& h) { return EqualsIgnoreCase(h.Name, name); });
+    auto it =
+        std::find_if(_headers.begin(), _headers.end(), [&](const Header& h) { return EqualsIgnoreCase(h.Name, name); });
     if (it == _headers.end()) return false;
     _headers.erase(it);
     return true;

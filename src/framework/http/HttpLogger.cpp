@@ -52,7 +52,7 @@ std::string HttpLogger::FormatResponse(const HttpResponsePtr& responsePtr, bool 
                                        const std::optional<std::string>& overrideRequestUri) {
     if (!responsePtr) throw engine::ArgumentNullException("response");
     const HttpResponseMessage& response = *responsePtr;
-    std::string uri = overrideRequestUri ? *overrideRequestUri
+    std::string uri = overrideRequestUri        ? *overrideRequestUri
                       : response.RequestMessage ? response.RequestMessage->RequestUri
                                                 : std::string();
     std::string detail;

@@ -38,7 +38,7 @@ public:
                             const std::optional<std::string>& overrideRequestUri = std::nullopt);
     // Any callable predicate (a lambda would otherwise also convert to bool).
     template <typename F>
-        requires std::is_invocable_r_v<bool, F&, const HttpResponseMessage&>
+    requires std::is_invocable_r_v<bool, F&, const HttpResponseMessage&>
     static void LogResponse(const TaskPtr<HttpResponsePtr>& responseTask, F&& shouldSuppressBody,
                             std::int32_t maxResponseLength = NoLengthLimit,
                             const std::optional<std::string>& overrideRequestUri = std::nullopt) {

@@ -29,8 +29,8 @@ public:
 
     // The media types whose bodies are text.
     static constexpr std::array<std::string_view, 9> _stringContentTypes = {
-        "application/json", "application/ld+json", "application/xml", "text/css", "text/csv",
-        "text/html", "text/javascript(obsolete)", "text/plain", "text/xml"};
+        "application/json", "application/ld+json",       "application/xml", "text/css", "text/csv",
+        "text/html",        "text/javascript(obsolete)", "text/plain",      "text/xml"};
 
     // The body as text; nullopt when the message or its body is absent.
     static std::optional<std::string> AsyncContentAsText(const HttpRequestPtr& request);

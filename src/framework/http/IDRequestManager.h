@@ -52,9 +52,9 @@ public:
         LumoTaskCompletionSource<TResponse> source;
         auto [entry, added] = _state->_requestMap.emplace(id, Entry{source, {}});
         if (!added)
-            throw IDDuplicationException(
-                "_idGenerator generates same id twice",
-                engine::MakeError(engine::ArgumentException("An item with the same key has already been added.", "key")));
+            throw IDDuplicationException("_idGenerator generates same id twice",
+                                         engine::MakeError(engine::ArgumentException(
+                                             "An item with the same key has already been added.", "key")));
         try {
             _connection->SendRequest(request, id);
         } catch (...) {

@@ -34,7 +34,8 @@ const nlohmann::json* JsonTokenExtensions::SelectToken(const nlohmann::json* tok
             if (inner.size() >= 2 && (inner.front() == '\'' || inner.front() == '"') && inner.back() == inner.front()) {
                 byName(std::string(inner.substr(1, inner.size() - 2)));
             } else {
-                if (inner.empty() || !std::all_of(inner.begin(), inner.end(), [](char c) { return std::isdigit(static_cast<unsigned char>(c)); }))
+                if (inner.empty() || !std::all_of(inner.begin(), inner.end(),
+                                                  [](char c) { return std::isdigit(static_cast<unsigned char>(c)); }))
                     return nullptr;
                 std::size_t index = std::stoul(std::string(inner));
                 node = (node->is_array() && index < node->size()) ? &(*node)[index] : nullptr;
@@ -50,7 +51,8 @@ const nlohmann::json* JsonTokenExtensions::SelectToken(const nlohmann::json* tok
 
 nlohmann::json JsonTokenExtensions::AsyncContentAsJson(const HttpResponsePtr& response) {
     if (!response) throw engine::ArgumentNullException("response");
-    if (!response->Content) throw engine::ArgumentNullException("response.Content", "The response has no body to read as JSON.");
+    if (!response->Content)
+        throw engine::ArgumentNullException("response.Content", "The response has no body to read as JSON.");
     nlohmann::json parsed = nlohmann::json::parse(response->Content->ReadAsString(), nullptr, false);
     if (parsed.is_discarded()) throw engine::FormatException("The response body is not valid JSON.");
     if (!parsed.is_object()) throw engine::FormatException("The response body is JSON but not an object.");

@@ -1,9 +1,9 @@
 #pragma once
 // Helpers on nodes of a JSON tree (nlohmann::json), where an absent node is a null pointer.
 //
-//   const nlohmann::json* level = lumo::JsonTokenExtensions::ValueOrNull(root.contains("level") ? &root["level"] : nullptr);
-//   int speed = lumo::JsonTokenExtensions::ValueOrDefault<int>(&root, "tank.speed", 5);
-//   nlohmann::json answer = lumo::JsonTokenExtensions::AsyncContentAsJson(response);
+//   const nlohmann::json* level = lumo::JsonTokenExtensions::ValueOrNull(root.contains("level") ? &root["level"] :
+//   nullptr); int speed = lumo::JsonTokenExtensions::ValueOrDefault<int>(&root, "tank.speed", 5); nlohmann::json answer
+//   = lumo::JsonTokenExtensions::AsyncContentAsJson(response);
 #include <optional>
 #include <string_view>
 
@@ -39,7 +39,8 @@ private:
 };
 
 template <typename T>
-T JsonTokenExtensions::ValueOrDefault(const nlohmann::json* token, std::optional<std::string_view> path, T defaultValue) {
+T JsonTokenExtensions::ValueOrDefault(const nlohmann::json* token, std::optional<std::string_view> path,
+                                      T defaultValue) {
     const nlohmann::json* node = path ? SelectToken(token, *path) : token;
     if (IsNull(node)) return defaultValue;
     try {

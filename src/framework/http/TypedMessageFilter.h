@@ -19,7 +19,8 @@ public:
     using Connection = IDataConnection<std::shared_ptr<TMassage>, std::shared_ptr<TReciveMessage>>;
 
     // Absent connection: ArgumentNullException "baseConnection".
-    explicit TypedMessageFilter(std::shared_ptr<Connection> baseConnection) : _baseConnection(std::move(baseConnection)) {
+    explicit TypedMessageFilter(std::shared_ptr<Connection> baseConnection)
+        : _baseConnection(std::move(baseConnection)) {
         if (!_baseConnection) throw engine::ArgumentNullException("baseConnection");
         _errorSubscription = _baseConnection->OnError().Subscribe(
             [this](const void*, const ErrorSourceEventArgs& args) { OnError.Raise(this, args); });

@@ -37,20 +37,28 @@ void EngineLogHandler::StopListening() {
 
 engine::LogType EngineLogHandler::LevelToType(LogLevel level) {
     switch (level) {
-        case LogLevel::Warning: return engine::LogType::Warning;
-        case LogLevel::Error: return engine::LogType::Error;
-        case LogLevel::Exception: return engine::LogType::Exception;
-        default: return engine::LogType::Log;
+        case LogLevel::Warning:
+            return engine::LogType::Warning;
+        case LogLevel::Error:
+            return engine::LogType::Error;
+        case LogLevel::Exception:
+            return engine::LogType::Exception;
+        default:
+            return engine::LogType::Log;
     }
 }
 
 LogLevel EngineLogHandler::TypeToLevel(engine::LogType type) {
     switch (type) {
         case engine::LogType::Error:
-        case engine::LogType::Assert: return LogLevel::Error;
-        case engine::LogType::Warning: return LogLevel::Warning;
-        case engine::LogType::Log: return LogLevel::Debug;
-        case engine::LogType::Exception: return LogLevel::Exception;
+        case engine::LogType::Assert:
+            return LogLevel::Error;
+        case engine::LogType::Warning:
+            return LogLevel::Warning;
+        case engine::LogType::Log:
+            return LogLevel::Debug;
+        case engine::LogType::Exception:
+            return LogLevel::Exception;
     }
     return LogLevel::Undefined;
 }
@@ -89,10 +97,16 @@ void EngineLogHandler::Log(const std::string& tag, LogLevel logLevel, const std:
         }
     } resume{*this, wasListening};
     switch (logLevel) {
-        case LogLevel::Warning: _console->LogWarning(text); break;
+        case LogLevel::Warning:
+            _console->LogWarning(text);
+            break;
         case LogLevel::Error:
-        case LogLevel::Exception: _console->LogError(text); break;
-        default: _console->Log(text); break;
+        case LogLevel::Exception:
+            _console->LogError(text);
+            break;
+        default:
+            _console->Log(text);
+            break;
     }
 }
 

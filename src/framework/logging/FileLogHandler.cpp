@@ -1,10 +1,10 @@
 #include "framework/logging/FileLogHandler.h"
 
+#include <fmt/format.h>
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
-#include <fmt/format.h>
 #include <system_error>
 
 #include "engine/core/Clock.h"
@@ -79,9 +79,8 @@ void FileLogHandler::AddText(const std::string& text) {
 
 void FileLogHandler::SwitchFile() {
     Close();
-    std::int32_t next = _currentFileIndex + 1 < static_cast<std::int64_t>(_settings.MaxFilesCount())
-                            ? _currentFileIndex + 1
-                            : 0;
+    std::int32_t next =
+        _currentFileIndex + 1 < static_cast<std::int64_t>(_settings.MaxFilesCount()) ? _currentFileIndex + 1 : 0;
     std::error_code ec;
     if (!_settings.FilesPath().empty()) fs::create_directories(_settings.FilesPath(), ec);
     std::string path = GetFilePath(next);
@@ -102,7 +101,8 @@ std::vector<std::string> FileLogHandler::GetLogFiles() const {
     std::vector<std::string> files;
     std::error_code ec;
     std::string prefix = _settings.FileName() + "_";
-    for (fs::directory_iterator it(_settings.FilesPath().empty() ? "." : _settings.FilesPath(), ec), end; !ec && it != end; it.increment(ec)) {
+    for (fs::directory_iterator it(_settings.FilesPath().empty() ? "." : _settings.FilesPath(), ec), end;
+         !ec && it != end; it.increment(ec)) {
         std::string name = it->path().filename().string();
         if (name.size() >= prefix.size() + 4 && name.starts_with(prefix) && name.ends_with(".log") &&
             it->is_regular_file(ec))

@@ -24,7 +24,8 @@ std::optional<std::string> LoadPackagesVersions() {
     try {
         return platform->GetResources().LoadText(TesselManagerBase::PackagesResourceName);
     } catch (const std::exception& e) {
-        engine::Console::Global().LogWarning(std::string("The packages list for the remote log is unreadable: ") + e.what());
+        engine::Console::Global().LogWarning(std::string("The packages list for the remote log is unreadable: ") +
+                                             e.what());
         return std::nullopt;
     }
 }
@@ -56,11 +57,13 @@ TesselManagerBase::TesselManagerBase(std::shared_ptr<const TesselConfig> tesselC
 
 TesselManagerBase::TesselManagerBase(std::shared_ptr<const TesselConfig> tesselConfig, HttpConnectionPtr httpManager,
                                      std::optional<std::string> packagesVersions)
-    : _tesselConfig(std::move(tesselConfig)), _httpManagerNew(std::move(httpManager)),
+    : _tesselConfig(std::move(tesselConfig)),
+      _httpManagerNew(std::move(httpManager)),
       _packagesVersions(std::move(packagesVersions)) {
     if (!_tesselConfig) throw engine::ArgumentNullException("tesselConfig can not be null!");
     if (_tesselConfig->TesselURI.empty()) throw engine::ArgumentNullException("TesselURI can not be null or empty!");
-    if (_tesselConfig->ProjectName.empty()) throw engine::ArgumentNullException("ProjectName can not be null or empty!");
+    if (_tesselConfig->ProjectName.empty())
+        throw engine::ArgumentNullException("ProjectName can not be null or empty!");
     if (!_httpManagerNew) throw engine::ArgumentNullException("httpManager can not be null!");
     SetupHttpHeaders();
 }
@@ -143,7 +146,8 @@ TaskPtr<> TesselManagerBase::Post(
     return result;
 }
 
-bool TesselManagerBase::CutStringToSize(const std::string& source, std::string& cuttedString, std::int64_t maxByteSize) {
+bool TesselManagerBase::CutStringToSize(const std::string& source, std::string& cuttedString,
+                                        std::int64_t maxByteSize) {
     CheckCutArguments(source, maxByteSize);
     if (static_cast<std::int64_t>(source.size()) <= maxByteSize) {
         cuttedString = source;

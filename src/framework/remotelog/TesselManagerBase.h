@@ -33,8 +33,10 @@ public:
     std::string Version() const override { return "base"; }
     TesselErrorEvent& OnSendException() override { return _onSendException; }
     TesselErrorEvent& OnSendCrash() override { return _onSendCrash; }
-    TaskPtr<> SendException(std::exception_ptr e, const std::optional<TesselFields>& additionalFields = std::nullopt) override;
-    TaskPtr<> SendCrash(std::exception_ptr e, const std::optional<TesselFields>& additionalFields = std::nullopt) override;
+    TaskPtr<> SendException(std::exception_ptr e,
+                            const std::optional<TesselFields>& additionalFields = std::nullopt) override;
+    TaskPtr<> SendCrash(std::exception_ptr e,
+                        const std::optional<TesselFields>& additionalFields = std::nullopt) override;
 
     const TesselConfig& Config() const { return *_tesselConfig; }
     const std::optional<std::string>& PackagesVersions() const { return _packagesVersions; }
@@ -42,7 +44,8 @@ public:
     // Whether `source` is over `maxByteSize` UTF-8 bytes; if so `cuttedString` gets its first
     // maxByteSize / 4 characters (at least one), else `source`. Empty source: ArgumentNullException
     // "source cant be null or empty!"; maxByteSize < 1: ArgumentOutOfRangeException.
-    static bool CutStringToSize(const std::string& source, std::string& cuttedString, std::int64_t maxByteSize = 2097152);
+    static bool CutStringToSize(const std::string& source, std::string& cuttedString,
+                                std::int64_t maxByteSize = 2097152);
     // The same measured after form-data escaping, keeping maxByteSize / 12 characters.
     static bool CutStringToSizeUrlEncoded(const std::string& source, std::string& cuttedString,
                                           std::int64_t maxByteSize = 2097152);

@@ -23,7 +23,8 @@ public:
         : tesselManager(std::make_shared<T>(std::move(tesselConfig), std::move(httpManager))) {}
     TesselManagerFacadeBase(std::shared_ptr<const TesselConfig> tesselConfig, HttpConnectionPtr httpManager,
                             std::optional<std::string> packagesVersions)
-        : tesselManager(std::make_shared<T>(std::move(tesselConfig), std::move(httpManager), std::move(packagesVersions))) {}
+        : tesselManager(
+              std::make_shared<T>(std::move(tesselConfig), std::move(httpManager), std::move(packagesVersions))) {}
 
     std::string Version() const override { return tesselManager->Version(); }
     TesselErrorEvent& OnSendException() override { return tesselManager->OnSendException(); }
@@ -32,10 +33,12 @@ public:
                    const std::optional<TesselFields>& additionalFields = std::nullopt) override {
         return Follow([&] { return tesselManager->Send(logType, log, additionalFields); });
     }
-    TaskPtr<> SendException(std::exception_ptr e, const std::optional<TesselFields>& additionalFields = std::nullopt) override {
+    TaskPtr<> SendException(std::exception_ptr e,
+                            const std::optional<TesselFields>& additionalFields = std::nullopt) override {
         return Follow([&] { return tesselManager->SendException(e, additionalFields); });
     }
-    TaskPtr<> SendCrash(std::exception_ptr e, const std::optional<TesselFields>& additionalFields = std::nullopt) override {
+    TaskPtr<> SendCrash(std::exception_ptr e,
+                        const std::optional<TesselFields>& additionalFields = std::nullopt) override {
         return Follow([&] { return tesselManager->SendCrash(e, additionalFields); });
     }
 

@@ -16,7 +16,8 @@ TaskPtr<> TesselManagerV2::Send(const std::string& logType, const std::string& l
         QueryPairs query;
         query.reserve(record.Fields.size());
         for (auto& [name, value] : record.Fields) query.emplace_back(name, value);
-        auto request = HttpRequestMessage::Make("POST", HttpUtils::AddQuery(GenerateTesselURI(_tesselConfig->TesselURI), query));
+        auto request =
+            HttpRequestMessage::Make("POST", HttpUtils::AddQuery(GenerateTesselURI(_tesselConfig->TesselURI), query));
         request->Content = HttpContent::FromString(cut, "text/plain");
         return Post(request, [](const std::string&, const std::string& text) {
             return engine::MakeError(UnexpectedServerResponceException(text));

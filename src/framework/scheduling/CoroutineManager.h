@@ -29,7 +29,8 @@ public:
     virtual ProcessorPtr StartCoroutine(const CoroutineTarget& target, const StepSequence& enumerator,
                                         CoroutineErrorHandler handlerError = nullptr, bool forcePutFirst = false) = 0;
     virtual ProcessorPtr StartCoroutineBefore(const CoroutineTarget& target, const StepSequence& enumerator,
-                                              const ProcessorPtr& before, CoroutineErrorHandler handlerError = nullptr) = 0;
+                                              const ProcessorPtr& before,
+                                              CoroutineErrorHandler handlerError = nullptr) = 0;
     virtual void StopAllCoroutinesForTarget(const CoroutineTarget& target) = 0;
     virtual void StopAllCoroutines() = 0;
 };
@@ -56,7 +57,8 @@ public:
     // Registers a routine in front of `before`'s entry; not registered: ArgumentException
     // "There's no such element in coroutines list" (parameter "before").
     ProcessorPtr StartCoroutineBefore(const CoroutineTarget& target, const StepSequence& enumerator,
-                                      const ProcessorPtr& before, CoroutineErrorHandler handlerError = nullptr) override;
+                                      const ProcessorPtr& before,
+                                      CoroutineErrorHandler handlerError = nullptr) override;
     // A processor for `enumerator` that is not registered.
     ProcessorPtr CreateProcessor(const StepSequence& enumerator);
     // Updates `processor` synchronously until it completes (a routine waiting for frames never

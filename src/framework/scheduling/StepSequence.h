@@ -123,7 +123,8 @@ StepWait::StepWait(std::shared_ptr<X> object) {
         _instruction = std::move(object);
     } else if constexpr (std::is_base_of_v<ILumoTask<>, X>) {
         // Every task is a LumoTask underneath, which is an engine wait instruction.
-        if ((_instruction = std::dynamic_pointer_cast<engine::CustomYieldInstruction>(object))) _kind = Kind::Instruction;
+        if ((_instruction = std::dynamic_pointer_cast<engine::CustomYieldInstruction>(object)))
+            _kind = Kind::Instruction;
     } else if constexpr (std::is_base_of_v<IEngineAsyncOperation, X>) {
         _kind = Kind::AsyncOperation;
         _asyncOperation = std::move(object);

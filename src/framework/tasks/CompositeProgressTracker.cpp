@@ -9,8 +9,8 @@
 namespace lumo {
 
 bool ApproximatelyEqual(float a, float b) {
-    float margin = std::max(1e-6f * std::max(std::fabs(a), std::fabs(b)),
-                            8.f * std::numeric_limits<float>::denorm_min());
+    float margin =
+        std::max(1e-6f * std::max(std::fabs(a), std::fabs(b)), 8.f * std::numeric_limits<float>::denorm_min());
     return std::fabs(b - a) < margin;
 }
 

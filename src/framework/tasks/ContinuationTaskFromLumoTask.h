@@ -52,11 +52,11 @@ public:
     // "continuationTaskCallback" typed). When `currentTask` has completed already, the
     // continuation may be complete before this returns.
     static std::shared_ptr<ContinuationTaskFromLumoTask> Create(TaskPtr<> currentTask, NextAction nextAction,
-                                                               bool fromCatch);
+                                                                bool fromCatch);
     // Typed only: a Catch continuation whose first task resolved carries that task's result.
     template <typename U = T, typename = std::enable_if_t<!std::is_void_v<U>>>
     static std::shared_ptr<ContinuationTaskFromLumoTask> Create(TaskPtr<U> currentTask, NextAction nextAction,
-                                                               bool fromCatch);
+                                                                bool fromCatch);
 
     ContinuationTaskFromLumoTask(Key, NextAction nextAction, bool fromCatch)
         : _nextActionDelegate(std::move(nextAction)), _fromCatch(fromCatch) {}
@@ -71,7 +71,7 @@ public:
 
 private:
     static std::shared_ptr<ContinuationTaskFromLumoTask> Subscribe(std::shared_ptr<ContinuationTaskFromLumoTask> self,
-                                                                  ILumoTask<>& first);
+                                                                   ILumoTask<>& first);
     void HandleTaskCompleted();
     void HandleTaskFailed(std::exception_ptr exception);
     void InitNextTask();
@@ -90,8 +90,8 @@ private:
 
 template <typename T>
 std::shared_ptr<ContinuationTaskFromLumoTask<T>> ContinuationTaskFromLumoTask<T>::Create(TaskPtr<> currentTask,
-                                                                                        NextAction nextAction,
-                                                                                        bool fromCatch) {
+                                                                                         NextAction nextAction,
+                                                                                         bool fromCatch) {
     constexpr bool typed = !std::is_void_v<T>;
     if (!currentTask) detail::ThrowNullArgument(typed ? "currentTask" : "currentLumoTask");
     if (!nextAction) detail::ThrowNullArgument(typed ? "continuationTaskCallback" : "nextAction");
@@ -102,8 +102,8 @@ std::shared_ptr<ContinuationTaskFromLumoTask<T>> ContinuationTaskFromLumoTask<T>
 template <typename T>
 template <typename U, typename>
 std::shared_ptr<ContinuationTaskFromLumoTask<T>> ContinuationTaskFromLumoTask<T>::Create(TaskPtr<U> currentTask,
-                                                                                        NextAction nextAction,
-                                                                                        bool fromCatch) {
+                                                                                         NextAction nextAction,
+                                                                                         bool fromCatch) {
     static_assert(std::is_same_v<U, T>, "the first task of a typed continuation carries the same result type");
     if (!currentTask) detail::ThrowNullArgument("currentTask");
     if (!nextAction) detail::ThrowNullArgument("continuationTaskCallback");

@@ -92,9 +92,7 @@ void LumoTask<void>::Dispose() {
 
 void LumoTask<void>::Resolve() { ResolveCore(); }
 
-void LumoTask<void>::Reject() {
-    Reject(MakeError(TaskRejectedException("Task rejected without reason submission")));
-}
+void LumoTask<void>::Reject() { Reject(MakeError(TaskRejectedException("Task rejected without reason submission"))); }
 
 void LumoTask<void>::Reject(std::exception_ptr ex) { RejectCore(std::move(ex)); }
 

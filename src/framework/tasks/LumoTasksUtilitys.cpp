@@ -121,8 +121,10 @@ TaskPtr<> LumoTasksUtilitys::OrTimeout(const TaskPtr<>& task, engine::TimeSpan t
     });
 }
 
-std::exception_ptr LumoTasksUtilitys::TimeoutError(engine::TimeSpan timeout, const std::optional<std::string>& message) {
-    return MakeError(TimeoutException(message.value_or("Task timeout") + " " + PlainDecimal(timeout.TotalSeconds()) + " s"));
+std::exception_ptr LumoTasksUtilitys::TimeoutError(engine::TimeSpan timeout,
+                                                   const std::optional<std::string>& message) {
+    return MakeError(
+        TimeoutException(message.value_or("Task timeout") + " " + PlainDecimal(timeout.TotalSeconds()) + " s"));
 }
 
 }  // namespace lumo

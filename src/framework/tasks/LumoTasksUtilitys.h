@@ -141,7 +141,8 @@ std::function<void(T)> LumoTasksUtilitys::CallbackTask(TaskPtr<T>& resultTask) {
 template <typename T>
 TaskPtr<T> LumoTasksUtilitys::OrTimeout(const TaskPtr<T>& task, int milliseconds,
                                         const std::optional<std::string>& timeoutMessage) {
-    return OrTimeout(task, engine::TimeSpan(static_cast<std::int64_t>(milliseconds) * engine::TimeSpan::TicksPerMillisecond),
+    return OrTimeout(task,
+                     engine::TimeSpan(static_cast<std::int64_t>(milliseconds) * engine::TimeSpan::TicksPerMillisecond),
                      timeoutMessage);
 }
 

@@ -60,7 +60,8 @@ void WhenAllLumoTask::CheckCompletion() {
 }
 
 bool WhenAllLumoTask::CanAggregate() const {
-    return _strategy == CancellationStrategy::PartCancel || (_strategy == CancellationStrategy::FullCancel && _allFailed);
+    return _strategy == CancellationStrategy::PartCancel ||
+           (_strategy == CancellationStrategy::FullCancel && _allFailed);
 }
 
 }  // namespace lumo

@@ -19,7 +19,7 @@ public:
     static std::shared_ptr<WhenAnyLumoTask> Create(const std::vector<TaskPtr<>>& tasks);
     explicit WhenAnyLumoTask(Key) {}
 
-    void Resolve() override;                    // "Impossible to resolve WhenAnyLumoTask"
+    void Resolve() override;                      // "Impossible to resolve WhenAnyLumoTask"
     void Reject(std::exception_ptr ex) override;  // "Impossible to reject WhenAnyLumoTask"
     void SetValue(TaskPtr<> value) override;      // "Impossible to set value for WhenAnyLumoTask"
     using LumoTask<TaskPtr<>>::Reject;

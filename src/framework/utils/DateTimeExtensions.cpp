@@ -15,9 +15,7 @@ std::int64_t DateTimeExtensions::ToUnixTimestamp(const DateTime& t) {
     return utc.Ticks() / TimeSpan::TicksPerSecond - DateTime::UnixEpochTicks / TimeSpan::TicksPerSecond;
 }
 
-double DateTimeExtensions::ToDoubleUnixTimestamp(const DateTime& t) {
-    return static_cast<double>(ToUnixTimestamp(t));
-}
+double DateTimeExtensions::ToDoubleUnixTimestamp(const DateTime& t) { return static_cast<double>(ToUnixTimestamp(t)); }
 
 DateTime DateTimeExtensions::FromUnixTimestamp(std::int64_t seconds) {
     constexpr std::int64_t minSeconds = -DateTime::UnixEpochTicks / TimeSpan::TicksPerSecond;
@@ -33,8 +31,8 @@ DateTime DateTimeExtensions::FromUnixTimestamp(double seconds) {
     double lowest = -static_cast<double>(DateTime::UnixEpochTicks);
     double highest = static_cast<double>(DateTime::MaxTicks - DateTime::UnixEpochTicks);
     if (!(ticks >= lowest && ticks <= highest))
-        throw engine::ArgumentOutOfRangeException("seconds", "Unix time " + std::to_string(seconds) +
-                                                                 " lies outside the years 0001 to 9999.");
+        throw engine::ArgumentOutOfRangeException(
+            "seconds", "Unix time " + std::to_string(seconds) + " lies outside the years 0001 to 9999.");
     return DateTime(DateTime::UnixEpochTicks + static_cast<std::int64_t>(ticks), engine::DateTimeKind::Utc);
 }
 

@@ -12,7 +12,9 @@ public:
     DateTimeExtensions() = delete;
 
     // 1970-01-01 00:00:00 UTC.
-    static constexpr engine::DateTime Origin() { return engine::DateTime(engine::DateTime::UnixEpochTicks, engine::DateTimeKind::Utc); }
+    static constexpr engine::DateTime Origin() {
+        return engine::DateTime(engine::DateTime::UnixEpochTicks, engine::DateTimeKind::Utc);
+    }
 
     // Whole seconds from the origin to `t` (a local or unspecified time is first converted with
     // the machine's UTC offset); fractions of a second are dropped, toward earlier times.

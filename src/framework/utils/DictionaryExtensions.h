@@ -72,8 +72,8 @@ public:
         if (!defaultValue)
             for (const auto& [key, value] : subtrahend)
                 if (minuend.find(key) == minuend.end())
-                    throw engine::KeyNotFoundException(fmt::format(
-                        "The given key '{}' was not present in the dictionary.", key));
+                    throw engine::KeyNotFoundException(
+                        fmt::format("The given key '{}' was not present in the dictionary.", key));
         for (const auto& [key, value] : subtrahend) {
             auto it = minuend.find(key);
             if (it == minuend.end()) it = minuend.emplace(key, *defaultValue).first;
@@ -84,17 +84,17 @@ public:
 
     // Whether both maps hold the same keys with equal values (whole numbers: exactly).
     template <typename Map>
-        requires std::integral<typename Map::mapped_type>
+    requires std::integral<typename Map::mapped_type>
     static bool EqualValues(const Map& dictionary1, const Map& dictionary2) {
         return Equal(dictionary1, dictionary2, [](auto a, auto b) { return a == b; });
     }
     // Floating-point values are equal when they differ by at most `epsilon` (by default the
     // smallest positive value of the type, i.e. practically exact).
     template <typename Map>
-        requires std::floating_point<typename Map::mapped_type>
-    static bool EqualValues(const Map& dictionary1, const Map& dictionary2,
-                            typename Map::mapped_type epsilon =
-                                std::numeric_limits<typename Map::mapped_type>::denorm_min()) {
+    requires std::floating_point<typename Map::mapped_type>
+    static bool EqualValues(
+        const Map& dictionary1, const Map& dictionary2,
+        typename Map::mapped_type epsilon = std::numeric_limits<typename Map::mapped_type>::denorm_min()) {
         return Equal(dictionary1, dictionary2, [epsilon](auto a, auto b) { return std::fabs(a - b) <= epsilon; });
     }
     // Either map may be absent: both absent are equal, one absent is not.

@@ -11,14 +11,14 @@ public:
     EnumExtensions() = delete;
     // Whether `flags` has no bit outside `variable` (both taken as unsigned 64-bit numbers).
     template <typename E>
-        requires std::is_enum_v<E>
+    requires std::is_enum_v<E>
     static constexpr bool HasFlags(E variable, E flags) {
         auto v = Bits(variable), f = Bits(flags);
         return (v & f) == f;
     }
     // Either value may be absent, which gives false.
     template <typename E>
-        requires std::is_enum_v<E>
+    requires std::is_enum_v<E>
     static constexpr bool HasFlags(std::optional<E> variable, std::optional<E> flags) {
         return variable && flags && HasFlags(*variable, *flags);
     }

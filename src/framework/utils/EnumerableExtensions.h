@@ -91,8 +91,10 @@ private:
 
 template <typename T>
 std::string ItemText(const T& item) {
-    if constexpr (std::is_convertible_v<const T&, std::string_view>) return std::string(std::string_view(item));
-    else return fmt::format("{}", item);
+    if constexpr (std::is_convertible_v<const T&, std::string_view>)
+        return std::string(std::string_view(item));
+    else
+        return fmt::format("{}", item);
 }
 }  // namespace detail
 

@@ -14,12 +14,16 @@ public:
     static constexpr bool CheckContainsInMask(std::int32_t mask, std::int32_t value) { return mask == (mask | value); }
     // The same with the mask given as a float, truncated to a whole number first (saturating at
     // the int range; NaN counts as 0).
-    static bool CheckContainsInMask(float mask, std::int32_t value) { return CheckContainsInMask(Truncate(mask), value); }
+    static bool CheckContainsInMask(float mask, std::int32_t value) {
+        return CheckContainsInMask(Truncate(mask), value);
+    }
     static constexpr std::int32_t GetOrMask(std::int32_t mask, std::int32_t value) { return mask | value; }
     // Whether the masks share a bit, read as a positive number: a shared sign bit alone is no intersection.
     static constexpr bool CheckMasksIntersection(std::int32_t mask1, std::int32_t mask2) { return (mask1 & mask2) > 0; }
     // Whether the masks share any bit.
-    static constexpr bool CheckMasksIntersection(std::uint32_t mask1, std::uint32_t mask2) { return (mask1 & mask2) != 0; }
+    static constexpr bool CheckMasksIntersection(std::uint32_t mask1, std::uint32_t mask2) {
+        return (mask1 & mask2) != 0;
+    }
 
 private:
     static std::int32_t Truncate(float mask) {

@@ -53,7 +53,8 @@ std::string DoubleToString(double value) {
     if (d.Exponent < 0) return sign + "0." + std::string(static_cast<std::size_t>(-d.Exponent - 1), '0') + d.Text;
     const int whole = d.Exponent + 1;
     if (n <= whole) return sign + d.Text + std::string(static_cast<std::size_t>(whole - n), '0');
-    return sign + d.Text.substr(0, static_cast<std::size_t>(whole)) + "." + d.Text.substr(static_cast<std::size_t>(whole));
+    return sign + d.Text.substr(0, static_cast<std::size_t>(whole)) + "." +
+           d.Text.substr(static_cast<std::size_t>(whole));
 }
 
 std::string GroupThousands(std::string_view digits, std::string_view separator) {
@@ -95,8 +96,10 @@ std::string FormatGroupedWhole(double value, std::string_view separator) {
         if (mantissa[static_cast<std::size_t>(wholeDigits)] >= '5') {
             int i = static_cast<int>(whole.size()) - 1;
             while (i >= 0 && whole[static_cast<std::size_t>(i)] == '9') whole[static_cast<std::size_t>(i--)] = '0';
-            if (i < 0) whole.insert(whole.begin(), '1');
-            else ++whole[static_cast<std::size_t>(i)];
+            if (i < 0)
+                whole.insert(whole.begin(), '1');
+            else
+                ++whole[static_cast<std::size_t>(i)];
         }
     }
     if (whole == "0") return whole;

@@ -50,8 +50,8 @@ Regex::Regex(std::string_view pattern, RegexOptions options) : _pattern(pattern)
     int error = 0;
     PCRE2_SIZE offset = 0;
     auto compiled = std::make_shared<Compiled>();
-    compiled->Code = pcre2_compile(reinterpret_cast<PCRE2_SPTR>(pattern.data()), pattern.size(), flags, &error,
-                                   &offset, nullptr);
+    compiled->Code =
+        pcre2_compile(reinterpret_cast<PCRE2_SPTR>(pattern.data()), pattern.size(), flags, &error, &offset, nullptr);
     if (!compiled->Code)
         throw engine::ArgumentException("Invalid regular expression '" + _pattern + "' at offset " +
                                             std::to_string(offset) + ": " + Pcre2Message(error),
@@ -185,10 +185,10 @@ void Expand(std::string_view replacement, const RegexMatch& m, std::string& out)
                 continue;
             }
             std::string_view name = replacement.substr(i + 2, close - i - 2);
-            bool numeric = !name.empty() && name.size() <= 9 &&
-                           name.find_first_not_of("0123456789") == std::string_view::npos;
-            out += numeric ? m.Group(static_cast<std::size_t>(std::stoul(std::string(name)))).Value
-                           : m.Group(name).Value;
+            bool numeric =
+                !name.empty() && name.size() <= 9 && name.find_first_not_of("0123456789") == std::string_view::npos;
+            out +=
+                numeric ? m.Group(static_cast<std::size_t>(std::stoul(std::string(name)))).Value : m.Group(name).Value;
             i = close;
         } else {
             out += c;

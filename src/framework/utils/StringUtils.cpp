@@ -1,8 +1,8 @@
 #include "framework/utils/StringUtils.h"
 
+#include <fmt/format.h>
 #include <charconv>
 #include <cmath>
-#include <fmt/format.h>
 
 #include "engine/core/Exceptions.h"
 #include "framework/utils/NumberText.h"
@@ -128,8 +128,7 @@ std::string StringUtils::CurrencyFormat(std::string_view input) {
     if (!TryParseNumber(input, x))
         throw engine::FormatException("The amount '" + std::string(input) + "' is not a decimal number.");
     auto point = input.find('.');
-    if (x != 0 && point == std::string_view::npos)
-        return NumberFormat(x, 2147483647, 0, true, true, true);
+    if (x != 0 && point == std::string_view::npos) return NumberFormat(x, 2147483647, 0, true, true, true);
     if (point != std::string_view::npos && point < 4) return std::string(input);
 
     std::string_view whole = input.substr(0, point);

@@ -7,9 +7,7 @@
 
 namespace bexmoor {
 
-class PointerListener : public engine::Component,
-                        public engine::IPointerDownHandler,
-                        public engine::IPointerUpHandler {
+class PointerListener : public engine::Component, public engine::IPointerDownHandler, public engine::IPointerUpHandler {
 public:
     engine::Event<const engine::PointerEventData&> PointerDown;
     engine::Event<const engine::PointerEventData&> PointerUp;

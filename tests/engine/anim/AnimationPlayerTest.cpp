@@ -22,7 +22,9 @@ protected:
     AnimationPlayerTest() {
         engine::AnimationSystem::Install(world.Engine());
         auto highlight = std::make_shared<AnimationClip>("SkinsUI_Highlight");
-        highlight->AddScaleKey("", 0.f, {1, 1, 1}).AddScaleKey("", 0.08f, {1.2f, 1.2f, 1}).AddScaleKey("", 0.16f, {1, 1, 1});
+        highlight->AddScaleKey("", 0.f, {1, 1, 1})
+            .AddScaleKey("", 0.08f, {1.2f, 1.2f, 1})
+            .AddScaleKey("", 0.16f, {1, 1, 1});
         highlight->AddFloatKey("glow", 0.f, 0.f).AddFloatKey("glow", 0.08f, 1.f).AddFloatKey("glow", 0.16f, 0.f);
         auto idle = std::make_shared<AnimationClip>("Default", engine::WrapMode::ClampForever);
         idle->AddScaleKey("", 0.f, {1, 1, 1});

@@ -19,7 +19,9 @@ using engine::Transition;
 
 std::shared_ptr<AnimationClip> Bob() {
     auto clip = std::make_shared<AnimationClip>("Idle", engine::WrapMode::Loop);
-    clip->AddPositionKey("body", 0.f, {0, 0, 0}).AddPositionKey("body", 0.5f, {0, 1, 0}).AddPositionKey("body", 1.f, {0, 0, 0});
+    clip->AddPositionKey("body", 0.f, {0, 0, 0})
+        .AddPositionKey("body", 0.5f, {0, 1, 0})
+        .AddPositionKey("body", 1.f, {0, 0, 0});
     return clip;
 }
 
@@ -35,8 +37,9 @@ std::shared_ptr<const AnimatorController> Breakable() {
     c->AddState("Idle", Bob());
     for (int i = 0; i < 4; ++i) {
         const std::string name = "Break" + std::to_string(i);
-        c->AddTrigger(name).AddState(name, Fall(i)).AddTransition(AnimatorController::AnyState, name,
-                                                                   Transition().OnTrigger(name));
+        c->AddTrigger(name)
+            .AddState(name, Fall(i))
+            .AddTransition(AnimatorController::AnyState, name, Transition().OnTrigger(name));
     }
     return c;
 }

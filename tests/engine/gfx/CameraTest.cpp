@@ -2,9 +2,9 @@
 
 #include <gtest/gtest.h>
 
-#include "support/TestWorld.h"
 #include "engine/core/GameObject.h"
 #include "engine/gfx/Screen.h"
+#include "support/TestWorld.h"
 
 namespace {
 

@@ -47,13 +47,14 @@ TEST(CameraViewport, CentreOfTheViewportLooksAlongForwardAndAspectIsTheViewports
         float Aspect;  // on a 400 x 800 screen
     };
     const Case cases[] = {
-        {{0.5f, 0.5f, 0.5f, 0.5f}, 0.5f},       // bottom-right quarter: the screen's shape
-        {{0.f, 0.f, 1.f, 0.25f}, 2.f},          // a band across the top
+        {{0.5f, 0.5f, 0.5f, 0.5f}, 0.5f},  // bottom-right quarter: the screen's shape
+        {{0.f, 0.f, 1.f, 0.25f}, 2.f},     // a band across the top
         {{0.6f, 0.75f, 0.35f, 0.15f}, 140.f / 120.f},
         {{-0.25f, 0.8f, 0.5f, 0.4f}, 200.f / 320.f},  // reaching past the left and bottom edges
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.Viewport.X << ", " << c.Viewport.Y << ", " << c.Viewport.Width << ", " << c.Viewport.Height);
+        SCOPED_TRACE(testing::Message() << c.Viewport.X << ", " << c.Viewport.Y << ", " << c.Viewport.Width << ", "
+                                        << c.Viewport.Height);
         ViewportWorld w(400, 800);
         w.Cam->SetViewport(c.Viewport);
         EXPECT_NEAR(w.Cam->Aspect(), c.Aspect, 1e-5f);

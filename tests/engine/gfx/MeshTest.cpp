@@ -4,10 +4,10 @@
 #include <map>
 #include <tuple>
 
+#include <glm/gtc/matrix_transform.hpp>
 #include "engine/core/Exceptions.h"
 #include "engine/gfx/Mesh.h"
 #include "engine/gfx/ProceduralMeshes.h"
-#include <glm/gtc/matrix_transform.hpp>
 
 namespace {
 
@@ -36,8 +36,9 @@ std::vector<int> Weld(const Mesh& mesh) {
     for (const auto& [edge, count] : edges) {
         auto back = edges.find({edge.second, edge.first});
         if (count != 1 || back == edges.end() || back->second != 1)
-            return ::testing::AssertionFailure() << mesh.Name << ": edge " << edge.first << "-" << edge.second << " used " << count
-                                                 << " times, opposite " << (back == edges.end() ? 0 : back->second);
+            return ::testing::AssertionFailure()
+                   << mesh.Name << ": edge " << edge.first << "-" << edge.second << " used " << count
+                   << " times, opposite " << (back == edges.end() ? 0 : back->second);
     }
     return ::testing::AssertionSuccess();
 }
@@ -67,10 +68,14 @@ void ExpectNormalsAlongFaces(const Mesh& mesh) {
 
 TEST(ProceduralMeshes, HelloEverySolidIsClosedWithOutwardNormals) {
     auto tank = ProceduralMeshes::Tank();
-    std::vector<std::shared_ptr<Mesh>> solids = {ProceduralMeshes::Box({1, 2, 3}), ProceduralMeshes::Crate(1.f),
-                                                 ProceduralMeshes::Barrel(),       ProceduralMeshes::Ramp(),
-                                                 tank.Track,                       tank.Turret,
-                                                 tank.Hull,                        tank.Barrel};
+    std::vector<std::shared_ptr<Mesh>> solids = {ProceduralMeshes::Box({1, 2, 3}),
+                                                 ProceduralMeshes::Crate(1.f),
+                                                 ProceduralMeshes::Barrel(),
+                                                 ProceduralMeshes::Ramp(),
+                                                 tank.Track,
+                                                 tank.Turret,
+                                                 tank.Hull,
+                                                 tank.Barrel};
     for (std::size_t i = 0; i < solids.size(); ++i) {
         const auto& m = solids[i];
         EXPECT_TRUE(IsClosed(*m));
@@ -106,7 +111,8 @@ TEST(ProceduralMeshes, GroundPlaneFacesUpWithUvsFromTheNegativeCorner) {
     }
     const auto& v = ground->Vertices();
     const auto& t = ground->Triangles();
-    for (std::size_t i = 0; i < t.size(); i += 3) EXPECT_GT(glm::cross(v[t[i + 1]] - v[t[i]], v[t[i + 2]] - v[t[i]]).y, 0.f);
+    for (std::size_t i = 0; i < t.size(); i += 3)
+        EXPECT_GT(glm::cross(v[t[i + 1]] - v[t[i]], v[t[i + 2]] - v[t[i]]).y, 0.f);
 }
 
 TEST(Mesh, GeometryIsValidatedAndAppendFlipsMirroredParts) {

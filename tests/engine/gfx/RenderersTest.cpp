@@ -44,7 +44,8 @@ TEST_F(Scene3D, HelloSkinnedMeshBlendsShapesByWeight) {
     EXPECT_EQ(smr->GetBlendShapeWeight(2), 100.f);
     const Mesh& baked = smr->BakedMesh();
     for (std::size_t i = 0; i < mesh->VertexCount(); i += 7) {
-        glm::vec3 expected = mesh->Vertices()[i] + 0.5f * mesh->GetBlendShape(1).DeltaVertices[i] + mesh->GetBlendShape(2).DeltaVertices[i];
+        glm::vec3 expected = mesh->Vertices()[i] + 0.5f * mesh->GetBlendShape(1).DeltaVertices[i] +
+                             mesh->GetBlendShape(2).DeltaVertices[i];
         EXPECT_NEAR(glm::distance(baked.Vertices()[i], expected), 0.f, 1e-5f);
     }
     std::uint64_t version = baked.Version();

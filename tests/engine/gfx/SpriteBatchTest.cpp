@@ -64,10 +64,14 @@ TEST(SpriteBatch, TextMeasuresWrapsAndAligns) {
     EXPECT_GT(wide, font->MeasureWidth("iiii", 20));
     EXPECT_NEAR(font->MeasureWidth("WWWW", 40), wide * 2.f, wide * 0.05f);
     // UTF-8 text with a glyph outside Latin-1 draws one quad per visible glyph.
-    batch.DrawTextLine(*font, "Coins \xE2\x82\xAC" "5", {0, 20}, 20, Color::White());
+    batch.DrawTextLine(*font,
+                       "Coins \xE2\x82\xAC"
+                       "5",
+                       {0, 20}, 20, Color::White());
     EXPECT_EQ(batch.QuadCount(), 7u);
 
-    auto lines = SpriteBatch::LayoutLines(*font, "one two three\nfour", font->MeasureWidth("one two", 20) + 1, 20, true);
+    auto lines =
+        SpriteBatch::LayoutLines(*font, "one two three\nfour", font->MeasureWidth("one two", 20) + 1, 20, true);
     ASSERT_EQ(lines.size(), 3u);
     EXPECT_EQ(lines[0], "one two");
     EXPECT_EQ(lines[1], "three");

@@ -13,7 +13,8 @@ using engine::Texture2D;
 
 TEST(Texture2D, HelloBlocksAreBottomUpAndApplyRecordsTheChangedRectangle) {
     Texture2D tex(8, 4, Color::Black());
-    std::vector<Color> block = {Color::Red(), Color::Green(), Color::Blue(), Color::White(), Color::Red(), Color::Green()};
+    std::vector<Color> block = {Color::Red(),   Color::Green(), Color::Blue(),
+                                Color::White(), Color::Red(),   Color::Green()};
     tex.SetPixels(2, 1, 3, 2, block);
     // Row by row from the bottom: (2,1) is the first colour, (2,2) the fourth.
     EXPECT_EQ(tex.GetPixel(2, 1), Color::Red());
@@ -41,7 +42,9 @@ TEST(Texture2D, HelloBlocksAreBottomUpAndApplyRecordsTheChangedRectangle) {
 
 TEST(Texture2D, BlocksOutsideTheTextureOrOfTheWrongSizeAreRefused) {
     Texture2D tex(4, 4);
-    struct Case { int x, y, w, h; };
+    struct Case {
+        int x, y, w, h;
+    };
     for (Case c : {Case{-1, 0, 1, 1}, Case{0, -1, 1, 1}, Case{3, 0, 2, 1}, Case{0, 3, 1, 2}, Case{0, 0, -1, 1}}) {
         EXPECT_THROW(tex.GetPixels(c.x, c.y, c.w, c.h), engine::ArgumentException) << c.x << "," << c.y;
         EXPECT_THROW(tex.SetPixels(c.x, c.y, c.w, c.h, std::vector<Color>(4)), engine::ArgumentException);
@@ -53,8 +56,8 @@ TEST(Texture2D, BlocksOutsideTheTextureOrOfTheWrongSizeAreRefused) {
 
 TEST(Texture2D, PngRoundTripKeepsOrientationAndBadBytesAreRefused) {
     Texture2D tex(3, 2, Color::Clear());
-    tex.SetPixel(0, 0, Color::Red());              // bottom-left
-    tex.SetPixel(2, 1, Color(0, 0, 1, 0.5f));      // top-right, half transparent
+    tex.SetPixel(0, 0, Color::Red());          // bottom-left
+    tex.SetPixel(2, 1, Color(0, 0, 1, 0.5f));  // top-right, half transparent
     auto png = tex.EncodeToPNG();
     ASSERT_GT(png.size(), 8u);
     EXPECT_EQ(png[1], 'P');

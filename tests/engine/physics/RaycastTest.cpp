@@ -44,7 +44,8 @@ TEST(Raycast, ADownwardRayReturnsTheTextureCoordinateOfATexturedPlane) {
         ground->GetTransform().SetLocalScale(c.scale);
         ground->AddComponent<MeshCollider>(CollisionMesh::Plane(10.f, 4));
 
-        auto hit = PhysicsWorld::Of(world.Engine()).Raycast(c.rayOrigin, {0, -1, 0}, 10.f, LayerMask{Layers::GetMask({"Ground"})});
+        auto hit = PhysicsWorld::Of(world.Engine())
+                       .Raycast(c.rayOrigin, {0, -1, 0}, 10.f, LayerMask{Layers::GetMask({"Ground"})});
         ASSERT_TRUE(hit);
         EXPECT_NEAR(hit->TextureCoord.x, c.expectedUv.x, 1e-4f);
         EXPECT_NEAR(hit->TextureCoord.y, c.expectedUv.y, 1e-4f);
@@ -71,7 +72,10 @@ TEST(Raycast, MasksDistanceAndTriggersDecideWhatARaySees) {
     const glm::vec3 origin{0.f, 5.f, 0.f}, down{0.f, -1.f, 0.f};
 
     EXPECT_EQ(physics.Raycast(origin, down)->GameObject(), zone);
-    EXPECT_EQ(physics.Raycast(origin, down, PhysicsWorld::Infinity, LayerMask::Everything(), QueryTriggerInteraction::Ignore)->GameObject(), crate);
+    EXPECT_EQ(
+        physics.Raycast(origin, down, PhysicsWorld::Infinity, LayerMask::Everything(), QueryTriggerInteraction::Ignore)
+            ->GameObject(),
+        crate);
     auto onGround = physics.Raycast(origin, down, 10.f, LayerMask{Layers::GetMask({"Ground"})});
     ASSERT_TRUE(onGround);
     EXPECT_EQ(onGround->GameObject(), ground);  // the crate and the zone are not on the Ground layer

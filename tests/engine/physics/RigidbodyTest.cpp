@@ -70,7 +70,8 @@ TEST(Rigidbody, MoveRotationTurnsABodyWhoseRotationIsFrozenAndVelocityFollowsThe
     GameObject* tank = world.Engine().CreateGameObject("tank");
     tank->GetTransform().SetPosition({0.f, 0.5f, 0.f});
     tank->AddComponent<BoxCollider>();
-    tank->AddComponent<Rigidbody>()->SetConstraints(RigidbodyConstraints::FreezePositionY | RigidbodyConstraints::FreezeRotation);
+    tank->AddComponent<Rigidbody>()->SetConstraints(RigidbodyConstraints::FreezePositionY |
+                                                    RigidbodyConstraints::FreezeRotation);
     auto* steer = tank->AddComponent<Steer>();
     steer->DegreesPerSecond = 90.f;
     steer->Speed = 2.f;
@@ -141,7 +142,8 @@ TEST(Rigidbody, ChildCollidersFormOneBodyAndContactsNameTheColliderThatTouched) 
     EXPECT_EQ(left->GetComponent<Collider>()->AttachedRigidbody(), body);
 
     // A ray down the right side finds the capsule, not the ball.
-    auto hit = PhysicsWorld::Of(world.Engine()).Raycast(right->GetTransform().Position() + glm::vec3(0, 3, 0), {0, -1, 0});
+    auto hit =
+        PhysicsWorld::Of(world.Engine()).Raycast(right->GetTransform().Position() + glm::vec3(0, 3, 0), {0, -1, 0});
     ASSERT_TRUE(hit);
     EXPECT_EQ(hit->GameObject(), right);
     EXPECT_EQ(hit->Rigidbody(), body);

@@ -62,8 +62,7 @@ TEST(Application, WithoutAMachineIdARandomIdentifierIsMadeOnceAndKept) {
     std::string first = Application(Opts(dir.Path(), dir / "none")).DeviceUniqueIdentifier();
     std::string second = Application(Opts(dir.Path(), dir / "none")).DeviceUniqueIdentifier();
     bextest::TempDir otherInstall;
-    std::string other =
-        Application(Opts(otherInstall.Path(), dir / "none")).DeviceUniqueIdentifier();
+    std::string other = Application(Opts(otherInstall.Path(), dir / "none")).DeviceUniqueIdentifier();
     EXPECT_EQ(first.size(), 32u);
     EXPECT_EQ(first, second);
     EXPECT_NE(first, other);

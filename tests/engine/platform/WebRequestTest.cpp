@@ -124,7 +124,8 @@ TEST_F(WebRequestTest, ErrorStatusesCompleteWithStatusLineAsError) {
 
 TEST_F(WebRequestTest, TransportFailuresGiveStatusZeroAndErrorText) {
     server.On("GET", "/drop", {.Body = "never sent", .DropConnection = true});
-    auto refused = WebRequest::Create("http://127.0.0.1:" + std::to_string(bextest::LoopbackServer::UnusedPort()) + "/");
+    auto refused =
+        WebRequest::Create("http://127.0.0.1:" + std::to_string(bextest::LoopbackServer::UnusedPort()) + "/");
     auto dropped = WebRequest::Create(server.Url("/drop"));
     dropped->SetDownloadToMemory();
     auto badScheme = WebRequest::Create("file:///etc/passwd");

@@ -34,8 +34,8 @@ const Color Sky = Color::FromHex(0x8FC3E8);
 const Color SideBackground = Color::FromHex(0x402050);
 const Color Block = Color::FromHex(0xD02020);
 
-RectTransform* Box(GameObject& parent, const std::string& name, glm::vec2 anchorMin, glm::vec2 anchorMax, glm::vec2 size,
-                   Color color) {
+RectTransform* Box(GameObject& parent, const std::string& name, glm::vec2 anchorMin, glm::vec2 anchorMax,
+                   glm::vec2 size, Color color) {
     auto* rt = static_cast<RectTransform*>(&parent.CreateChild<RectTransform>(name)->GetTransform());
     rt->SetAnchors(anchorMin, anchorMax);
     rt->SetPivot({0, 0});
@@ -141,7 +141,8 @@ TEST(CameraViewportPicture, SideCameraDrawsInsideTheFramedPanelOverTheMainView) 
     EXPECT_EQ(renderer.LastFrame().Cameras, 2);
     auto frame = renderer.ReadPixels(drawable);
     auto png = frame->EncodeToPNG();
-    std::ofstream("camera_viewport.png", std::ios::binary).write(reinterpret_cast<const char*>(png.data()), std::streamsize(png.size()));
+    std::ofstream("camera_viewport.png", std::ios::binary)
+        .write(reinterpret_cast<const char*>(png.data()), std::streamsize(png.size()));
     // Screen pixels, y down.
     auto at = [&](int x, int y) { return frame->GetPixel(x, drawable.y - 1 - y); };
 

@@ -41,7 +41,8 @@ std::unique_ptr<Window> OpenOffscreen(int w, int h) {
 void BuildFixedScene(Engine& engine) {
     auto checker = Texture2D::Create(8, 8);
     for (int y = 0; y < 8; ++y)
-        for (int x = 0; x < 8; ++x) checker->SetPixel(x, y, (x + y) % 2 ? Color(0.45f, 0.6f, 0.3f) : Color(0.5f, 0.66f, 0.35f));
+        for (int x = 0; x < 8; ++x)
+            checker->SetPixel(x, y, (x + y) % 2 ? Color(0.45f, 0.6f, 0.3f) : Color(0.5f, 0.66f, 0.35f));
     checker->SetFilter(FilterMode::Point);
     checker->Apply();
     auto groundMat = Material::Create("ground", Color::White(), checker);
@@ -50,7 +51,8 @@ void BuildFixedScene(Engine& engine) {
     auto* crate = engine.CreateGameObject("crate");
     crate->GetTransform().SetPosition({-1.2f, 0, 0});
     crate->GetTransform().SetEulerAngles({0, 25, 0});
-    crate->AddComponent<MeshRenderer>(ProceduralMeshes::Crate(1.2f), Material::Create("wood", Color::FromHex(0xC8903E)));
+    crate->AddComponent<MeshRenderer>(ProceduralMeshes::Crate(1.2f),
+                                      Material::Create("wood", Color::FromHex(0xC8903E)));
     auto* barrel = engine.CreateGameObject("barrel");
     barrel->GetTransform().SetPosition({1.2f, 0, 0.5f});
     barrel->AddComponent<MeshRenderer>(ProceduralMeshes::Barrel(), Material::Create("red", Color::FromHex(0xC0392B)));
@@ -88,7 +90,8 @@ TEST(RendererPicture, FixedSceneMatchesTheReference) {
     const auto reference = ReferenceDir / "fixed_scene.png";
     if (std::getenv("BEXMOOR_UPDATE_PICTURES")) {
         auto png = picture->EncodeToPNG();
-        std::ofstream(reference, std::ios::binary).write(reinterpret_cast<const char*>(png.data()), std::streamsize(png.size()));
+        std::ofstream(reference, std::ios::binary)
+            .write(reinterpret_cast<const char*>(png.data()), std::streamsize(png.size()));
         GTEST_SKIP() << "reference rewritten: " << reference;
     }
     auto expected = Texture2D::FromFile(reference);
@@ -108,9 +111,10 @@ TEST(RendererPicture, FixedSceneMatchesTheReference) {
     if (HasFailure() || off > a.size() / 200 || total / double(a.size()) > 1.5) {
         auto png = picture->EncodeToPNG();
         auto actualPath = std::filesystem::temp_directory_path() / "fixed_scene.actual.png";
-        std::ofstream(actualPath, std::ios::binary).write(reinterpret_cast<const char*>(png.data()), std::streamsize(png.size()));
-        ADD_FAILURE() << off << " pixels differ clearly, mean difference " << total / double(a.size()) << "; actual picture in "
-                      << actualPath;
+        std::ofstream(actualPath, std::ios::binary)
+            .write(reinterpret_cast<const char*>(png.data()), std::streamsize(png.size()));
+        ADD_FAILURE() << off << " pixels differ clearly, mean difference " << total / double(a.size())
+                      << "; actual picture in " << actualPath;
     }
 }
 

@@ -99,11 +99,11 @@ TEST_F(PathTweenTest, CompletingADriveReportsTheWaypointsNotReachedSoTheGaugeEmp
     std::vector<int> reached;
     float percent = 0.f;
     const int count = 3;
-    engine::Tween drive = Drive(tank->GetTransform(), {{0, 0, 0}, {0, 0, 10}, {0, 0, 20}}, 5.f)
-                              .OnWaypointChange([&](int i) {
-                                  reached.push_back(i);
-                                  percent = float(i + 1) / float(count);
-                              });
+    engine::Tween drive =
+        Drive(tank->GetTransform(), {{0, 0, 0}, {0, 0, 10}, {0, 0, 20}}, 5.f).OnWaypointChange([&](int i) {
+            reached.push_back(i);
+            percent = float(i + 1) / float(count);
+        });
     world.Step(1);
     // The first waypoint is the start position: reached on the first frame.
     EXPECT_EQ(reached, (std::vector<int>{0}));
@@ -115,9 +115,10 @@ TEST_F(PathTweenTest, CompletingADriveReportsTheWaypointsNotReachedSoTheGaugeEmp
 
 TEST_F(PathTweenTest, DestroyingTheObjectEndsTheDriveWithoutCompletion) {
     bool completed = false, killed = false;
-    engine::Tween drive = Drive(tank->GetTransform(), {{0, 0, 10}}, 5.f)
-                              .OnComplete([&] { completed = true; })
-                              .OnKill([&] { killed = true; });
+    engine::Tween drive =
+        Drive(tank->GetTransform(), {{0, 0, 10}}, 5.f).OnComplete([&] { completed = true; }).OnKill([&] {
+            killed = true;
+        });
     world.Step(10);
     world.Engine().Destroy(tank);
     world.Step(200);
@@ -133,12 +134,13 @@ TEST_F(PathTweenTest, LoopsRestartYoyoAndIncrement) {
         float ExpectedZAfterTwoLoops;
         std::vector<int> Waypoints;
     };
-    for (const Case& c : {Case{engine::LoopType::Restart, 10.f, {0, 1, 0, 1}},
-                          Case{engine::LoopType::Yoyo, 0.f, {0, 1, 0}},
-                          Case{engine::LoopType::Incremental, 20.f, {0, 1, 0, 1}}}) {
+    for (const Case& c :
+         {Case{engine::LoopType::Restart, 10.f, {0, 1, 0, 1}}, Case{engine::LoopType::Yoyo, 0.f, {0, 1, 0}},
+          Case{engine::LoopType::Incremental, 20.f, {0, 1, 0, 1}}}) {
         auto* o = world.Engine().CreateGameObject("looper");
         std::vector<int> reached;
-        Tweens::Path(o->GetTransform(), {{0, 0, 5}, {0, 0, 10}}, 1.f, engine::PathOptions().SetType(engine::PathType::Linear))
+        Tweens::Path(o->GetTransform(), {{0, 0, 5}, {0, 0, 10}}, 1.f,
+                     engine::PathOptions().SetType(engine::PathType::Linear))
             .SetEase(Ease::Linear)
             .SetLoops(2, c.Type)
             .OnWaypointChange([&](int i) { reached.push_back(i); });
@@ -151,8 +153,10 @@ TEST_F(PathTweenTest, LoopsRestartYoyoAndIncrement) {
 TEST_F(PathTweenTest, MisuseIsRefusedWithAReason) {
     auto& t = tank->GetTransform();
     EXPECT_THROW(Tweens::Path(t, {}, 1.f), engine::ArgumentException);
-    EXPECT_THROW(Tweens::Path(t, {{1, 0, 0}}, 1.f, engine::PathOptions().SetResolution(0)), engine::ArgumentOutOfRangeException);
-    EXPECT_THROW(Tweens::Path(t, {{1, 0, 0}}, 1.f, engine::PathOptions().SetLookAhead(1.5f)), engine::ArgumentOutOfRangeException);
+    EXPECT_THROW(Tweens::Path(t, {{1, 0, 0}}, 1.f, engine::PathOptions().SetResolution(0)),
+                 engine::ArgumentOutOfRangeException);
+    EXPECT_THROW(Tweens::Path(t, {{1, 0, 0}}, 1.f, engine::PathOptions().SetLookAhead(1.5f)),
+                 engine::ArgumentOutOfRangeException);
     EXPECT_THROW(Tweens::Path(t, {{1, 0, 0}}, 0.f).SetSpeedBased(), engine::ArgumentOutOfRangeException);
     EXPECT_THROW(Tweens::Value(0.f, 1.f, 1.f, [](float) {}).OnWaypointChange([](int) {}),
                  engine::InvalidOperationException);

@@ -27,8 +27,8 @@ protected:
 };
 
 TEST_F(ShakeTweenTest, LoopsUntilKilledAndCompletingReturnsToRest) {
-    engine::Tween shake =
-        Tweens::ShakePosition(strobe->GetTransform(), 5.f, 20.f, 10, 90.f, false, true).SetLoops(-1, engine::LoopType::Incremental);
+    engine::Tween shake = Tweens::ShakePosition(strobe->GetTransform(), 5.f, 20.f, 10, 90.f, false, true)
+                              .SetLoops(-1, engine::LoopType::Incremental);
     float farthest = 0.f, farthestLate = 0.f;
     for (int frame = 0; frame < 60 * 12; ++frame) {
         world.Step(1);
@@ -54,7 +54,8 @@ TEST_F(ShakeTweenTest, LoopsUntilKilledAndCompletingReturnsToRest) {
 }
 
 TEST_F(ShakeTweenTest, KillStopsWhereItStandsAndSnappingKeepsWholeUnits) {
-    engine::Tween shake = Tweens::ShakePosition(strobe->GetTransform(), 1.f, glm::vec3(5.f, 5.f, 0.f), 10, 45.f, true, false);
+    engine::Tween shake =
+        Tweens::ShakePosition(strobe->GetTransform(), 1.f, glm::vec3(5.f, 5.f, 0.f), 10, 45.f, true, false);
     world.Step(7);
     glm::vec3 p = strobe->GetTransform().LocalPosition();
     EXPECT_EQ(p, glm::round(p));

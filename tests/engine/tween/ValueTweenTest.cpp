@@ -33,10 +33,10 @@ protected:
 
 TEST_F(ValueTweenTest, KilledHalfwayKeepsItsValue) {
     bool completed = false, killed = false;
-    engine::Tween t = Tweens::Value(0.f, 10.f, 1.f, Setter())
-                          .SetEase(Ease::Linear)
-                          .OnComplete([&] { completed = true; })
-                          .OnKill([&] { killed = true; });
+    engine::Tween t =
+        Tweens::Value(0.f, 10.f, 1.f, Setter()).SetEase(Ease::Linear).OnComplete([&] { completed = true; }).OnKill([&] {
+            killed = true;
+        });
     world.StepSeconds(0.5);
     EXPECT_NEAR(value, 5.f, 1e-3f);
     t.Kill();
@@ -75,16 +75,15 @@ TEST_F(ValueTweenTest, LoopTypesTable) {
     };
     // 0 -> 10 over 1 s, linear.
     const Case cases[] = {
-        {3, LoopType::Restart, 1.5, 5.f, true},      {3, LoopType::Restart, 3.0, 10.f, false},
-        {2, LoopType::Yoyo, 1.25, 7.5f, true},       {2, LoopType::Yoyo, 2.0, 0.f, false},
-        {3, LoopType::Incremental, 2.5, 25.f, true}, {3, LoopType::Incremental, 3.0, 30.f, false},
+        {3, LoopType::Restart, 1.5, 5.f, true},         {3, LoopType::Restart, 3.0, 10.f, false},
+        {2, LoopType::Yoyo, 1.25, 7.5f, true},          {2, LoopType::Yoyo, 2.0, 0.f, false},
+        {3, LoopType::Incremental, 2.5, 25.f, true},    {3, LoopType::Incremental, 3.0, 30.f, false},
         {-1, LoopType::Incremental, 10.5, 105.f, true},
     };
     for (const Case& c : cases) {
         float v = 0.f;
-        engine::Tween t = Tweens::Value(0.f, 10.f, 1.f, [&v](float x) { v = x; })
-                              .SetEase(Ease::Linear)
-                              .SetLoops(c.Loops, c.Type);
+        engine::Tween t =
+            Tweens::Value(0.f, 10.f, 1.f, [&v](float x) { v = x; }).SetEase(Ease::Linear).SetLoops(c.Loops, c.Type);
         world.StepSeconds(c.Seconds);
         EXPECT_NEAR(v, c.Expected, 1e-2f) << c.Loops << " loops, type " << int(c.Type) << ", " << c.Seconds << " s";
         EXPECT_EQ(t.IsActive(), c.Active) << c.Loops << " loops, type " << int(c.Type);
@@ -103,7 +102,8 @@ TEST_F(ValueTweenTest, ScaledAndUnscaledClocks) {
     world.Engine().GetTime().SetTimeScale(0.5f);
     float scaled = 0.f, unscaled = 0.f;
     Tweens::Value(0.f, 1.f, 1.f, [&](float v) { scaled = v; }).SetEase(Ease::Linear);
-    engine::Tween u = Tweens::Value(0.f, 1.f, 1.f, [&](float v) { unscaled = v; }).SetEase(Ease::Linear).SetUpdate(true);
+    engine::Tween u =
+        Tweens::Value(0.f, 1.f, 1.f, [&](float v) { unscaled = v; }).SetEase(Ease::Linear).SetUpdate(true);
     world.StepSeconds(1.0);
     EXPECT_NEAR(scaled, 0.5f, 1e-3f);
     EXPECT_FLOAT_EQ(unscaled, 1.f);
@@ -138,7 +138,8 @@ TEST_F(ValueTweenTest, IntegerColourFadeAndAnchoredPosition) {
     engine::Color faded = engine::Color::Red();
     Tweens::Fade([&] { return faded; }, [&](engine::Color c) { faded = c; }, 0.f, 1.f).SetEase(Ease::Linear);
     glm::vec2 anchored{40.f, -1080.f};
-    engine::Tween slide = Tweens::AnchorPos([&] { return anchored; }, [&](glm::vec2 p) { anchored = p; }, {40.f, 0.f}, 0.5f);
+    engine::Tween slide =
+        Tweens::AnchorPos([&] { return anchored; }, [&](glm::vec2 p) { anchored = p; }, {40.f, 0.f}, 0.5f);
 
     world.StepSeconds(0.5);
     EXPECT_NEAR(colour.R, 0.5f, 1e-3f);

@@ -49,7 +49,7 @@ TEST(Button, AClickNeedsPressAndReleaseOnTheSameButton) {
     EXPECT_EQ(b.PlayClicks, 1);
     b.Tap(b.PlayAt + glm::vec2(100, 20), b.PlayAt + glm::vec2(100, 20));  // on the label area edge
     EXPECT_EQ(b.PlayClicks, 2);
-    b.Tap(b.PlayAt, b.ShopAt);  // pressed on one, released on the other
+    b.Tap(b.PlayAt, b.ShopAt);    // pressed on one, released on the other
     b.Tap(b.ShopAt, {540, 100});  // pressed on a button, released off it
     EXPECT_EQ(b.PlayClicks, 2);
     EXPECT_EQ(b.ShopClicks, 0);

@@ -2,8 +2,8 @@
 // immediate-mode pass, in order, with group opacity and button tints applied.
 #include <gtest/gtest.h>
 
-#include "UiTestSupport.h"
 #include <nlohmann/json.hpp>
+#include "UiTestSupport.h"
 
 #include "engine/gfx/SpriteBatch.h"
 #include "engine/platform/Resources.h"
@@ -124,10 +124,11 @@ TEST(UiDrawing, TheImmediateModePassDrawsAfterTheCanvasesForActiveDrawersOnly) {
 TEST(SpriteSet, TheGamesSetHasEverySpriteTheScreensUse) {
     Resources resources(Resources::DefaultRoots());
     SpriteSet set = SpriteSet::LoadFromResources(resources);
-    for (const char* name : {"button_green", "button_blue", "button_orange", "button_grey", "panel", "panel_dark",
-                             "star_lit", "star_dark", "coin", "key", "key_empty", "chest_closed", "chest_coins",
-                             "chest_skin", "fuel_full", "fuel_preview", "fuel_used", "joystick_base", "joystick_knob",
-                             "gift", "lock", "icon_close"})
+    for (const char* name :
+         {"button_green",  "button_blue", "button_orange", "button_grey",  "panel",     "panel_dark",
+          "star_lit",      "star_dark",   "coin",          "key",          "key_empty", "chest_closed",
+          "chest_coins",   "chest_skin",  "fuel_full",     "fuel_preview", "fuel_used", "joystick_base",
+          "joystick_knob", "gift",        "lock",          "icon_close"})
         EXPECT_TRUE(set.Get(name)) << name;
     // Panels and buttons are nine-sliced; icons are not.
     EXPECT_FALSE(set.Get("panel")->Border().IsZero());
@@ -137,9 +138,7 @@ TEST(SpriteSet, TheGamesSetHasEverySpriteTheScreensUse) {
     EXPECT_FALSE(set.Get("no_such_sprite"));
 }
 
-TEST(SpriteSet, AMissingFolderGivesAnEmptySet) {
-    EXPECT_EQ(SpriteSet::Load("/nonexistent/sprites").Size(), 0u);
-}
+TEST(SpriteSet, AMissingFolderGivesAnEmptySet) { EXPECT_EQ(SpriteSet::Load("/nonexistent/sprites").Size(), 0u); }
 
 }  // namespace
 

@@ -25,9 +25,9 @@ TEST(UiRaycaster, PicksTheTopmostGraphicThatTakesRayCasts) {
     label->RaycastTarget = false;
     glm::vec2 centre{540, 960};
 
-    EXPECT_EQ(HitAt(ui, centre), &front->GetGameObject());               // drawn later = on top
+    EXPECT_EQ(HitAt(ui, centre), &front->GetGameObject());  // drawn later = on top
     EXPECT_EQ(HitAt(ui, centre + glm::vec2(200, 0)), &back->GetGameObject());
-    EXPECT_EQ(HitAt(ui, {10, 10}), nullptr);                             // nothing there
+    EXPECT_EQ(HitAt(ui, {10, 10}), nullptr);  // nothing there
 
     auto all = UiRaycaster(ui.Ui()).RaycastAll(centre);
     ASSERT_EQ(all.size(), 2u);

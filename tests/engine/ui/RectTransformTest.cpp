@@ -53,16 +53,17 @@ TEST_P(AnchorsOnScreens, CornerAndStretchedRectanglesFollowTheScreen) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Screens, AnchorsOnScreens,
-                         ::testing::Values(ScreenCase{1080, 1920, 0, 1.f},         // the reference itself
-                                           ScreenCase{540, 960, 0, 0.5f},          // half size
-                                           ScreenCase{1440, 2560, 1, 4.f / 3.f},   // taller phone, match height
-                                           ScreenCase{720, 1920, 0, 2.f / 3.f},    // narrow, match width
-                                           ScreenCase{720, 1920, 1, 1.f},          // narrow, match height
-                                           ScreenCase{1920, 1080, 1, 0.5625f}));   // landscape, match height
+                         ::testing::Values(ScreenCase{1080, 1920, 0, 1.f},        // the reference itself
+                                           ScreenCase{540, 960, 0, 0.5f},         // half size
+                                           ScreenCase{1440, 2560, 1, 4.f / 3.f},  // taller phone, match height
+                                           ScreenCase{720, 1920, 0, 2.f / 3.f},   // narrow, match width
+                                           ScreenCase{720, 1920, 1, 1.f},         // narrow, match height
+                                           ScreenCase{1920, 1080, 1, 0.5625f}));  // landscape, match height
 
 TEST(CanvasScaler, MatchingTheWidthGivesReferenceWidthOverScreenWidthUnitsPerPixel) {
     CanvasScaler scaler;  // reference 1080 x 1920, match width
-    for (glm::vec2 screen : {glm::vec2(1080, 1920), glm::vec2(720, 1280), glm::vec2(1242, 2688), glm::vec2(2160, 1080)}) {
+    for (glm::vec2 screen :
+         {glm::vec2(1080, 1920), glm::vec2(720, 1280), glm::vec2(1242, 2688), glm::vec2(2160, 1080)}) {
         float unitsPerPixel = 1.f / scaler.ComputeScaleFactor(screen);
         EXPECT_NEAR(unitsPerPixel, 1080.f / screen.x, 1e-5f) << screen.x << " x " << screen.y;
     }

@@ -3,7 +3,6 @@
 // build canvases and widgets in a few lines.
 #include <string>
 
-#include "support/TestWorld.h"
 #include "engine/core/GameObject.h"
 #include "engine/gfx/Screen.h"
 #include "engine/ui/Canvas.h"
@@ -11,6 +10,7 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/UiSystem.h"
+#include "support/TestWorld.h"
 
 namespace uitest {
 

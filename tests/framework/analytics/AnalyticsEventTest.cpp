@@ -33,11 +33,13 @@ TEST(AnalyticsEvent, HelloANewEventHoldsTypeAndVersionThenTheRequiredParameters)
     EXPECT_EQ(e.ToString(), "ValidatedAnalyticsEvent type:login;v:2;");
     e.SetRequiredParamerters("ab12", "Android", "1.2");
     EXPECT_EQ(FullKeys(e), (std::vector<std::string>{"type", "v", "project", "version/pd16", "env/pd32"}));
-    EXPECT_EQ(ErrorOf([] { ValidatedAnalyticsEvent(""); }), "Value cannot be null. (Parameter 'type can not be null or emprty!')");
+    EXPECT_EQ(ErrorOf([] { ValidatedAnalyticsEvent(""); }),
+              "Value cannot be null. (Parameter 'type can not be null or emprty!')");
 }
 
 TEST(AnalyticsEvent, ProjectNamesTakeLettersDigitsAndUnderscores) {
-    for (std::string good : {"ab12", "123", "Kavu_bexmoor", ""}) EXPECT_NO_THROW(AnalyticsValidationRules::ValidateProjectName(good)) << good;
+    for (std::string good : {"ab12", "123", "Kavu_bexmoor", ""})
+        EXPECT_NO_THROW(AnalyticsValidationRules::ValidateProjectName(good)) << good;
     for (std::string bad : {"kavu-bexmoor", "kavu bexmoor", "café"})
         EXPECT_EQ(ErrorOf([&] { AnalyticsValidationRules::ValidateProjectName(bad); }),
                   "Project name has unsupported char!!! Supported only 0-9 a-z A-Z _")
@@ -51,18 +53,17 @@ TEST(AnalyticsEvent, IntegerRangesFollowTheChosenType) {
         int Type;
         std::string Error;  // "" passes
     };
-    for (const Case& c : std::vector<Case>{
-             {255, false, 0, ""},
-             {256, false, 0, "Value 256 not unsigned int 8. Event:t parameter:k"},
-             {-128, false, 2, ""},
-             {-129, false, 2, "Value -129 not int 8. Event:t parameter:k"},
-             {65536, false, 1, "Value 65536 not unsigned int 16. Event:t parameter:k"},
-             {-32769, false, 3, "Value -32769 not int 16. Event:t parameter:k"},
-             {-1, true, 1, ""},
-             {-1, true, 0, "Value -1 not unsigned int 32. Event:t parameter:k"},
-             {4294967295LL, true, 0, ""},
-             {2147483648LL, true, 2, "Value 2147483648 not int 32. Event:t parameter:k"},
-             {INT64_MIN, true, 3, ""}}) {
+    for (const Case& c : std::vector<Case>{{255, false, 0, ""},
+                                           {256, false, 0, "Value 256 not unsigned int 8. Event:t parameter:k"},
+                                           {-128, false, 2, ""},
+                                           {-129, false, 2, "Value -129 not int 8. Event:t parameter:k"},
+                                           {65536, false, 1, "Value 65536 not unsigned int 16. Event:t parameter:k"},
+                                           {-32769, false, 3, "Value -32769 not int 16. Event:t parameter:k"},
+                                           {-1, true, 1, ""},
+                                           {-1, true, 0, "Value -1 not unsigned int 32. Event:t parameter:k"},
+                                           {4294967295LL, true, 0, ""},
+                                           {2147483648LL, true, 2, "Value 2147483648 not int 32. Event:t parameter:k"},
+                                           {INT64_MIN, true, 3, ""}}) {
         ValidatedAnalyticsEvent e("t");
         std::string error = ErrorOf([&] {
             if (c.Long)
@@ -89,15 +90,18 @@ TEST(AnalyticsEvent, TextsAreLimitedInBytes) {
               "Value too long 1000 bytes. Limit 500 bytes. EventType:t EventParameter:s Value:" + twoByte);
     e.AddStringParameter("s", twoByte, StringPostfixTypeLimit::LongString);
     EXPECT_EQ(e.EventParameters().back().GetFullKey(), "s/longs");
-    EXPECT_NE(ErrorOf([&] { e.AddStringParameter("l", std::string(10001, 'x'), StringPostfixTypeLimit::LongString); })
-                  .find("Limit 10kb."),
+    EXPECT_NE(ErrorOf([&] {
+                  e.AddStringParameter("l", std::string(10001, 'x'), StringPostfixTypeLimit::LongString);
+              }).find("Limit 10kb."),
               std::string::npos);
 
     std::vector<std::string> eleven(11, std::string(600, 'x'));
     EXPECT_EQ(ErrorOf([&] { e.AddStringArray("arr", eleven, StringArrayPostfixTypeLimit::arrpd8); }),
               "String array elements count is 11, but maximum 10. EventType:t EventParameter:arr postfix:arrpd8");
     std::vector<std::string> ten(10, std::string(501, 'y'));
-    EXPECT_NE(ErrorOf([&] { e.AddStringArray("arr", ten, StringArrayPostfixTypeLimit::arrpd8); }).find("Value too long 501 bytes"),
+    EXPECT_NE(ErrorOf([&] {
+                  e.AddStringArray("arr", ten, StringArrayPostfixTypeLimit::arrpd8);
+              }).find("Value too long 501 bytes"),
               std::string::npos);
 }
 
@@ -106,10 +110,12 @@ TEST(AnalyticsEvent, SpecialAndReservedNamesAreRefused) {
     EXPECT_EQ(ErrorOf([&] { e.AddIntParameter("Level", 1, IntPostfixTypeLimit::ui8); }),
               "Attempt to use a special event parameter Level for event t! This parameter must be added by special for "
               "this parameter function ");
-    EXPECT_EQ(ErrorOf([&] { e.AddIntParameter("Hour", 1, IntPostfixTypeLimit::ui8); }),
-              "Attempt to use a reserved event parameter Hour for event t! This field authocalculated from date parameter");
+    EXPECT_EQ(
+        ErrorOf([&] { e.AddIntParameter("Hour", 1, IntPostfixTypeLimit::ui8); }),
+        "Attempt to use a reserved event parameter Hour for event t! This field authocalculated from date parameter");
     EXPECT_EQ(ErrorOf([&] { e.AddBoolParameter("regage", true); }),
-              "Attempt to use a reserved event parameter regage for event t! This field authocalculated from regdate parameter");
+              "Attempt to use a reserved event parameter regage for event t! This field authocalculated from regdate "
+              "parameter");
     EXPECT_THROW(e.AddStringParameter("geo_city", "x", StringPostfixTypeLimit::String),
                  AnalyticsWrongUseReservedParameterNameException);
     EXPECT_EQ(AnalyticsValidationRules::SpecialParameterNames().size(), 19u);
@@ -133,8 +139,10 @@ TEST(AnalyticsEvent, SettersStoreTheirTypesAndDuplicatesNeedOverride) {
     EXPECT_EQ(ErrorOf([&] { e.SetAge(300); }), "Value 300 not unsigned int 8. Event:t parameter:age");
     EXPECT_THROW(e.SetIp("not an ip"), engine::FormatException);
     EXPECT_EQ(e.ToString(),
-              "ValidatedAnalyticsEvent type:t;v:2;uid:u1;date:1767225605;level:7;cash:12.50;flag:1;addr:::ffff:10.0.0.2;sex:2;");
-    EXPECT_EQ(FullKeys(e), (std::vector<std::string>{"type", "v", "uid", "date", "level", "cash/m2", "flag/b", "addr/ip", "sex"}));
+              "ValidatedAnalyticsEvent "
+              "type:t;v:2;uid:u1;date:1767225605;level:7;cash:12.50;flag:1;addr:::ffff:10.0.0.2;sex:2;");
+    EXPECT_EQ(FullKeys(e),
+              (std::vector<std::string>{"type", "v", "uid", "date", "level", "cash/m2", "flag/b", "addr/ip", "sex"}));
     EXPECT_TRUE(std::holds_alternative<std::int64_t>(e.FindParameter("level")->Value()));
 }
 

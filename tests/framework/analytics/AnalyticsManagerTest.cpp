@@ -50,7 +50,8 @@ protected:
     // Steps until the server holds `count` requests (and a few frames more for their answers).
     void Settle(std::size_t count) {
         auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-        while ((server.RequestCount() < count || web.RunningCount() > 0) && std::chrono::steady_clock::now() < deadline) {
+        while ((server.RequestCount() < count || web.RunningCount() > 0) &&
+               std::chrono::steady_clock::now() < deadline) {
             web.WaitForActivity(5);
             world.Step();
         }
@@ -68,7 +69,8 @@ protected:
     std::shared_ptr<EngineHttpConnection> connection = std::make_shared<EngineHttpConnection>();
     std::shared_ptr<ITesselManager> tessel = std::make_shared<TesselManagerV2Facade>(
         std::make_shared<TesselConfig>(server.Url("/addlog"), "Kavu_bexmoor"), connection, std::nullopt);
-    std::shared_ptr<LumoAnalyticsBackend> backend = std::make_shared<LumoAnalyticsBackend>(server.Url("/event"), connection);
+    std::shared_ptr<LumoAnalyticsBackend> backend =
+        std::make_shared<LumoAnalyticsBackend>(server.Url("/event"), connection);
     std::shared_ptr<EventRequiredParametersHolder> holder =
         std::make_shared<EventRequiredParametersHolder>("Kavu_bexmoor", "Desktop", "1.0.0");
     AnalyticsManager manager{holder, backend, tessel};
@@ -90,17 +92,19 @@ TEST_F(AnalyticsManagerTest, HelloAnEventIsPostedAsOneJsonObjectInAnArray) {
     auto r = server.Requests().at(0);
     EXPECT_EQ(r.Path, "/event");
     EXPECT_EQ(r.Header("Content-Type"), "text/plain; charset=utf-8");
-    EXPECT_EQ(r.Body,
-              R"([{"type":"session_start","v":"2","note/s":"line\nbreak é\u0001","session_id/ui64":3,"picks/arrui8":[1,2],)"
-              R"("project":"Kavu_bexmoor","version/pd16":"1.0.0","env/pd32":"Desktop","uid":"dev\"1\\"}])");
+    EXPECT_EQ(
+        r.Body,
+        R"([{"type":"session_start","v":"2","note/s":"line\nbreak é\u0001","session_id/ui64":3,"picks/arrui8":[1,2],)"
+        R"("project":"Kavu_bexmoor","version/pd16":"1.0.0","env/pd32":"Desktop","uid":"dev\"1\\"}])");
 }
 
 TEST_F(AnalyticsManagerTest, ServerRefusalsAndTransportFailuresReject) {
     server.On("POST", "/event", {.Status = 500, .Body = "oops"});
     auto refused = manager.SendEvent(std::make_shared<ValidatedAnalyticsEvent>("a"));
     ASSERT_TRUE(Finish(refused));
-    EXPECT_EQ(engine::ExceptionMessage(refused->Error()),
-              "Analytics backend failed to send event! Got unexpected server responce: Status: InternalServerError oops");
+    EXPECT_EQ(
+        engine::ExceptionMessage(refused->Error()),
+        "Analytics backend failed to send event! Got unexpected server responce: Status: InternalServerError oops");
     try {
         std::rethrow_exception(refused->Error());
     } catch (const AnalyticsFailedToSendEventException& e) {
@@ -154,8 +158,11 @@ TEST_F(AnalyticsManagerTest, ReportedErrorsBecomeErrorEvents) {
     auto events = RequestsTo("/event");
     ASSERT_EQ(events.size(), 1u);
     const std::string& body = events[0].Body;
-    EXPECT_EQ(body.rfind(R"([{"type":"errors","v":"2","subenv":"NullReferenceException","stack_head/pd32":"  at )", 0), 0u) << body;
-    EXPECT_NE(body.find(R"("descr/longs":")" + std::string(500, 'm') + R"(","project":"Kavu_bexmoor")"), std::string::npos);
+    EXPECT_EQ(body.rfind(R"([{"type":"errors","v":"2","subenv":"NullReferenceException","stack_head/pd32":"  at )", 0),
+              0u)
+        << body;
+    EXPECT_NE(body.find(R"("descr/longs":")" + std::string(500, 'm') + R"(","project":"Kavu_bexmoor")"),
+              std::string::npos);
 
     // A plain error has no stack: an empty head and one console error line.
     tessel->SendCrash(std::make_exception_ptr(std::runtime_error("x")));
@@ -166,7 +173,8 @@ TEST_F(AnalyticsManagerTest, ReportedErrorsBecomeErrorEvents) {
     EXPECT_EQ(std::count(consoleErrors.begin(), consoleErrors.end(), "exception.StackTrace is null!"), 1);
 
     // The manager's own failure kind is never turned into an event.
-    tessel->SendException(engine::MakeError(AnalyticsFailedToSendEventException("m", engine::MakeError(engine::Exception("i")))));
+    tessel->SendException(
+        engine::MakeError(AnalyticsFailedToSendEventException("m", engine::MakeError(engine::Exception("i")))));
     Settle(5);
     EXPECT_EQ(RequestsTo("/event").size(), 2u);
 }
@@ -191,7 +199,9 @@ TEST_F(AnalyticsManagerTest, FacadeEventsLackRefusedParametersAndReportThem) {
     EXPECT_EQ(e->FindParameter("age"), nullptr);
     ASSERT_NE(e->FindParameter("name"), nullptr);
     EXPECT_THROW(e->AddLongParameter("n", -1, LongPostfixTypeLimit::ui32), AnalyticsEventValidationException);
-    EXPECT_EQ(consoleErrors, std::vector<std::string>{"AnalyticsEventValidationException: Value 300 not unsigned int 8. Event:profile parameter:age"});
+    EXPECT_EQ(consoleErrors,
+              std::vector<std::string>{
+                  "AnalyticsEventValidationException: Value 300 not unsigned int 8. Event:profile parameter:age"});
     auto sent = facade.SendEvent(e);
     EXPECT_EQ(sent->Status(), LumoTaskStatus::Resolved);
     Settle(1);

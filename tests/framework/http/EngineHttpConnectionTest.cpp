@@ -29,8 +29,10 @@ protected:
 };
 
 TEST_F(EngineHttpConnectionTest, HelloGetResolvesWithTheResponse) {
-    server.On("GET", "/configs", {.Body = R"({"a":1})", .ContentType = "application/json",
-                                  .Headers = {{"X-Version", "7"}, {"Last-Modified", "Wed, 21 Oct 2015 07:28:00 GMT"}}});
+    server.On("GET", "/configs",
+              {.Body = R"({"a":1})",
+               .ContentType = "application/json",
+               .Headers = {{"X-Version", "7"}, {"Last-Modified", "Wed, 21 Oct 2015 07:28:00 GMT"}}});
     auto request = HttpRequestMessage::Make("GET", server.Url("/configs"));
     request->Headers.TryAddWithoutValidation("Accept", "application/json");
 
@@ -188,8 +190,8 @@ TEST_F(EngineHttpConnectionTest, CancelAllRequestsRejectsEveryRunningRequest) {
 TEST_F(EngineHttpConnectionTest, RunningRequestsEndWhenTheConnectionOrEngineGoes) {
     server.On("GET", "/slow", {.Body = "late", .Delay = 200ms});
     auto owned = std::make_unique<EngineHttpConnection>();
-    auto orphan = owned->RegisterRequest(HttpRequestMessage::Make("GET", server.Url("/slow")),
-                                         engine::CancellationToken::None());
+    auto orphan =
+        owned->RegisterRequest(HttpRequestMessage::Make("GET", server.Url("/slow")), engine::CancellationToken::None());
     owned.reset();
     EXPECT_EQ(orphan->Status(), lumo::LumoTaskStatus::Rejected);
 
@@ -210,9 +212,9 @@ TEST_F(EngineHttpConnectionTest, MisuseThrowsAtTheCall) {
     EXPECT_THROW(lumo::EngineHTTPRequest(engine::WebRequest::Create("http://127.0.0.1/"), nullptr),
                  engine::ArgumentNullException);
     bextest::TestWorld bare;  // the current engine now has no WebRequestSystem
-    EXPECT_THROW(connection.RegisterRequest(HttpRequestMessage::Make("GET", server.Url("/")),
-                                            engine::CancellationToken::None()),
-                 engine::InvalidOperationException);
+    EXPECT_THROW(
+        connection.RegisterRequest(HttpRequestMessage::Make("GET", server.Url("/")), engine::CancellationToken::None()),
+        engine::InvalidOperationException);
     EXPECT_EQ(connection.ExecutingCount(), 0u);
 }
 

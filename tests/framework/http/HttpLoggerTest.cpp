@@ -86,7 +86,8 @@ TEST_F(HttpLoggerTest, ResponseDetails) {
     auto orphan = Response(200, nullptr);
     orphan->RequestMessage = nullptr;
     EXPECT_EQ(Format(orphan), " DATA(Empty. Length=0)");
-    EXPECT_EQ(HttpLogger::FormatResponse(Response(200, nullptr), false, 10, "override"), "override DATA(Empty. Length=0)");
+    EXPECT_EQ(HttpLogger::FormatResponse(Response(200, nullptr), false, 10, "override"),
+              "override DATA(Empty. Length=0)");
 }
 
 TEST_F(HttpLoggerTest, TaskFormsLogOnlyResolvedTasks) {

@@ -28,7 +28,8 @@ TEST(HttpUtilsTest, ParseQueryStringKeepsTextAsItStands) {
 }
 
 TEST(HttpUtilsTest, AddQuerySetsEscapedPairsInPlace) {
-    EXPECT_EQ(HttpUtils::AddQuery("http://h/p?x=1", lumo::QueryPairs{{"y", "a b"}, {"x", "2"}}), "http://h/p?x=2&y=a%20b");
+    EXPECT_EQ(HttpUtils::AddQuery("http://h/p?x=1", lumo::QueryPairs{{"y", "a b"}, {"x", "2"}}),
+              "http://h/p?x=2&y=a%20b");
     EXPECT_EQ(HttpUtils::AddQuery("http://h/p", lumo::QueryPairs{{"n", std::nullopt}}), "http://h/p?n=");
     EXPECT_EQ(HttpUtils::AddQuery("http://h/p#top", lumo::QueryPairs{{"q", "1"}}), "http://h/p?q=1#top");
     EXPECT_EQ(HttpUtils::AddQuery("http://h/p?x=1", std::nullopt), "http://h/p?x=1");
@@ -52,10 +53,10 @@ TEST(HttpUtilsTest, ToQueryStringAndEscaping) {
 TEST(HttpUtilsTest, HeadersGoToTheListOfTheirKind) {
     auto request = HttpRequestMessage::Make("POST", "http://h/");
     request->Content = HttpContent::FromString("x");
-    HttpUtils::AddHeaders(request, lumo::HeaderPairs{{"Content-Type", "application/json"},
-                                                     {"Accept", "text/plain"},
-                                                     {"X-Trace", "1"},
-                                                     {"Server", "nginx"}});
+    HttpUtils::AddHeaders(
+        request,
+        lumo::HeaderPairs{
+            {"Content-Type", "application/json"}, {"Accept", "text/plain"}, {"X-Trace", "1"}, {"Server", "nginx"}});
     EXPECT_FALSE(request->Headers.Contains("content-type"));
     EXPECT_EQ(request->Headers.FirstValue("Accept"), "text/plain");
     EXPECT_EQ(request->Headers.FirstValue("X-Trace"), "1");

@@ -21,7 +21,8 @@ namespace {
 // A connection whose requests stay pending until the test answers them.
 class ScriptedConnection : public lumo::IRequestResponseManager<std::shared_ptr<int>, std::string> {
 public:
-    lumo::TaskPtr<std::string> RegisterRequest(std::shared_ptr<int> request, const engine::CancellationToken&) override {
+    lumo::TaskPtr<std::string> RegisterRequest(std::shared_ptr<int> request,
+                                               const engine::CancellationToken&) override {
         Started.push_back(*request);
         return Sources[*request].ResultTask();
     }
@@ -205,7 +206,8 @@ public:
         if (FailSends) throw engine::InvalidOperationException("offline");
         Sent.push_back(data);
     }
-    engine::Event<const void*, const lumo::TransmitDataEventArgs<std::shared_ptr<Message>>&>& OnDataReceived() override {
+    engine::Event<const void*, const lumo::TransmitDataEventArgs<std::shared_ptr<Message>>&>& OnDataReceived()
+        override {
         return Received;
     }
     void Deliver(std::shared_ptr<Message> m) { Received.Raise(this, lumo::TransmitDataEventArgs(std::move(m))); }

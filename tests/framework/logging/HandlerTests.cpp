@@ -136,9 +136,8 @@ protected:
     void SetUp() override {
         HandlerTest::SetUp();
         Console.SetStderrEnabled(false);
-        Console.LogMessageReceived.Subscribe([this](const std::string& m, const std::string&, engine::LogType t) {
-            ConsoleEntries.emplace_back(m, t);
-        });
+        Console.LogMessageReceived.Subscribe(
+            [this](const std::string& m, const std::string&, engine::LogType t) { ConsoleEntries.emplace_back(m, t); });
     }
     engine::Console Console;
     std::vector<std::pair<std::string, engine::LogType>> ConsoleEntries;

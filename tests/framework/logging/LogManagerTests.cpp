@@ -191,7 +191,7 @@ protected:
 };
 namespace game::sub {
 class PhysicsLogger : public lumo::Logger<PhysicsLogger> {};
-}
+}  // namespace game::sub
 
 namespace {
 
@@ -217,10 +217,14 @@ TEST_F(LogManagerTest, LoggerShortcutsMapToLevelsAndFormatFirst) {
     NetLogger::LogErrorFormat("code {0}", 404);
     NetLogger::LogFormat(LogLevel::Warning, "{1}{0}", 'a', 2.5);
     std::vector<Received> expected = {
-        {"Net", LogLevel::Debug, "d"},     {"Net", LogLevel::Info, "i"},
-        {"Net", LogLevel::Warning, "w"},   {"Net", LogLevel::Error, "e"},
-        {"Net", LogLevel::Exception, "x"}, {"Net", LogLevel::Undefined, "u"},
-        {"Net", LogLevel::Info, "3 of five, 3 again"}, {"Net", LogLevel::Error, "code 404"},
+        {"Net", LogLevel::Debug, "d"},
+        {"Net", LogLevel::Info, "i"},
+        {"Net", LogLevel::Warning, "w"},
+        {"Net", LogLevel::Error, "e"},
+        {"Net", LogLevel::Exception, "x"},
+        {"Net", LogLevel::Undefined, "u"},
+        {"Net", LogLevel::Info, "3 of five, 3 again"},
+        {"Net", LogLevel::Error, "code 404"},
         {"Net", LogLevel::Warning, "2.5a"},
     };
     EXPECT_EQ(handler->Messages, expected);

@@ -107,11 +107,14 @@ TEST_F(RemoteLogTest, AnOversizedLogIsCutAndTheCutAnnounced) {
 }
 
 TEST_F(RemoteLogTest, ControlCharactersAreRemovedExceptLineBreaks) {
-    auto kept = tessel->Send("Error", "a\tb\x07" "c\r\nd\x7f");
+    auto kept = tessel->Send("Error",
+                             "a\tb\x07"
+                             "c\r\nd\x7f");
     ASSERT_TRUE(Finish(kept));
     EXPECT_EQ(server.Requests().at(0).Body, "abc\r\nd");
 
-    EXPECT_EQ(ErrorOf(tessel->Send("Error", "\t\x07")), "Value cannot be null. (Parameter 'source cant be null or empty!')");
+    EXPECT_EQ(ErrorOf(tessel->Send("Error", "\t\x07")),
+              "Value cannot be null. (Parameter 'source cant be null or empty!')");
     EXPECT_EQ(server.RequestCount(), 1u);
 }
 
@@ -144,9 +147,8 @@ TEST_F(RemoteLogTest, ExceptionsAndCrashesAreAnnouncedThenSent) {
 }
 
 TEST_F(RemoteLogTest, ADeadServerRejectsAndAFailingListenerDoesNotStopTheReport) {
-    tessel->OnSendException().Subscribe([](lumo::ITesselManager&, const lumo::ErrorSourceEventArgs&) {
-        throw std::runtime_error("listener bug");
-    });
+    tessel->OnSendException().Subscribe(
+        [](lumo::ITesselManager&, const lumo::ErrorSourceEventArgs&) { throw std::runtime_error("listener bug"); });
     auto dead = std::make_shared<lumo::TesselConfig>(
         "http://127.0.0.1:" + std::to_string(bextest::LoopbackServer::UnusedPort()) + "/addlog", "Kavu_bexmoor");
     lumo::TesselManagerV2 offline(dead, connection, std::nullopt);
@@ -174,7 +176,8 @@ TEST_F(RemoteLogTest, VersionOneSendsOneFormBody) {
     EXPECT_EQ(r.Header("Content-Type"), "application/x-www-form-urlencoded; charset=utf-8");
 
     server.On("POST", "/addlog", {.Status = 500, .Body = "nope"});
-    EXPECT_EQ(ErrorOf(v1.Send("Error", "x")), "Got unexpected server responce: HTTPCode:InternalServerError text: nope");
+    EXPECT_EQ(ErrorOf(v1.Send("Error", "x")),
+              "Got unexpected server responce: HTTPCode:InternalServerError text: nope");
 }
 
 TEST(TesselStrings, CutsCountCharactersAndKeepThemWhole) {

@@ -203,14 +203,16 @@ StepSequence FailsAt(Fixture& f, int frame) {
 
 TEST_F(CoroutineManagerTest, ErrorsGoToTheRoutinesHandlerThenOnErrorThenOut) {
     std::vector<std::string> handled;
-    auto own = manager.StartCoroutine(owner, FailsAt(*this, 1), [&](const lumo::CoroutineTarget& t, std::exception_ptr e) {
-        EXPECT_EQ(t.Identity(), owner.get());
-        handled.push_back("own: " + engine::ExceptionMessage(e));
-    });
+    auto own =
+        manager.StartCoroutine(owner, FailsAt(*this, 1), [&](const lumo::CoroutineTarget& t, std::exception_ptr e) {
+            EXPECT_EQ(t.Identity(), owner.get());
+            handled.push_back("own: " + engine::ExceptionMessage(e));
+        });
     auto viaEvent = manager.StartCoroutine(owner, FailsAt(*this, 2));
     auto bystander = manager.StartCoroutine(owner, Forever());
-    manager.OnError().Subscribe(
-        [&](const lumo::CoroutineTarget&, std::exception_ptr e) { handled.push_back("event: " + engine::ExceptionMessage(e)); });
+    manager.OnError().Subscribe([&](const lumo::CoroutineTarget&, std::exception_ptr e) {
+        handled.push_back("event: " + engine::ExceptionMessage(e));
+    });
     clock.Frame(2);
     EXPECT_EQ(handled, (std::vector<std::string>{"own: routine failed", "event: routine failed"}));
     EXPECT_EQ(own->State(), lumo::CoroutineState::Stopped);
@@ -260,7 +262,8 @@ TEST_F(CoroutineManagerTest, ImmediateRunsAndYieldingAProcessorIsRefused) {
 
     auto refused = manager.CreateProcessor(YieldsAProcessor(processor));
     std::exception_ptr error;
-    manager.StartProcessorImmediate(owner, refused, [&](const lumo::CoroutineTarget&, std::exception_ptr e) { error = e; });
+    manager.StartProcessorImmediate(owner, refused,
+                                    [&](const lumo::CoroutineTarget&, std::exception_ptr e) { error = e; });
     EXPECT_NE(engine::ExceptionMessage(error).find("You are not allow use IProcessor in yieldinig"), std::string::npos);
 }
 

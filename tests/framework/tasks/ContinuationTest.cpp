@@ -97,9 +97,10 @@ TEST(Continuation, TypedFormsCarryTheRightResult) {
 
     // Then<TResult> changes the type; ThenResult keeps the value.
     std::vector<int> seen;
-    lumo::TaskPtr<std::string> text = ResolvedWith(4)
-                                          ->ThenResult([&](const int& v) { seen.push_back(v); })
-                                          ->Then([](const int& v) { return ResolvedWith(std::to_string(v + 1)); });
+    lumo::TaskPtr<std::string> text =
+        ResolvedWith(4)->ThenResult([&](const int& v) { seen.push_back(v); })->Then([](const int& v) {
+            return ResolvedWith(std::to_string(v + 1));
+        });
     EXPECT_EQ(text->Result(), "5");
     EXPECT_EQ(seen, std::vector<int>{4});
 
@@ -153,8 +154,8 @@ TEST(Continuation, RefusesOutsideCompletion) {
 TEST(Continuation, DisposedThenLateCompletionReportsToTheCompleter) {
     for (bool typedFollowUp : {false, true}) {
         auto first = lumo::MakeTask<int>();
-        lumo::TaskPtr<> follow = typedFollowUp ? lumo::TaskPtr<>(first->ThenResult([](const int&) {}))
-                                               : first->ThenAction([] {});
+        lumo::TaskPtr<> follow =
+            typedFollowUp ? lumo::TaskPtr<>(first->ThenResult([](const int&) {})) : first->ThenAction([] {});
         follow->Dispose();
         EXPECT_TRUE(lumo::IsErrorOf<lumo::ObjectDisposedException>(follow->Error()));
         EXPECT_EQ(ThrownMessage<lumo::InvalidOperationException>([&] { first->SetValue(1); }),
@@ -175,9 +176,16 @@ TEST(Continuation, ArgumentNamesOfTheContinuationItself) {
         }
         return std::string("none");
     };
-    EXPECT_EQ(param([&] { Untyped::Create(nullptr, [] { return lumo::TaskPtr<>(); }, false); }), "currentLumoTask");
+    EXPECT_EQ(param([&] {
+                  Untyped::Create(
+                      nullptr, [] { return lumo::TaskPtr<>(); }, false);
+              }),
+              "currentLumoTask");
     EXPECT_EQ(param([&] { Untyped::Create(task, nullptr, false); }), "nextAction");
-    EXPECT_EQ(param([&] { Typed::Create(lumo::TaskPtr<>(), [] { return lumo::TaskPtr<int>(); }, false); }),
+    EXPECT_EQ(param([&] {
+                  Typed::Create(
+                      lumo::TaskPtr<>(), [] { return lumo::TaskPtr<int>(); }, false);
+              }),
               "currentTask");
     EXPECT_EQ(param([&] { Typed::Create(task, nullptr, false); }), "continuationTaskCallback");
 }

@@ -19,8 +19,10 @@ TEST(HelloTasks, AnOwnerCompletesWhatHoldersWaitFor) {
         next->SetValue("level " + std::to_string(level));
         return next;
     });
-    lumo::TaskPtr<> logged = named->ThenResult([&](const std::string& name) { seen.push_back(name); })
-                                 ->Catch([&](std::exception_ptr) { seen.push_back("failed"); });
+    lumo::TaskPtr<> logged =
+        named->ThenResult([&](const std::string& name) { seen.push_back(name); })->Catch([&](std::exception_ptr) {
+            seen.push_back("failed");
+        });
 
     EXPECT_EQ(choice->Status(), lumo::LumoTaskStatus::Pending);
     source.SetValue(3);  // every callback runs inside this call

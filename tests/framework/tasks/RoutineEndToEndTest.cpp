@@ -59,9 +59,9 @@ TEST(RoutineEndToEnd, AStepByStepSessionEndsWithItsToken) {
     s.World.Step(3);  // 300 ms: the delay ends on the third frame check
     s.World.Step(2);
     s.LevelLoaded = true;
-    s.World.Step();           // frame 6: the condition is seen false
-    s.Choice.SetValue(2);     // the nested routine waits one more frame
-    s.World.Step();           // frame 7
+    s.World.Step();        // frame 6: the condition is seen false
+    s.Choice.SetValue(2);  // the nested routine waits one more frame
+    s.World.Step();        // frame 7
     s.Upload.SetError(lumo::MakeError(lumo::TimeoutException("no network")));
     s.World.StepSeconds(2.0);  // two ticks (frames 17 and 27)
     scene.Cancel();            // the scene unloads

@@ -114,7 +114,8 @@ TEST(TaskCore, EachWayOfRejectingStoresItsErrorKind) {
          [](auto e) { return lumo::IsErrorOf<lumo::TaskRejectedException>(e); }},
         {"TryCancel", [](auto& t) { t.TryCancel(); }, "A task was canceled.",
          [](auto e) { return lumo::IsErrorOf<lumo::TaskCanceledException>(e); }},
-        {"Dispose", [](auto& t) { t.Dispose(); }, "Cannot access a disposed object.\nObject name: 'Reject Task with dispose'.",
+        {"Dispose", [](auto& t) { t.Dispose(); },
+         "Cannot access a disposed object.\nObject name: 'Reject Task with dispose'.",
          [](auto e) { return lumo::IsErrorOf<lumo::ObjectDisposedException>(e); }},
     };
     for (const auto& c : cases) {

@@ -119,18 +119,29 @@ TEST(WaitAll, StrategiesAndErrorOrder) {
     };
     std::vector<Case> cases = {
         {"empty", lumo::CancellationStrategy::Aggregate, {}, "resolved"},
-        {"all resolved", lumo::CancellationStrategy::Aggregate, {U::CompletedTask(), taskstest::Resolved()}, "resolved"},
-        {"two errors", lumo::CancellationStrategy::Aggregate,
-         {taskstest::RejectedWith(Err("E1")), taskstest::RejectedWith(Err("E2"))}, "E2,E1"},
-        {"three errors", lumo::CancellationStrategy::Aggregate,
+        {"all resolved",
+         lumo::CancellationStrategy::Aggregate,
+         {U::CompletedTask(), taskstest::Resolved()},
+         "resolved"},
+        {"two errors",
+         lumo::CancellationStrategy::Aggregate,
+         {taskstest::RejectedWith(Err("E1")), taskstest::RejectedWith(Err("E2"))},
+         "E2,E1"},
+        {"three errors",
+         lumo::CancellationStrategy::Aggregate,
          {taskstest::RejectedWith(Err("E1")), taskstest::RejectedWith(Err("E2")), taskstest::RejectedWith(Err("E3"))},
          "E2,E1,E3"},
         {"part cancel", lumo::CancellationStrategy::PartCancel, {taskstest::Resolved(), cancelled()}, "cancelled"},
-        {"full cancel, one resolved", lumo::CancellationStrategy::FullCancel, {taskstest::Resolved(), cancelled()},
+        {"full cancel, one resolved",
+         lumo::CancellationStrategy::FullCancel,
+         {taskstest::Resolved(), cancelled()},
          "A task was canceled."},
-        {"full cancel, only cancelled", lumo::CancellationStrategy::FullCancel, {cancelled(), cancelled()},
+        {"full cancel, only cancelled",
+         lumo::CancellationStrategy::FullCancel,
+         {cancelled(), cancelled()},
          "cancelled"},
-        {"rejected without reason is no cancel", lumo::CancellationStrategy::PartCancel,
+        {"rejected without reason is no cancel",
+         lumo::CancellationStrategy::PartCancel,
          {[] {
              auto t = lumo::MakeTask();
              t->Reject();
@@ -165,7 +176,9 @@ TEST(WaitAll, WaitsForPendingTasksAndRefusesResolve) {
     auto owned = std::dynamic_pointer_cast<lumo::LumoTask<>>(U::WaitAll({lumo::MakeTask()}));
     EXPECT_EQ(ThrownMessage<lumo::InvalidOperationException>([&] { owned->Resolve(); }),
               "ThenAllLumoTask cannot be resolved");
-    EXPECT_EQ(ThrownMessage<lumo::ArgumentException>([] { U::WaitAll({taskstest::Resolved(), nullptr}); }),
+    EXPECT_EQ(ThrownMessage<lumo::ArgumentException>([] {
+                  U::WaitAll({taskstest::Resolved(), nullptr});
+              }),
               "One of the tasks is null (Parameter 'tasksCollection')");
 }
 

@@ -112,7 +112,8 @@ TEST(MaskTest, ContainsAndIntersects) {
     EXPECT_EQ(Mask::GetOrMask(0b1000, 0b0001), 0b1001);
     std::int32_t signOnlyA = INT32_MIN | 0b01, signOnlyB = INT32_MIN | 0b10;
     EXPECT_FALSE(Mask::CheckMasksIntersection(signOnlyA, signOnlyB));
-    EXPECT_TRUE(Mask::CheckMasksIntersection(static_cast<std::uint32_t>(signOnlyA), static_cast<std::uint32_t>(signOnlyB)));
+    EXPECT_TRUE(
+        Mask::CheckMasksIntersection(static_cast<std::uint32_t>(signOnlyA), static_cast<std::uint32_t>(signOnlyB)));
     EXPECT_TRUE(Mask::CheckMasksIntersection(0b0110, 0b0011));
 }
 

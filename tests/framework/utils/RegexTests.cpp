@@ -59,7 +59,9 @@ TEST(RegexTest, ReplaceExpandsGroupReferences) {
 }
 
 TEST(RegexTest, InvalidSubjectBytesDoNotFail) {
-    EXPECT_TRUE(Regex("b").IsMatch("a\xFF" "b"));
+    EXPECT_TRUE(
+        Regex("b").IsMatch("a\xFF"
+                           "b"));
 }
 
 TEST(RegexTest, BadPatternNamesTheProblem) {

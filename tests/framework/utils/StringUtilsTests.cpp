@@ -13,9 +13,7 @@ namespace {
 using lumo::StringUtils;
 const std::string NBSP = "\xC2\xA0";
 
-TEST(StringUtilsTest, HelloCoinAmounts) {
-    EXPECT_EQ(StringUtils::CurrencyFormat(std::to_string(12345)), "12 345");
-}
+TEST(StringUtilsTest, HelloCoinAmounts) { EXPECT_EQ(StringUtils::CurrencyFormat(std::to_string(12345)), "12 345"); }
 
 TEST(StringUtilsTest, CurrencyFormat) {
     const std::pair<const char*, std::string> cases[] = {
@@ -26,13 +24,13 @@ TEST(StringUtilsTest, CurrencyFormat) {
         {"2147483647", "2 147 483 647"},
         {"-2147483648", "-2 147 483 648"},
         {"100000", "100 000"},
-        {"123.4", "123.4"},                      // at most three characters before the point
+        {"123.4", "123.4"},  // at most three characters before the point
         {"-12.5", "-12.5"},
-        {"1234.5", "1" + NBSP + "234.5"},        // fractions group with no-break spaces
+        {"1234.5", "1" + NBSP + "234.5"},  // fractions group with no-break spaces
         {"12345.67", "12" + NBSP + "345.67"},
         {"-1234.5", "-1" + NBSP + "234.5"},
-        {"-123.4", "-123.4"},                    // the sign is not a digit of the first group
-        {"+5", "5"},                              // a whole number goes through the number itself
+        {"-123.4", "-123.4"},  // the sign is not a digit of the first group
+        {"+5", "5"},           // a whole number goes through the number itself
         {"007", "7"},
         {"1e3", "1 000"},
         {"1,000", "1 000"},
@@ -45,8 +43,17 @@ TEST(StringUtilsTest, CurrencyFormat) {
 
 TEST(StringUtilsTest, LongToStringFormatRoundsHalfAwayAndGroups) {
     const std::pair<double, const char*> cases[] = {
-        {1234567, "1 234 567"}, {999, "999"}, {0, "0"}, {-1000, "-1 000"}, {2.5, "3"}, {0.5, "1"},
-        {-2.5, "-3"}, {1234.4999, "1 234"}, {-0.4, "0"}, {999999.5, "1 000 000"}, {1e20, "100 000 000 000 000 000 000"},
+        {1234567, "1 234 567"},
+        {999, "999"},
+        {0, "0"},
+        {-1000, "-1 000"},
+        {2.5, "3"},
+        {0.5, "1"},
+        {-2.5, "-3"},
+        {1234.4999, "1 234"},
+        {-0.4, "0"},
+        {999999.5, "1 000 000"},
+        {1e20, "100 000 000 000 000 000 000"},
     };
     for (const auto& [value, expected] : cases) EXPECT_EQ(StringUtils::LongToStringFormat(value), expected) << value;
 }
@@ -58,10 +65,9 @@ TEST(StringUtilsTest, ShortNumberFormat) {
         const char* Expected;
     };
     const Case cases[] = {
-        {1500, 0, "1K"},       {1500, 1, "1.5K"},      {2500000, 1, "2.5M"},   {999, 1, "999"},
-        {1000000, 0, "1M"},    {1e12, 0, "1000B"},     {1999, 0, "1K"},        {1250, 2, "1.25K"},
-        {1125, 2, "1.12K"},    {1135, 2, "1.14K"},     {999999, 0, "999K"},    {1234567, 2, "1.23M"},
-        {-5000, 1, "-5 000"},  {3e9, 1, "3B"},
+        {1500, 0, "1K"},     {1500, 1, "1.5K"},     {2500000, 1, "2.5M"}, {999, 1, "999"},    {1000000, 0, "1M"},
+        {1e12, 0, "1000B"},  {1999, 0, "1K"},       {1250, 2, "1.25K"},   {1125, 2, "1.12K"}, {1135, 2, "1.14K"},
+        {999999, 0, "999K"}, {1234567, 2, "1.23M"}, {-5000, 1, "-5 000"}, {3e9, 1, "3B"},
     };
     for (const auto& c : cases) EXPECT_EQ(StringUtils::ShortNumberFormat(c.Value, c.AfterDot), c.Expected) << c.Value;
     EXPECT_THROW(StringUtils::ShortNumberFormat(1500, 16), engine::ArgumentOutOfRangeException);
@@ -82,9 +88,9 @@ TEST(StringUtilsTest, NumberFormat) {
         {1234567, 4, 2, false, true, false, "1.23M"},
         {-1234567, 4, 1, true, true, false, "-1.2M"},
         {1e12, 4, 0, true, true, false, "1T"},
-        {1e15, 4, 0, true, true, false, "1"},     // past "T" there is no letter
-        {12, 1, 0, true, true, false, "0K"},      // no length fits: stops instead of looping
-        {0, 0, 0, true, true, false, "-0K"},     // only positive values lose the sign
+        {1e15, 4, 0, true, true, false, "1"},  // past "T" there is no letter
+        {12, 1, 0, true, true, false, "0K"},   // no length fits: stops instead of looping
+        {0, 0, 0, true, true, false, "-0K"},   // only positive values lose the sign
     };
     for (const auto& c : cases)
         EXPECT_EQ(StringUtils::NumberFormat(c.Value, c.Length, c.AfterDot, c.Dot, c.Letter, c.Split), c.Expected)
@@ -95,8 +101,8 @@ TEST(StringUtilsTest, Countdowns) {
     const std::pair<int, const char*> times[] = {{7, "07"}, {0, "00"}, {10, "10"}, {-3, "-3"}, {59, "59"}};
     for (const auto& [value, expected] : times) EXPECT_EQ(StringUtils::TimeFormat(value), expected);
     const std::pair<int, const char*> countdowns[] = {
-        {3725, "1:2:05"}, {125, "2:05"}, {59, "0:59"}, {7200, "2:0:00"},
-        {0, "0:00"},      {3599, "59:59"}, {3600, "1:0:00"}, {-3600, "-1:0:00"}, {90061, "25:1:01"},
+        {3725, "1:2:05"}, {125, "2:05"},    {59, "0:59"},       {7200, "2:0:00"},   {0, "0:00"},
+        {3599, "59:59"},  {3600, "1:0:00"}, {-3600, "-1:0:00"}, {90061, "25:1:01"},
     };
     for (const auto& [seconds, expected] : countdowns)
         EXPECT_EQ(StringUtils::DateFormatHoursMinutesSecundes(seconds), expected) << seconds;
@@ -113,9 +119,12 @@ TEST(StringUtilsTest, PrettyIntegersAndConstants) {
 
 TEST(NumberTextTest, DefaultDoubleText) {
     const std::pair<double, const char*> cases[] = {
-        {1500, "1500"},     {1.5, "1.5"},        {0.1, "0.1"},       {1e14, "100000000000000"},
-        {1e15, "1E+15"},    {1.5e-5, "1.5E-05"}, {0.0001, "0.0001"}, {-2.25, "-2.25"},
-        {0, "0"},           {1.0 / 3, "0.3333333333333333"}, {1e300, "1E+300"},
+        {1500, "1500"},     {1.5, "1.5"},
+        {0.1, "0.1"},       {1e14, "100000000000000"},
+        {1e15, "1E+15"},    {1.5e-5, "1.5E-05"},
+        {0.0001, "0.0001"}, {-2.25, "-2.25"},
+        {0, "0"},           {1.0 / 3, "0.3333333333333333"},
+        {1e300, "1E+300"},
     };
     for (const auto& [value, expected] : cases) EXPECT_EQ(lumo::DoubleToString(value), expected);
     EXPECT_EQ(lumo::DoubleToString(NAN), "NaN");
@@ -128,8 +137,7 @@ TEST(DateTimeExtensionsTest, UnixTime) {
     using lumo::DateTimeExtensions;
     EXPECT_EQ(DateTimeExtensions::ToUnixTimestamp(DateTime(1970, 1, 1, 0, 0, 1, 900, DateTimeKind::Utc)), 1);
     EXPECT_EQ(DateTimeExtensions::ToUnixTimestamp(DateTime(1969, 12, 31, 23, 59, 59, 500, DateTimeKind::Utc)), -1);
-    EXPECT_EQ(DateTimeExtensions::ToDoubleUnixTimestamp(DateTime(2001, 9, 9, 1, 46, 40, 250, DateTimeKind::Utc)),
-              1e9);
+    EXPECT_EQ(DateTimeExtensions::ToDoubleUnixTimestamp(DateTime(2001, 9, 9, 1, 46, 40, 250, DateTimeKind::Utc)), 1e9);
     DateTime half = DateTimeExtensions::FromUnixTimestamp(1.5);
     EXPECT_EQ(half, DateTime(1970, 1, 1, 0, 0, 1, 500, DateTimeKind::Utc));
     EXPECT_EQ(half.Kind(), DateTimeKind::Utc);
@@ -139,7 +147,8 @@ TEST(DateTimeExtensionsTest, UnixTime) {
     // A local time names an instant: converting it gives that instant's Unix seconds.
     DateTime utc(2025, 6, 1, 12, 0, 0, 0, DateTimeKind::Utc);
     EXPECT_EQ(DateTimeExtensions::ToUnixTimestamp(utc.ToLocalTime()), DateTimeExtensions::ToUnixTimestamp(utc));
-    EXPECT_THROW(DateTimeExtensions::FromUnixTimestamp(std::int64_t{400'000'000'000}), engine::ArgumentOutOfRangeException);
+    EXPECT_THROW(DateTimeExtensions::FromUnixTimestamp(std::int64_t{400'000'000'000}),
+                 engine::ArgumentOutOfRangeException);
     EXPECT_THROW(DateTimeExtensions::FromUnixTimestamp(NAN), engine::ArgumentOutOfRangeException);
 }
 

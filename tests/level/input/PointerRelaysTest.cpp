@@ -69,8 +69,10 @@ TEST(PointerRelays, ThePointerRelayForwardsDownAndUp) {
     FloorScene s;
     auto* relay = s.floor->AddComponent<bexmoor::PointerListener>();
     std::vector<std::string> log;
-    relay->PointerDown.Subscribe([&](const engine::PointerEventData& e) { log.push_back("down " + std::to_string(int(e.Position.x))); });
-    relay->PointerUp.Subscribe([&](const engine::PointerEventData& e) { log.push_back("up " + std::to_string(int(e.Position.x))); });
+    relay->PointerDown.Subscribe(
+        [&](const engine::PointerEventData& e) { log.push_back("down " + std::to_string(int(e.Position.x))); });
+    relay->PointerUp.Subscribe(
+        [&](const engine::PointerEventData& e) { log.push_back("up " + std::to_string(int(e.Position.x))); });
     s.Swipe();
     EXPECT_EQ(log, (std::vector<std::string>{"down 270", "up 330"}));
 }
@@ -82,13 +84,14 @@ TEST(PointerRelays, TheGraphicDragRelayStartsOnTheDragOrOnThePressAsItsFlagSays)
         relay->SetForcePointerDownDragStart(force);
         std::vector<std::string> log;
         relay->OnStartDragGraphic.Subscribe([&](glm::vec2 p) { log.push_back("start " + std::to_string(int(p.x))); });
-        relay->OnPointerUnderGraphic.Subscribe([&](glm::vec2 p) { log.push_back("under " + std::to_string(int(p.x))); });
+        relay->OnPointerUnderGraphic.Subscribe(
+            [&](glm::vec2 p) { log.push_back("under " + std::to_string(int(p.x))); });
         relay->OnStopDragGraphic.Subscribe([&](glm::vec2 p) { log.push_back("stop " + std::to_string(int(p.x))); });
         s.Swipe();
         // The drag begins once the finger is 10 px away: at the first move (290).
-        std::vector<std::string> expected = force
-            ? std::vector<std::string>{"start 270", "under 290", "under 310", "under 330", "stop 330"}
-            : std::vector<std::string>{"start 290", "under 290", "under 310", "under 330", "stop 330"};
+        std::vector<std::string> expected =
+            force ? std::vector<std::string>{"start 270", "under 290", "under 310", "under 330", "stop 330"}
+                  : std::vector<std::string>{"start 290", "under 290", "under 310", "under 330", "stop 330"};
         EXPECT_EQ(log, expected) << "force " << force;
     }
 }
