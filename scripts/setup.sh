@@ -16,7 +16,7 @@ packages=(
   libstb-dev fonts-dejavu-core libbullet-dev libglm-dev
   libcurl4-openssl-dev ca-certificates libsqlite3-dev nlohmann-json3-dev libfmt-dev
   libpcre2-dev libcli11-dev libgtest-dev libgmock-dev libbenchmark-dev
-  libcpp-httplib-dev xvfb xauth
+  libcpp-httplib-dev xvfb xauth clang-format clang-tidy python3
 )
 
 missing=()

@@ -5,6 +5,7 @@
 // without a template the item is only removed.
 #include <string>
 
+#include "engine/anim/Animator.h"
 #include "engine/core/Component.h"
 #include "engine/core/Prefab.h"
 #include "engine/core/Ref.h"

@@ -1,8 +1,10 @@
 #pragma once
 // EnemyController: an enemy figure. While alive it keeps turning towards the tank, at most 300
 // degrees a second; its break plays the animator's "Dead" trigger once, after which it stands still.
+#include "engine/anim/Animator.h"
 #include "engine/core/Component.h"
 #include "engine/core/Ref.h"
+#include "engine/core/Transform.h"
 #include "level/IBreakHandler.h"
 
 namespace engine {

@@ -7,6 +7,8 @@
 #include "engine/core/Component.h"
 #include "engine/core/Event.h"
 #include "engine/core/Ref.h"
+#include "engine/physics/Rigidbody.h"
+#include "level/ColliderHelper.h"
 
 namespace engine {
 class Rigidbody;

@@ -6,6 +6,8 @@
 #include "engine/core/Component.h"
 #include "engine/core/Prefab.h"
 #include "engine/core/Ref.h"
+#include "engine/core/Transform.h"
+#include "engine/physics/Collider.h"
 
 namespace engine {
 class Collider;

@@ -3,6 +3,7 @@
 // people to look at; the checks make sure each shows its sky, its floor and its buttons.
 #include <cstdlib>
 #include <fstream>
+#include "support/GlRequirement.h"
 
 #include "EndToEndFixture.h"
 #include "engine/sdl/GlRenderer.h"
@@ -23,7 +24,7 @@ protected:
         options.Height = GameApp::ScreenHeight;
         options.VSync = false;
         window = engine::Window::Open(options, whyNot);
-        if (!window) GTEST_SKIP() << "no GL context: " << whyNot;
+        BEX_REQUIRE_GL(window, whyNot);
         renderer = std::make_unique<engine::GlRenderer>(window->IsGles());
     }
 

@@ -5,6 +5,7 @@
 #include <fstream>
 #include <functional>
 #include <string>
+#include "support/GlRequirement.h"
 
 #include "ScreensFixture.h"
 #include "engine/gfx/Camera.h"
@@ -54,7 +55,7 @@ TEST_P(ScreenPictures, Renders) {
     options.Height = 960;
     options.VSync = false;
     auto window = engine::Window::Open(options, whyNot);
-    if (!window) GTEST_SKIP() << "no GL context: " << whyNot;
+    BEX_REQUIRE_GL(window, whyNot);
     glm::ivec2 drawable = window->DrawableSize();
     engine::GlRenderer renderer(window->IsGles());
     engine::Screen::Of(Engine()).SetSize(drawable.x, drawable.y);

@@ -9,6 +9,7 @@
 #include "engine/anim/AnimationSystem.h"
 #include "engine/core/Component.h"
 #include "engine/core/Ref.h"
+#include "engine/gfx/SkinnedMeshRenderer.h"
 
 namespace engine {
 

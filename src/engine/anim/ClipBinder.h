@@ -12,7 +12,10 @@
 #include <vector>
 
 #include "engine/anim/AnimationClip.h"
+#include "engine/core/GameObject.h"
 #include "engine/core/Ref.h"
+#include "engine/core/Transform.h"
+#include "engine/gfx/SkinnedMeshRenderer.h"
 
 namespace engine {
 

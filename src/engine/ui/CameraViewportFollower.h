@@ -17,7 +17,9 @@
 
 #include "engine/core/Component.h"
 #include "engine/core/Ref.h"
+#include "engine/gfx/Camera.h"
 #include "engine/gfx/Rect.h"
+#include "engine/ui/RectTransform.h"
 
 namespace engine {
 

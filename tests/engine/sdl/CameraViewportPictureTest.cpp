@@ -4,6 +4,7 @@
 // lies over the whole screen. The picture is written to the build folder (camera_viewport.png)
 // for people to look at.
 #include <gtest/gtest.h>
+#include "support/GlRequirement.h"
 
 #include <cstdlib>
 #include <fstream>
@@ -125,7 +126,7 @@ TEST(CameraViewportPicture, SideCameraDrawsInsideTheFramedPanelOverTheMainView) 
     options.Height = 480;
     options.VSync = false;
     auto window = Window::Open(options, whyNot);
-    if (!window) GTEST_SKIP() << "no GL context: " << whyNot;
+    BEX_REQUIRE_GL(window, whyNot);
     const glm::ivec2 drawable = window->DrawableSize();
     ASSERT_EQ(drawable, glm::ivec2(270, 480));
     GlRenderer renderer(window->IsGles());

@@ -3,6 +3,7 @@
 // rewrite the reference after a deliberate change - and look at the picture before committing.
 #include <SDL.h>
 #include <gtest/gtest.h>
+#include "support/GlRequirement.h"
 
 #include <cstdlib>
 #include <filesystem>
@@ -73,7 +74,7 @@ void BuildFixedScene(Engine& engine) {
 
 TEST(RendererPicture, FixedSceneMatchesTheReference) {
     auto window = OpenOffscreen(180, 320);
-    if (!window) GTEST_SKIP() << "no GL context with the offscreen driver on this machine";
+    BEX_REQUIRE_GL(window, "the offscreen driver made no GL context");
     bextest::TestWorld world;
     Engine& engine = world.Engine();
     GlRenderer renderer(window->IsGles());
@@ -120,7 +121,7 @@ TEST(RendererPicture, FixedSceneMatchesTheReference) {
 
 TEST(RendererPicture, ChangedTextureRectangleIsAllThatIsUploaded) {
     auto window = OpenOffscreen(64, 64);
-    if (!window) GTEST_SKIP() << "no GL context with the offscreen driver on this machine";
+    BEX_REQUIRE_GL(window, "the offscreen driver made no GL context");
     bextest::TestWorld world;
     GlRenderer renderer(window->IsGles());
     auto tex = Texture2D::Create(256, 256, Color::Black());
@@ -149,7 +150,7 @@ TEST(RendererPicture, ChangedTextureRectangleIsAllThatIsUploaded) {
 
 TEST(SdlInput, EventsReachTheEngine) {
     auto window = OpenOffscreen(100, 200);
-    if (!window) GTEST_SKIP() << "no window with the offscreen driver on this machine";
+    BEX_REQUIRE_GL(window, "the offscreen driver made no window");
     bextest::TestWorld world;
     Engine& engine = world.Engine();
     SdlInput input(engine, *window);

@@ -2,6 +2,7 @@
 // at two window sizes: sprites, a nine-sliced panel and buttons, and text, over a cleared 3D view.
 // The pictures are written to the build folder (ui_panel_<w>x<h>.png) for people to look at.
 #include <gtest/gtest.h>
+#include "support/GlRequirement.h"
 
 #include <cstdlib>
 #include <fstream>
@@ -126,7 +127,7 @@ TEST_P(UiPanelPicture, SamplePanelRendersAtTheWindowSize) {
     options.Height = size.y;
     options.VSync = false;
     auto window = Window::Open(options, whyNot);
-    if (!window) GTEST_SKIP() << "no GL context: " << whyNot;
+    BEX_REQUIRE_GL(window, whyNot);
     glm::ivec2 drawable = window->DrawableSize();
     GlRenderer renderer(window->IsGles());
 
