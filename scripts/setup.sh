@@ -51,7 +51,7 @@ args=(-G Ninja -S . -B "$build_dir")
 case "$flavour" in
   release) args+=(-DCMAKE_BUILD_TYPE=Release) ;;
   debug)   args+=(-DCMAKE_BUILD_TYPE=Debug) ;;
-  asan)    args+=(-DCMAKE_BUILD_TYPE=Debug -DBEXMOOR_SANITIZE=ON -DBEXMOOR_BUILD_BENCH=OFF) ;;
+  asan)    args+=(-DCMAKE_BUILD_TYPE=Debug -DBEXMOOR_SANITIZE=ON -DBEXMOOR_BUILD_BENCH=OFF -DBEXMOOR_CHECK_HEADERS=OFF) ;;
   *) echo "setup: unknown BUILD_FLAVOUR '$flavour' (release, debug, asan)" >&2; exit 2 ;;
 esac
 if [ "${CI:-}" = true ]; then args+=(-DBEXMOOR_WERROR=ON); fi

@@ -8,6 +8,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "engine/core/Utf8.h"
 #include "engine/platform/Console.h"
 
 namespace engine {
@@ -29,26 +30,6 @@ std::vector<int> BakedCodePoints() {
     return cps;
 }
 }  // namespace
-
-std::uint32_t NextCodePoint(std::string_view s, std::size_t& i) {
-    auto byte = [&](std::size_t k) { return static_cast<unsigned char>(s[k]); };
-    unsigned char c = byte(i);
-    int extra = c < 0x80 ? 0 : (c >> 5) == 6 ? 1 : (c >> 4) == 14 ? 2 : (c >> 3) == 30 ? 3 : -1;
-    if (extra < 0 || i + extra >= s.size()) {
-        ++i;
-        return 0xFFFD;
-    }
-    std::uint32_t cp = extra == 0 ? c : c & (0x3F >> extra);
-    for (int k = 1; k <= extra; ++k) {
-        if ((byte(i + k) & 0xC0) != 0x80) {
-            ++i;
-            return 0xFFFD;
-        }
-        cp = (cp << 6) | (byte(i + k) & 0x3F);
-    }
-    i += extra + 1;
-    return cp;
-}
 
 Font::~Font() = default;
 
@@ -144,7 +125,7 @@ float Font::MeasureWidth(std::string_view utf8, float pixelSize) {
     float scale = pixelSize / float(face.PixelSize);
     float width = 0.f;
     for (std::size_t i = 0; i < utf8.size();) {
-        std::uint32_t cp = NextCodePoint(utf8, i);
+        std::uint32_t cp = DecodeUtf8(utf8, i);
         if (cp == '\n') break;
         width += GetGlyph(face, cp).Advance * scale;
     }

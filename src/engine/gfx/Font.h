@@ -59,7 +59,4 @@ private:
     std::map<int, std::unique_ptr<SizedFace>> _faces;
 };
 
-// Decodes the next UTF-8 code point at `i` (advancing it); malformed bytes give U+FFFD.
-std::uint32_t NextCodePoint(std::string_view text, std::size_t& i);
-
 }  // namespace engine

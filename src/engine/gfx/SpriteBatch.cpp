@@ -5,6 +5,7 @@
 
 #include "engine/core/Engine.h"
 #include "engine/core/Exceptions.h"
+#include "engine/core/Utf8.h"
 
 namespace engine {
 
@@ -127,7 +128,7 @@ float SpriteBatch::DrawTextLine(Font& font, std::string_view utf8, glm::vec2 ori
     Color32 tint = Color32::From(color);
     float pen = origin.x;
     for (std::size_t i = 0; i < utf8.size();) {
-        std::uint32_t cp = NextCodePoint(utf8, i);
+        std::uint32_t cp = DecodeUtf8(utf8, i);
         if (cp == '\n') break;
         const Font::Glyph& g = font.GetGlyph(face, cp);
         if (g.Quad.Width > 0.f) {

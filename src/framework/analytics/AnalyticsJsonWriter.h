@@ -1,5 +1,5 @@
 #pragma once
-// The compact JSON the statistics server and the unsent-event queue read: only double quotes,
+// The compact JSON the statistics server and the unsent-event queue read (written by nlohmann): only double quotes,
 // backslashes and control characters are escaped, every other character is written as it is.
 // Byte sequences that are not UTF-8 become U+FFFD, so the output is always valid UTF-8 JSON.
 #include <string>

@@ -2,7 +2,8 @@
 
 #include "engine/core/Exceptions.h"
 #include "engine/platform/Console.h"
-#include "framework/remotelog/Utf16Text.h"
+#include "framework/utils/StringUtils.h"
+#include "framework/utils/Utf16.h"
 
 namespace lumo {
 

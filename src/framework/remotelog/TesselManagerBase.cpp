@@ -8,9 +8,10 @@
 #include "engine/platform/PlatformServices.h"
 #include "framework/http/HttpUtils.h"
 #include "framework/remotelog/TesselConsts.h"
-#include "framework/remotelog/Utf16Text.h"
 #include "framework/tasks/LumoTaskCompletionSource.h"
 #include "framework/tasks/LumoTasksUtilitys.h"
+#include "framework/utils/StringUtils.h"
+#include "framework/utils/Utf16.h"
 
 namespace lumo {
 

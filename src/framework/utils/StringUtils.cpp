@@ -153,4 +153,13 @@ std::string IntExtensions::ToPrettyString(int value) { return FormatGroupedInteg
 std::string IntExtensions::ToPrettyString(long value) { return FormatGroupedInteger(value, SingleSpace); }
 std::string IntExtensions::ToPrettyString(long long value) { return FormatGroupedInteger(value, SingleSpace); }
 
+std::string JoinFirstTwoLines(std::string_view text) {
+    auto first = text.find('\n');
+    if (first == std::string_view::npos) return std::string(text);
+    auto second = text.find('\n', first + 1);
+    std::string out(text.substr(0, first));
+    out += text.substr(first + 1, second == std::string_view::npos ? std::string_view::npos : second - first - 1);
+    return out;
+}
+
 }  // namespace lumo

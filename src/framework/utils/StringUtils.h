@@ -56,4 +56,8 @@ public:
     static std::string ToPrettyString(long long value);
 };
 
+// The first line of `text` directly followed by the second (lines split at line feeds, no
+// separator between them); the whole text when it has one line.
+std::string JoinFirstTwoLines(std::string_view text);
+
 }  // namespace lumo

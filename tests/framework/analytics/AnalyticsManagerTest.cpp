@@ -17,7 +17,8 @@
 #include "framework/analytics/LumoAnalyticsErrorEvent.h"
 #include "framework/http/EngineHttpConnection.h"
 #include "framework/remotelog/TesselManagerFacade.h"
-#include "framework/remotelog/Utf16Text.h"
+#include "framework/utils/StringUtils.h"
+#include "framework/utils/Utf16.h"
 #include "support/LoopbackServer.h"
 #include "support/TestWorld.h"
 
