@@ -14,7 +14,7 @@ packages=(
   build-essential cmake ninja-build pkg-config git ccache
   libsdl2-dev libepoxy-dev libgl1-mesa-dri libegl-mesa0 libglx-mesa0 libegl-dev libgles-dev
   libstb-dev fonts-dejavu-core libbullet-dev libglm-dev
-  libcurl4-openssl-dev ca-certificates libsqlite3-dev nlohmann-json3-dev libfmt-dev
+  libcurl4-openssl-dev libssl-dev ca-certificates libsqlite3-dev nlohmann-json3-dev libfmt-dev
   libpcre2-dev libcli11-dev libgtest-dev libgmock-dev libbenchmark-dev
   libcpp-httplib-dev xvfb xauth clang-format clang-tidy python3
 )

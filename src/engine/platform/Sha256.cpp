@@ -1,118 +1,29 @@
 #include "engine/platform/Sha256.h"
 
-#include <cstring>
+#include <openssl/evp.h>
+#include <openssl/hmac.h>
+
+#include "engine/core/Exceptions.h"
 
 namespace engine {
-namespace {
-
-constexpr std::uint32_t K[64] = {
-    0x428a2f98, 0x71374491, 0xb5c0fbcf, 0xe9b5dba5, 0x3956c25b, 0x59f111f1, 0x923f82a4, 0xab1c5ed5,
-    0xd807aa98, 0x12835b01, 0x243185be, 0x550c7dc3, 0x72be5d74, 0x80deb1fe, 0x9bdc06a7, 0xc19bf174,
-    0xe49b69c1, 0xefbe4786, 0x0fc19dc6, 0x240ca1cc, 0x2de92c6f, 0x4a7484aa, 0x5cb0a9dc, 0x76f988da,
-    0x983e5152, 0xa831c66d, 0xb00327c8, 0xbf597fc7, 0xc6e00bf3, 0xd5a79147, 0x06ca6351, 0x14292967,
-    0x27b70a85, 0x2e1b2138, 0x4d2c6dfc, 0x53380d13, 0x650a7354, 0x766a0abb, 0x81c2c92e, 0x92722c85,
-    0xa2bfe8a1, 0xa81a664b, 0xc24b8b70, 0xc76c51a3, 0xd192e819, 0xd6990624, 0xf40e3585, 0x106aa070,
-    0x19a4c116, 0x1e376c08, 0x2748774c, 0x34b0bcb5, 0x391c0cb3, 0x4ed8aa4a, 0x5b9cca4f, 0x682e6ff3,
-    0x748f82ee, 0x78a5636f, 0x84c87814, 0x8cc70208, 0x90befffa, 0xa4506ceb, 0xbef9a3f7, 0xc67178f2};
-
-constexpr std::uint32_t Rotr(std::uint32_t x, int n) { return (x >> n) | (x << (32 - n)); }
-
-class Hasher {
-public:
-    void Update(const std::uint8_t* data, std::size_t size) {
-        _length += size;
-        while (size > 0) {
-            std::size_t take = std::min<std::size_t>(64 - _fill, size);
-            std::memcpy(_block + _fill, data, take);
-            _fill += take;
-            data += take;
-            size -= take;
-            if (_fill == 64) {
-                Compress();
-                _fill = 0;
-            }
-        }
-    }
-    void Update(std::string_view text) { Update(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()); }
-
-    Sha256Digest Finish() {
-        std::uint64_t bits = _length * 8;
-        std::uint8_t pad = 0x80;
-        Update(&pad, 1);
-        std::uint8_t zero = 0;
-        while (_fill != 56) Update(&zero, 1);
-        std::uint8_t len[8];
-        for (int i = 0; i < 8; ++i) len[i] = static_cast<std::uint8_t>(bits >> (56 - 8 * i));
-        Update(len, 8);
-        Sha256Digest out{};
-        for (int i = 0; i < 8; ++i)
-            for (int b = 0; b < 4; ++b) out[i * 4 + b] = static_cast<std::uint8_t>(_h[i] >> (24 - 8 * b));
-        return out;
-    }
-
-private:
-    void Compress() {
-        std::uint32_t w[64];
-        for (int i = 0; i < 16; ++i)
-            w[i] = std::uint32_t(_block[i * 4]) << 24 | std::uint32_t(_block[i * 4 + 1]) << 16 |
-                   std::uint32_t(_block[i * 4 + 2]) << 8 | std::uint32_t(_block[i * 4 + 3]);
-        for (int i = 16; i < 64; ++i) {
-            std::uint32_t s0 = Rotr(w[i - 15], 7) ^ Rotr(w[i - 15], 18) ^ (w[i - 15] >> 3);
-            std::uint32_t s1 = Rotr(w[i - 2], 17) ^ Rotr(w[i - 2], 19) ^ (w[i - 2] >> 10);
-            w[i] = w[i - 16] + s0 + w[i - 7] + s1;
-        }
-        std::uint32_t a = _h[0], b = _h[1], c = _h[2], d = _h[3], e = _h[4], f = _h[5], g = _h[6], h = _h[7];
-        for (int i = 0; i < 64; ++i) {
-            std::uint32_t t1 = h + (Rotr(e, 6) ^ Rotr(e, 11) ^ Rotr(e, 25)) + ((e & f) ^ (~e & g)) + K[i] + w[i];
-            std::uint32_t t2 = (Rotr(a, 2) ^ Rotr(a, 13) ^ Rotr(a, 22)) + ((a & b) ^ (a & c) ^ (b & c));
-            h = g;
-            g = f;
-            f = e;
-            e = d + t1;
-            d = c;
-            c = b;
-            b = a;
-            a = t1 + t2;
-        }
-        _h[0] += a, _h[1] += b, _h[2] += c, _h[3] += d, _h[4] += e, _h[5] += f, _h[6] += g, _h[7] += h;
-    }
-
-    std::uint32_t _h[8] = {0x6a09e667, 0xbb67ae85, 0x3c6ef372, 0xa54ff53a,
-                           0x510e527f, 0x9b05688c, 0x1f83d9ab, 0x5be0cd19};
-    std::uint8_t _block[64] = {};
-    std::size_t _fill = 0;
-    std::uint64_t _length = 0;
-};
-
-}  // namespace
 
 Sha256Digest Sha256(std::string_view data) {
-    Hasher h;
-    h.Update(data);
-    return h.Finish();
+    Sha256Digest digest{};
+    unsigned int length = 0;
+    if (EVP_Digest(data.data(), data.size(), digest.data(), &length, EVP_sha256(), nullptr) != 1 ||
+        length != digest.size())
+        throw InvalidOperationException("SHA-256: libcrypto failed to hash");
+    return digest;
 }
 
 Sha256Digest HmacSha256(std::string_view key, std::string_view message) {
-    std::uint8_t block[64] = {};
-    if (key.size() > 64) {
-        Sha256Digest k = Sha256(key);
-        std::memcpy(block, k.data(), k.size());
-    } else {
-        std::memcpy(block, key.data(), key.size());
-    }
-    std::uint8_t inner[64], outer[64];
-    for (int i = 0; i < 64; ++i) {
-        inner[i] = block[i] ^ 0x36;
-        outer[i] = block[i] ^ 0x5c;
-    }
-    Hasher in;
-    in.Update(inner, 64);
-    in.Update(message);
-    Sha256Digest innerDigest = in.Finish();
-    Hasher out;
-    out.Update(outer, 64);
-    out.Update(innerDigest.data(), innerDigest.size());
-    return out.Finish();
+    Sha256Digest digest{};
+    unsigned int length = 0;
+    if (!HMAC(EVP_sha256(), key.data(), static_cast<int>(key.size()),
+              reinterpret_cast<const unsigned char*>(message.data()), message.size(), digest.data(), &length) ||
+        length != digest.size())
+        throw InvalidOperationException("HMAC-SHA-256: libcrypto failed to hash");
+    return digest;
 }
 
 std::string ToHex(const std::uint8_t* bytes, std::size_t count) {

@@ -1,6 +1,6 @@
 #pragma once
-// SHA-256 and HMAC-SHA-256 (FIPS 180-4, RFC 2104), for deriving identifiers that must not reveal
-// what they were derived from (the device identifier is keyed with the application's key).
+// SHA-256 and HMAC-SHA-256 through OpenSSL's libcrypto, for deriving identifiers that must not
+// reveal what they were derived from (the device identifier is keyed with the application's key).
 #include <array>
 #include <cstdint>
 #include <string>
