@@ -1,5 +1,6 @@
 #include "engine/core/DateTime.h"
 
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <ctime>
@@ -15,36 +16,34 @@ TimeSpan TimeSpan::FromMilliseconds(double milliseconds) {
     return TimeSpan(static_cast<std::int64_t>(rounded) * TicksPerMillisecond);
 }
 
-bool DateTime::IsLeapYear(int y) { return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0; }
+namespace {
+namespace chr = std::chrono;
+// Days from 0001-01-01 to the Unix epoch, where the calendar of <chrono> counts from.
+constexpr std::int64_t EpochDays = DateTime::UnixEpochTicks / TimeSpan::TicksPerDay;
+
+chr::sys_days ToSysDays(std::int64_t ticks) {
+    return chr::sys_days(chr::days(ticks / TimeSpan::TicksPerDay - EpochDays));
+}
+}  // namespace
+
+bool DateTime::IsLeapYear(int y) { return chr::year(y).is_leap(); }
 
 int DateTime::DaysInMonth(int year, int month) {
-    static const int days[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-    if (month == 2 && IsLeapYear(year)) return 29;
-    return days[month - 1];
+    return static_cast<int>(static_cast<unsigned>(
+        chr::year_month_day_last(chr::year(year), chr::month_day_last(chr::month(static_cast<unsigned>(month))))
+            .day()));
 }
 
-// Howard Hinnant's civil-date algorithms, shifted to 0001-01-01.
 std::int64_t DateTime::DaysFromCivil(int y, int m, int d) {
-    y -= m <= 2;
-    const std::int64_t era = (y >= 0 ? y : y - 399) / 400;
-    const unsigned yoe = static_cast<unsigned>(y - era * 400);
-    const unsigned doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
-    const unsigned doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
-    std::int64_t daysFromUnix = era * 146097 + static_cast<std::int64_t>(doe) - 719468;
-    return daysFromUnix + UnixEpochTicks / TimeSpan::TicksPerDay;
+    chr::year_month_day date(chr::year(y), chr::month(static_cast<unsigned>(m)), chr::day(static_cast<unsigned>(d)));
+    return chr::sys_days(date).time_since_epoch().count() + EpochDays;
 }
 
 void DateTime::Civil(int& year, int& month, int& day) const {
-    std::int64_t z = _ticks / TimeSpan::TicksPerDay - UnixEpochTicks / TimeSpan::TicksPerDay + 719468;
-    const std::int64_t era = (z >= 0 ? z : z - 146096) / 146097;
-    const unsigned doe = static_cast<unsigned>(z - era * 146097);
-    const unsigned yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
-    const std::int64_t y = static_cast<std::int64_t>(yoe) + era * 400;
-    const unsigned doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
-    const unsigned mp = (5 * doy + 2) / 153;
-    day = static_cast<int>(doy - (153 * mp + 2) / 5 + 1);
-    month = static_cast<int>(mp < 10 ? mp + 3 : mp - 9);
-    year = static_cast<int>(y + (month <= 2));
+    chr::year_month_day date(ToSysDays(_ticks));
+    year = static_cast<int>(date.year());
+    month = static_cast<int>(static_cast<unsigned>(date.month()));
+    day = static_cast<int>(static_cast<unsigned>(date.day()));
 }
 
 DateTime::DateTime(int year, int month, int day, int hour, int minute, int second, int millisecond, DateTimeKind kind)
@@ -75,7 +74,7 @@ int DateTime::Day() const {
 int DateTime::DayOfYear() const {
     return static_cast<int>(_ticks / TimeSpan::TicksPerDay - DaysFromCivil(Year(), 1, 1)) + 1;
 }
-int DateTime::DayOfWeek() const { return static_cast<int>((_ticks / TimeSpan::TicksPerDay + 1) % 7); }
+int DateTime::DayOfWeek() const { return static_cast<int>(chr::weekday(ToSysDays(_ticks)).c_encoding()); }
 
 DateTime DateTime::FromSystemTime(std::chrono::system_clock::time_point t) {
     auto ticks =
