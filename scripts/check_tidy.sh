@@ -1,0 +1,21 @@
+#!/usr/bin/env bash
+# Runs clang-tidy with the repository's .clang-tidy over the sources under the given folders
+# (default: the framework and the engine core), using the compile commands of build/ (or
+# BUILD_DIR). Fails on any finding.
+#
+#   scripts/check_tidy.sh                      src/framework src/engine/core
+#   scripts/check_tidy.sh src/flow             one folder
+set -euo pipefail
+cd "$(dirname "${BASH_SOURCE[0]}")/.."
+build_dir=${BUILD_DIR:-build}
+jobs=${JOBS:-$(nproc)}
+if [ ! -f "$build_dir/compile_commands.json" ]; then
+  echo "check_tidy: $build_dir/compile_commands.json is missing (run scripts/setup.sh first)" >&2
+  exit 1
+fi
+folders=("$@")
+[ ${#folders[@]} -gt 0 ] || folders=(src/framework src/engine/core)
+mapfile -t files < <(git ls-files "${folders[@]/%//*.cpp}")
+echo "tidy: ${#files[@]} files in ${folders[*]}"
+printf '%s\n' "${files[@]}" | xargs -P "$jobs" -n 4 clang-tidy -p "$build_dir" --quiet 2>/dev/null
+echo "tidy: no findings"
