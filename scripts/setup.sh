@@ -51,10 +51,13 @@ args=(-G Ninja -S . -B "$build_dir")
 case "$flavour" in
   release) args+=(-DCMAKE_BUILD_TYPE=Release) ;;
   debug)   args+=(-DCMAKE_BUILD_TYPE=Debug) ;;
-  asan)    args+=(-DCMAKE_BUILD_TYPE=Debug -DBEXMOOR_SANITIZE=ON -DBEXMOOR_BUILD_BENCH=OFF -DBEXMOOR_CHECK_HEADERS=OFF) ;;
+  asan)    args+=(-DCMAKE_BUILD_TYPE=Debug -DBEXMOOR_SANITIZE=ON -DBEXMOOR_BUILD_BENCH=OFF) ;;
   *) echo "setup: unknown BUILD_FLAVOUR '$flavour' (release, debug, asan)" >&2; exit 2 ;;
 esac
-if [ "${CI:-}" = true ]; then args+=(-DBEXMOOR_WERROR=ON); fi
+if [ "${CI:-}" = true ]; then
+  args+=(-DBEXMOOR_WERROR=ON)
+  [ "$flavour" = asan ] || args+=(-DBEXMOOR_CHECK_HEADERS=ON)  # every header compiled on its own
+fi
 if command -v ccache >/dev/null 2>&1; then args+=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache); fi
 
 if [ ! -f "$build_dir/build.ninja" ]; then
