@@ -31,6 +31,7 @@
 #include "flow/AutoplayBot.h"
 #include "flow/LevelLoader.h"
 #include "flow/SceneBuilders.h"
+#include "progress/DeploymentSettings.h"
 
 namespace {
 
@@ -58,6 +59,8 @@ bool ParseSize(const std::string& text, int& w, int& h) {
 void InstallServices(engine::Engine& engine, const Options& o) {
     engine::PlatformOptions platform;
     if (!o.DataDir.empty()) platform.DataDir = o.DataDir;
+    platform.DefaultSettings = bexmoor::DeploymentSettings::Defaults();
+    platform.EnvironmentPrefix = bexmoor::DeploymentSettings::EnvironmentPrefix;
     platform.SettingAssignments = o.Settings;
     engine::PlatformServices::Install(engine, platform);
     engine.AddSystem<engine::WebRequestSystem>();

@@ -9,6 +9,7 @@
 #include "engine/platform/PlatformServices.h"
 #include "engine/platform/WebRequest.h"
 #include "framework/tasks/LumoTaskCompletionSource.h"
+#include "progress/DeploymentSettings.h"
 #include "progress/StaticConfigs.h"
 
 namespace bexmoor {
@@ -88,9 +89,9 @@ void RemoteConfigsService::ParceConfigFromCollection(std::string_view configIden
 
 std::string RemoteConfigsService::ConfigsUrl() const {
     engine::PlatformServices& platform = Platform();
-    const char* key = platform.App().IsDevelopmentBuild() ? engine::Settings::ConfigDevelopmentUrl
-                                                          : engine::Settings::ConfigProductionUrl;
-    return platform.GetSettings().Get(key);
+    const char* key = platform.App().IsDevelopmentBuild() ? DeploymentSettings::ConfigDevelopmentUrl
+                                                          : DeploymentSettings::ConfigProductionUrl;
+    return DeploymentSettings::Get(platform.GetSettings(), key);
 }
 
 lumo::TaskPtr<> RemoteConfigsService::UpdateConfigs() {

@@ -6,14 +6,14 @@
 #include "engine/platform/Console.h"
 #include "engine/platform/PlatformServices.h"
 #include "engine/platform/PreferenceStore.h"
-#include "engine/platform/Settings.h"
+#include "progress/DeploymentSettings.h"
 
 namespace bexmoor {
 
 void EulaHelper::OpenEula(engine::PlatformServices& platform, const UrlOpener& openUrl) {
     platform.Prefs().SetInt(IsEulaOpenedKey, 1);
     platform.Prefs().Save();
-    std::string url = platform.GetSettings().Get(engine::Settings::EulaUrl);
+    std::string url = DeploymentSettings::Get(platform.GetSettings(), DeploymentSettings::EulaUrl);
     if (url.empty()) {
         engine::Console::Global().LogWarning("EulaHelper: no EulaUrl setting; the licence page cannot be opened");
         return;

@@ -106,7 +106,7 @@ const std::string& Application::DeviceUniqueIdentifier() const {
 }
 
 std::string Application::MakeDeviceIdentifier() const {
-    std::string machineId = ReadFirstLine(_machineIdFile);
+    std::string machineId = _applicationKey.empty() ? std::string() : ReadFirstLine(_machineIdFile);
     if (!machineId.empty()) {
         Sha256Digest digest = HmacSha256(_applicationKey, machineId);
         return ToHex(digest.data(), 16);

@@ -37,13 +37,13 @@ public:
         std::filesystem::path DataDir;
         // Where the machine id is read from.
         std::filesystem::path MachineIdFile = "/etc/machine-id";
-        // Keys the device identifier to this app (not a secret: it only separates apps).
-        std::string ApplicationKey = DefaultApplicationKey;
+        // Keys the device identifier to this app (not a secret: it only separates apps). Empty: the
+        // identifier is a random one kept in the data folder.
+        std::string ApplicationKey;
         // Overrides of the build's own facts (tests, tools).
         std::optional<std::string> Version;
         std::optional<bool> DevelopmentBuild;
     };
-    static constexpr const char* DefaultApplicationKey = "com.kavu.bexmoor/device-id/1";
 
     // Creates the data folder when it is missing; throws IOException when it cannot be made.
     explicit Application(Options options);

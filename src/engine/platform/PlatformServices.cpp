@@ -17,12 +17,13 @@ PlatformServices::PlatformServices(PlatformOptions options) {
 
     Settings::EnvironmentReader environment;
     if (options.ReadEnvironment) environment = [](const char* name) { return std::getenv(name); };
-    _settings = Settings::Load(*_resources, environment, options.SettingAssignments);
+    _settings = Settings::Load(*_resources, environment, options.SettingAssignments, std::move(options.DefaultSettings),
+                               options.EnvironmentPrefix);
 
     Application::Options app;
     app.DataDir = options.DataDir;
     app.MachineIdFile = options.MachineIdFile;
-    app.ApplicationKey = _settings.Get(Settings::DeviceIdAppKey, Application::DefaultApplicationKey);
+    app.ApplicationKey = _settings.Get(ApplicationKeySetting);
     app.Version = options.Version;
     app.DevelopmentBuild = options.DevelopmentBuild;
     _application = std::make_unique<Application>(std::move(app));

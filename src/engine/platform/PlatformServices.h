@@ -29,10 +29,15 @@ struct PlatformOptions {
     std::filesystem::path ResourcesDir;
     // Extra resource folders searched after the shipped ones (tests, mods).
     std::vector<std::filesystem::path> ExtraResourceDirs;
+    // The app's settings and their defaults, which the resource, the environment and the command line
+    // override.
+    Settings::Values DefaultSettings;
     // --setting key=value, applied after the resource and the environment.
     std::vector<std::string> SettingAssignments;
-    // Whether the environment may override settings.
+    // Whether the environment may override settings, and the prefix of its variable names (none is
+    // read without a prefix).
     bool ReadEnvironment = true;
+    std::string EnvironmentPrefix;
     std::filesystem::path MachineIdFile = "/etc/machine-id";
     std::optional<std::string> Version;
     std::optional<bool> DevelopmentBuild;
@@ -40,6 +45,8 @@ struct PlatformOptions {
 
 class PlatformServices : public EngineSystem {
 public:
+    // The setting that keys the device identifier (Application::Options::ApplicationKey).
+    static constexpr const char* ApplicationKeySetting = "DeviceIdAppKey";
     // The name of the preference store file in the data folder.
     static constexpr const char* PrefsFileName = "prefs.sqlite";
 

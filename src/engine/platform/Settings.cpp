@@ -4,24 +4,15 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/core/Exceptions.h"
-#include "engine/platform/Application.h"
 #include "engine/platform/Console.h"
 #include "engine/platform/Resources.h"
 
 namespace engine {
 
-Settings::Settings() {
-    _values[ConfigDevelopmentUrl] = "http://127.0.0.1:8780/configapi/get/Bexmoor";
-    _values[ConfigProductionUrl] = "https://127.0.0.1:8781/prodconfig/download/?projectIdent=Bexmoor";
-    _values[StatisticsUrl] = "http://127.0.0.1:8782";
-    _values[RemoteLogUrl] = "http://127.0.0.1:8783";
-    _values[EulaUrl] = "http://127.0.0.1:8784/eula.html";
-    _values[DeviceIdAppKey] = Application::DefaultApplicationKey;
-}
-
 Settings Settings::Load(const Resources& resources, const EnvironmentReader& environment,
-                        const std::vector<std::string>& assignments) {
-    Settings settings;
+                        const std::vector<std::string>& assignments, Values defaults,
+                        std::string_view environmentPrefix) {
+    Settings settings(std::move(defaults));
     if (auto text = resources.LoadText(ResourceName)) {
         try {
             settings.MergeJson(*text);
@@ -30,7 +21,7 @@ Settings Settings::Load(const Resources& resources, const EnvironmentReader& env
                                        e.Message());
         }
     }
-    if (environment) settings.ApplyEnvironment(environment);
+    if (environment && !environmentPrefix.empty()) settings.ApplyEnvironment(environment, environmentPrefix);
     for (const auto& a : assignments) settings.Apply(a);
     return settings;
 }
@@ -57,8 +48,8 @@ void Settings::MergeJson(std::string_view json) {
     }
 }
 
-std::string Settings::EnvironmentName(std::string_view key) {
-    std::string name = "BEXMOOR_";
+std::string Settings::EnvironmentName(std::string_view key, std::string_view prefix) {
+    std::string name(prefix);
     for (std::size_t i = 0; i < key.size(); ++i) {
         unsigned char c = static_cast<unsigned char>(key[i]);
         bool wordStart = i > 0 && std::isupper(c) &&
@@ -71,9 +62,9 @@ std::string Settings::EnvironmentName(std::string_view key) {
     return name;
 }
 
-void Settings::ApplyEnvironment(const EnvironmentReader& environment) {
+void Settings::ApplyEnvironment(const EnvironmentReader& environment, std::string_view prefix) {
     for (auto& [key, value] : _values)
-        if (const char* v = environment(EnvironmentName(key).c_str())) value = v;
+        if (const char* v = environment(EnvironmentName(key, prefix).c_str())) value = v;
 }
 
 void Settings::Apply(std::string_view assignment) {

@@ -1,8 +1,9 @@
 #pragma once
-// Settings: deployment values (endpoint addresses and the like) as named texts. They come from
-// the "settings" resource, then the environment (BEXMOOR_ + the key in upper snake case, e.g.
-// ConfigProductionUrl -> BEXMOOR_CONFIG_PRODUCTION_URL), then the command line ("key=value").
-// The built-in defaults point at services on 127.0.0.1, so a local run never reaches outside.
+// Settings: deployment values (endpoint addresses and the like) as named texts, a generic key-value
+// service: the app brings its own keys and defaults. Values come from the app's defaults, then the
+// "settings" resource, then the environment (the app's prefix + the key in upper snake case, e.g.
+// with prefix "GAME_", ConfigProductionUrl -> GAME_CONFIG_PRODUCTION_URL, for every key known by
+// then), then the command line ("key=value").
 #include <functional>
 #include <map>
 #include <string>
@@ -15,23 +16,21 @@ class Resources;
 
 class Settings {
 public:
-    // Keys the engine and the game read.
-    static constexpr const char* ConfigDevelopmentUrl = "ConfigDevelopmentUrl";
-    static constexpr const char* ConfigProductionUrl = "ConfigProductionUrl";
-    static constexpr const char* StatisticsUrl = "StatisticsUrl";
-    static constexpr const char* RemoteLogUrl = "RemoteLogUrl";
-    static constexpr const char* EulaUrl = "EulaUrl";
-    static constexpr const char* DeviceIdAppKey = "DeviceIdAppKey";
+    using Values = std::map<std::string, std::string, std::less<>>;
     // The name of the settings resource.
     static constexpr const char* ResourceName = "settings";
 
     using EnvironmentReader = std::function<const char*(const char*)>;
 
-    // The built-in defaults.
-    Settings();
-    // Defaults, then the "settings" resource, the environment and `assignments`, in that order.
+    // No values.
+    Settings() = default;
+    // `defaults` as the values.
+    explicit Settings(Values defaults) : _values(std::move(defaults)) {}
+    // `defaults`, then the "settings" resource, the environment (names made with `environmentPrefix`;
+    // no environment is read when the prefix or the reader is empty) and `assignments`, in that order.
     static Settings Load(const Resources& resources, const EnvironmentReader& environment,
-                         const std::vector<std::string>& assignments);
+                         const std::vector<std::string>& assignments, Values defaults = {},
+                         std::string_view environmentPrefix = "");
 
     // The value of `key`, or `fallback` when it has none.
     std::string Get(std::string_view key, std::string_view fallback = "") const;
@@ -41,17 +40,17 @@ public:
     // Merges a JSON object of values (strings, numbers or booleans, kept as their text); throws
     // FormatException for any other document.
     void MergeJson(std::string_view json);
-    // Takes, for every known key, the environment variable named after it when it is set.
-    void ApplyEnvironment(const EnvironmentReader& environment);
+    // Takes, for every known key, the environment variable named after it (with `prefix`) when it is set.
+    void ApplyEnvironment(const EnvironmentReader& environment, std::string_view prefix);
     // Takes "key=value"; anything else throws ArgumentException.
     void Apply(std::string_view assignment);
 
-    // "BEXMOOR_" + the key in upper snake case.
-    static std::string EnvironmentName(std::string_view key);
-    const std::map<std::string, std::string, std::less<>>& Values() const { return _values; }
+    // `prefix` + the key in upper snake case.
+    static std::string EnvironmentName(std::string_view key, std::string_view prefix);
+    const Values& AllValues() const { return _values; }
 
 private:
-    std::map<std::string, std::string, std::less<>> _values;
+    Values _values;
 };
 
 }  // namespace engine

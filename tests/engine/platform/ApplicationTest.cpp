@@ -11,7 +11,7 @@ namespace {
 using engine::Application;
 
 Application::Options Opts(std::filesystem::path dataDir, std::filesystem::path machineId = "/etc/machine-id",
-                          std::string key = Application::DefaultApplicationKey) {
+                          std::string key = "com.example.app/device-id/1") {
     Application::Options o;
     o.DataDir = std::move(dataDir);
     o.MachineIdFile = std::move(machineId);

@@ -62,36 +62,41 @@ TEST(Resources, TheShippedAndGeneratedResourcesAreFoundFromTheBuildTree) {
     EXPECT_TRUE(resources.LoadText("UsedPacketsDump"));
 }
 
-TEST(Settings, LayersResourceThenEnvironmentThenCommandLine) {
+TEST(Settings, LayersDefaultsResourceEnvironmentThenCommandLine) {
     bextest::TempDir dir;
-    WriteFile(dir / "settings.json", R"({"ConfigDevelopmentUrl":"http://127.0.0.1:1/a","Port":8080,"Flag":true})");
+    WriteFile(dir / "settings.json", R"({"ServiceUrl":"http://127.0.0.1:1/a","Port":8080,"Flag":true})");
     Resources resources({dir.Path()});
-    std::map<std::string, std::string> env{{"BEXMOOR_PORT", "9090"}, {"BEXMOOR_STATISTICS_URL", "http://127.0.0.1:2"}};
+    std::map<std::string, std::string> env{
+        {"APP_PORT", "9090"}, {"APP_STATISTICS_URL", "http://127.0.0.1:2"}, {"APP_UNKNOWN_KEY", "x"}};
     auto reader = [&](const char* name) -> const char* {
         auto it = env.find(name);
         return it == env.end() ? nullptr : it->second.c_str();
     };
-    Settings s = Settings::Load(resources, reader, {"Port=7070", "Extra=a=b"});
-    EXPECT_EQ(s.Get(Settings::ConfigDevelopmentUrl), "http://127.0.0.1:1/a");
-    EXPECT_EQ(s.Get(Settings::StatisticsUrl), "http://127.0.0.1:2");
+    Settings::Values defaults{{"StatisticsUrl", "http://127.0.0.1:9"}, {"LogUrl", "http://127.0.0.1:8"}};
+    Settings s = Settings::Load(resources, reader, {"Port=7070", "Extra=a=b"}, defaults, "APP_");
+    EXPECT_EQ(s.Get("ServiceUrl"), "http://127.0.0.1:1/a");
+    EXPECT_EQ(s.Get("StatisticsUrl"), "http://127.0.0.1:2");  // a default the environment overrides
+    EXPECT_EQ(s.Get("LogUrl"), "http://127.0.0.1:8");         // a default nothing overrides
     EXPECT_EQ(s.Get("Port"), "7070");
     EXPECT_EQ(s.Get("Flag"), "true");
     EXPECT_EQ(s.Get("Extra"), "a=b");
-    EXPECT_EQ(s.Get(Settings::RemoteLogUrl).rfind("http://127.0.0.1:", 0), 0u);
+    EXPECT_FALSE(s.Has("UnknownKey"));  // only known keys are read from the environment
     EXPECT_THROW(s.Apply("novalue"), engine::ArgumentException);
+    // Without a prefix no environment is read.
+    EXPECT_EQ(Settings::Load(resources, reader, {}, defaults).Get("StatisticsUrl"), "http://127.0.0.1:9");
 }
 
 TEST(Settings, AnUnreadableSettingsResourceLeavesTheDefaults) {
     bextest::TempDir dir;
     WriteFile(dir / "settings.json", R"(["not", "an", "object"])");
-    Settings s = Settings::Load(Resources({dir.Path()}), nullptr, {});
-    EXPECT_EQ(s.Get(Settings::ConfigProductionUrl), Settings().Get(Settings::ConfigProductionUrl));
+    Settings s = Settings::Load(Resources({dir.Path()}), nullptr, {}, {{"Url", "http://127.0.0.1:3"}});
+    EXPECT_EQ(s.Get("Url"), "http://127.0.0.1:3");
 }
 
 TEST(Settings, EnvironmentNamesAreUpperSnakeCase) {
-    EXPECT_EQ(Settings::EnvironmentName("ConfigProductionUrl"), "BEXMOOR_CONFIG_PRODUCTION_URL");
-    EXPECT_EQ(Settings::EnvironmentName("EulaURL"), "BEXMOOR_EULA_URL");
-    EXPECT_EQ(Settings::EnvironmentName("a.b"), "BEXMOOR_A_B");
+    EXPECT_EQ(Settings::EnvironmentName("ConfigProductionUrl", "BEXMOOR_"), "BEXMOOR_CONFIG_PRODUCTION_URL");
+    EXPECT_EQ(Settings::EnvironmentName("EulaURL", "BEXMOOR_"), "BEXMOOR_EULA_URL");
+    EXPECT_EQ(Settings::EnvironmentName("a.b", "X_"), "X_A_B");
 }
 
 }  // namespace
