@@ -12,7 +12,7 @@ TEST(DeploymentSettings, LoadedValuesWinOverTheBuiltInLoopbackDefaults) {
         if (name != DeploymentSettings::DeviceIdAppKey)
             EXPECT_EQ(value.find("://127.0.0.1:"), value.find("://")) << name;
     }
-    engine::Settings loaded({{DeploymentSettings::EulaUrl, "http://127.0.0.1:1/terms"}});
+    engine::Settings loaded(engine::Settings::Values{{DeploymentSettings::EulaUrl, "http://127.0.0.1:1/terms"}});
     EXPECT_EQ(DeploymentSettings::Get(loaded, DeploymentSettings::EulaUrl), "http://127.0.0.1:1/terms");
     EXPECT_EQ(DeploymentSettings::Get(loaded, "NoSuchSetting"), "");
 }
