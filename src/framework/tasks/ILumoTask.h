@@ -101,9 +101,9 @@ class ILumoTask : public virtual ILumoTask<void> {
 public:
     using ResultType = T;
 
-    // Resolved: the value; rejected: rethrows the stored error; pending: InvalidOperationException
-    // "Cannot get result in pending status".
-    virtual const T& Result() const = 0;
+    // Resolved: a copy of the value (safe on a temporary task); rejected: rethrows the stored
+    // error; pending: InvalidOperationException "Cannot get result in pending status".
+    virtual T Result() const = 0;
     // Fail under another name, returning the typed task.
     virtual TaskPtr<T> FailResult(std::function<void(std::exception_ptr)> errorHandler) = 0;
     using ILumoTask<void>::Done;
