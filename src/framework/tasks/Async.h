@@ -265,8 +265,9 @@ public:
     explicit LumoTaskAwaiter(ILumoTask<T>* task) : _raw(task) {}
     // Over a named task pointer; if it lives in the awaiting routine's frame it is released while
     // the routine waits (see the lifetime notes above).
+    struct Named {};
     template <typename X>
-    explicit LumoTaskAwaiter(const std::shared_ptr<X>& named)
+    LumoTaskAwaiter(Named, const std::shared_ptr<X>& named)
         : _raw(static_cast<ILumoTask<T>*>(named.get())),
           _holder(const_cast<std::shared_ptr<X>*>(&named)),
           _holderObject(named.get()),
@@ -375,11 +376,12 @@ auto operator co_await(std::shared_ptr<X>&& task) -> LumoTaskAwaiter<typename X:
 template <typename X>
 auto operator co_await(const std::shared_ptr<X>& task) -> LumoTaskAwaiter<typename X::ResultType> {
     if (!task) detail::ThrowNullTaskAwaited();
-    return LumoTaskAwaiter<typename X::ResultType>(task);
+    using Awaiter = LumoTaskAwaiter<typename X::ResultType>;
+    return Awaiter(typename Awaiter::Named{}, task);
 }
 template <typename T>
 LumoTaskAwaiter<T> operator co_await(const Async<T>& routine) {
-    return LumoTaskAwaiter<T>(routine._task);
+    return LumoTaskAwaiter<T>(typename LumoTaskAwaiter<T>::Named{}, routine._task);
 }
 template <typename T>
 LumoTaskAwaiter<T> operator co_await(Async<T>&& routine) {
