@@ -32,9 +32,6 @@ namespace detail {
 [[noreturn]] void ThrowInvalidOperation(const char* message);
 [[noreturn]] void ThrowWrongContinuationState(LumoTaskStatus status);
 std::exception_ptr NullTaskReturnedError();
-// Stand-ins for a first task that has gone by the time a callback form's step returns it.
-TaskPtr<> ResolvedStandIn();
-TaskPtr<> RejectedStandIn(std::exception_ptr error);
 [[noreturn]] void ThrowAbandoned();
 
 // The first task, for a Then step reading its result; gone: TaskAbandonedException (the step's
@@ -82,6 +79,14 @@ public:
     static std::shared_ptr<ContinuationTaskFromLumoTask> CreateCatch(std::shared_ptr<First> currentTask,
                                                                      CatchStep onCatch);
 
+    // The callback forms without a result (untyped Then and Catch with a callback): the callback
+    // runs, then the continuation resolves (Then) or is rejected with the first task's error
+    // (Catch), as if the step had returned the completed first task.
+    static std::shared_ptr<ContinuationTaskFromLumoTask> CreateAction(TaskPtr<> currentTask,
+                                                                      std::function<void()> onResolved);
+    static std::shared_ptr<ContinuationTaskFromLumoTask> CreateCatchAction(
+        TaskPtr<> currentTask, std::function<void(std::exception_ptr)> onCatch);
+
     ContinuationTaskFromLumoTask(Key, NextAction nextAction, bool fromCatch)
         : _nextActionDelegate(std::move(nextAction)), _fromCatch(fromCatch) {}
 
@@ -104,9 +109,11 @@ private:
     void RejectInternal(std::exception_ptr exception);
 
     NextAction _nextActionDelegate;
-    CatchStep _catchStep;                           // set instead of the above by CreateCatch
-    std::weak_ptr<ILumoTask<T>> _continuationTask;  // the task the step returned
-    std::weak_ptr<ILumoTask<T>> _firstTypedTask;    // typed Catch: where a resolved first task's result is
+    CatchStep _catchStep;                                  // set instead of the above by CreateCatch
+    std::function<void()> _action;                         // CreateAction
+    std::function<void(std::exception_ptr)> _catchAction;  // CreateCatchAction
+    std::weak_ptr<ILumoTask<T>> _continuationTask;         // the task the step returned
+    std::weak_ptr<ILumoTask<T>> _firstTypedTask;           // typed Catch: where a resolved first task's result is
     bool _fromCatch;
     bool _carriesFirst = false;  // _firstTypedTask was given
     ContinuationTaskState _state = ContinuationTaskState::WaitFirstComplete;
@@ -155,10 +162,30 @@ std::shared_ptr<ContinuationTaskFromLumoTask<T>> ContinuationTaskFromLumoTask<T>
 }
 
 template <typename T>
+std::shared_ptr<ContinuationTaskFromLumoTask<T>> ContinuationTaskFromLumoTask<T>::CreateAction(
+    TaskPtr<> currentTask, std::function<void()> onResolved) {
+    if (!currentTask) detail::ThrowNullArgument("currentLumoTask");
+    if (!onResolved) detail::ThrowNullArgument("onResolved");
+    auto self = std::make_shared<ContinuationTaskFromLumoTask>(Key{}, nullptr, false);
+    self->_action = std::move(onResolved);
+    return Subscribe(std::move(self), *currentTask);
+}
+
+template <typename T>
+std::shared_ptr<ContinuationTaskFromLumoTask<T>> ContinuationTaskFromLumoTask<T>::CreateCatchAction(
+    TaskPtr<> currentTask, std::function<void(std::exception_ptr)> onCatch) {
+    if (!currentTask) detail::ThrowNullArgument("currentLumoTask");
+    if (!onCatch) detail::ThrowNullArgument("onCatch");
+    auto self = std::make_shared<ContinuationTaskFromLumoTask>(Key{}, nullptr, true);
+    self->_catchAction = std::move(onCatch);
+    return Subscribe(std::move(self), *currentTask);
+}
+
+template <typename T>
 std::shared_ptr<ContinuationTaskFromLumoTask<T>> ContinuationTaskFromLumoTask<T>::Subscribe(
     std::shared_ptr<ContinuationTaskFromLumoTask> self, ILumoTask<>& first) {
-    first.Done([self] { self->HandleTaskCompleted(); });
-    first.Fail([self](std::exception_ptr e) { self->HandleTaskFailed(std::move(e)); });
+    first.Subscribe([self] { self->HandleTaskCompleted(); },
+                    [self](std::exception_ptr e) { self->HandleTaskFailed(std::move(e)); });
     return self;
 }
 
@@ -193,6 +220,28 @@ void ContinuationTaskFromLumoTask<T>::HandleTaskFailed(std::exception_ptr except
 
 template <typename T>
 void ContinuationTaskFromLumoTask<T>::InitNextTask(std::exception_ptr error) {
+    if (_action || _catchAction) {
+        // The callback forms: no second task to wait for.
+        try {
+            if (_action) {
+                auto action = std::move(_action);
+                _action = nullptr;
+                action();
+            } else {
+                auto action = std::move(_catchAction);
+                _catchAction = nullptr;
+                action(error);
+            }
+        } catch (...) {
+            RejectInternal(std::current_exception());
+            return;
+        }
+        if (error)
+            RejectInternal(std::move(error));
+        else
+            ResolveInternal(false);
+        return;
+    }
     TaskPtr<T> next;
     try {
         // Released before it runs: the step's captures are not needed once it has been called.
@@ -215,11 +264,23 @@ void ContinuationTaskFromLumoTask<T>::InitNextTask(std::exception_ptr error) {
     }
     _state = ContinuationTaskState::WaitSecondComplete;
     if constexpr (!std::is_void_v<T>) _continuationTask = next;  // weakly: `next` holds this one
+    // A step that returned a completed task (the callback forms return the first one): no
+    // subscription needed. Errors of this continuation's own callbacks travel on to the completer.
+    switch (next->Status()) {
+        case LumoTaskStatus::Resolved:
+            HandleTaskCompleted();
+            return;
+        case LumoTaskStatus::Rejected:
+            HandleTaskFailed(next->Error());
+            return;
+        case LumoTaskStatus::Pending:
+            break;
+    }
     // Same object, seen through its own type (the interface base is virtual, so no static cast).
     std::shared_ptr<ContinuationTaskFromLumoTask> self(LumoTask<T>::Self(), this);
     try {
-        next->Done([self] { self->HandleTaskCompleted(); });
-        next->Fail([self](std::exception_ptr e) { self->HandleTaskFailed(std::move(e)); });
+        next->Subscribe([self] { self->HandleTaskCompleted(); },
+                        [self](std::exception_ptr e) { self->HandleTaskFailed(std::move(e)); });
     } catch (...) {
         // A failure while subscribing rejects this continuation; once it has completed, the error
         // came from its own callbacks and travels on to whoever completed the task.

@@ -77,6 +77,9 @@ public:
     virtual TaskPtr<> Done(std::function<void()> completeHandler) = 0;
     // Pending: queued; rejected: runs now with the stored error; resolved: dropped. Returns this task.
     virtual TaskPtr<> Fail(std::function<void(std::exception_ptr)> errorHandler) = 0;
+    // Done(onResolved) and Fail(onRejected) in one call, handing nothing back (what the library's
+    // own waits use). Either may be empty.
+    virtual void Subscribe(std::function<void()> onResolved, std::function<void(std::exception_ptr)> onRejected) = 0;
 
     // A follow-up that, once this task resolves, follows the task `onResolved` returns.
     virtual TaskPtr<> ThenTask(std::function<TaskPtr<>()> onResolved) = 0;

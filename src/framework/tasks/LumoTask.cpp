@@ -135,18 +135,6 @@ void ReportDetachedError(std::exception_ptr error) {
 
 void ThrowAbandoned() { throw TaskAbandonedException(); }
 
-TaskPtr<> ResolvedStandIn() {
-    auto task = MakeTask();
-    task->Resolve();
-    return task;
-}
-
-TaskPtr<> RejectedStandIn(std::exception_ptr error) {
-    auto task = MakeTask();
-    task->Reject(std::move(error));
-    return task;
-}
-
 }  // namespace detail
 
 LumoTask<void>::~LumoTask() {
@@ -196,6 +184,24 @@ TaskPtr<> LumoTask<void>::Fail(std::function<void(std::exception_ptr)> errorHand
     return Self();
 }
 
+void LumoTask<void>::Subscribe(std::function<void()> onResolved, std::function<void(std::exception_ptr)> onRejected) {
+    switch (_status) {
+        case LumoTaskStatus::Pending:
+            if (onResolved) _doneAction.Add(std::move(onResolved));
+            if (onRejected) _failAction.Add(std::move(onRejected));
+            break;
+        case LumoTaskStatus::Resolved:
+            if (onResolved) onResolved();
+            break;
+        case LumoTaskStatus::Rejected:
+            if (onRejected) {
+                auto error = _errorInfo;
+                onRejected(error);
+            }
+            break;
+    }
+}
+
 TaskPtr<> LumoTask<void>::ThenTask(std::function<TaskPtr<>()> onResolved) {
     if (!onResolved) detail::ThrowNullArgument("onResolved");
     return ContinuationTaskFromLumoTask<>::Create(Self(), std::move(onResolved), false);
@@ -203,13 +209,8 @@ TaskPtr<> LumoTask<void>::ThenTask(std::function<TaskPtr<>()> onResolved) {
 
 TaskPtr<> LumoTask<void>::ThenAction(std::function<void()> onResolved) {
     if (!onResolved) detail::ThrowNullArgument("onResolved");
-    std::weak_ptr<ILumoTask<>> weak = Self();
-    return ThenTask([weak, fn = std::move(onResolved)] {
-        // Held before the callback runs: it may let go of the task's last owner.
-        auto self = weak.lock();
-        fn();
-        return self ? self : detail::ResolvedStandIn();
-    });
+    // Runs the callback and resolves: the step "returns this task", which has resolved.
+    return ContinuationTaskFromLumoTask<>::CreateAction(Self(), std::move(onResolved));
 }
 
 TaskPtr<> LumoTask<void>::CatchTask(std::function<TaskPtr<>(std::exception_ptr)> onCatch) {
@@ -219,12 +220,8 @@ TaskPtr<> LumoTask<void>::CatchTask(std::function<TaskPtr<>(std::exception_ptr)>
 
 TaskPtr<> LumoTask<void>::CatchAction(std::function<void(std::exception_ptr)> onCatch) {
     if (!onCatch) detail::ThrowNullArgument("onCatch");
-    std::weak_ptr<ILumoTask<>> weak = Self();
-    return CatchTask([weak, fn = std::move(onCatch)](std::exception_ptr error) {
-        auto self = weak.lock();
-        fn(error);
-        return self ? self : detail::RejectedStandIn(std::move(error));
-    });
+    // Runs the callback and is rejected with the same error: the step "returns this task".
+    return ContinuationTaskFromLumoTask<>::CreateCatchAction(Self(), std::move(onCatch));
 }
 
 void LumoTask<void>::ThrowIfError() const {

@@ -109,6 +109,7 @@ public:
     std::exception_ptr Error() const final { return _errorInfo; }
     TaskPtr<> Done(std::function<void()> completeHandler) final;
     TaskPtr<> Fail(std::function<void(std::exception_ptr)> errorHandler) final;
+    void Subscribe(std::function<void()> onResolved, std::function<void(std::exception_ptr)> onRejected) final;
     TaskPtr<> ThenTask(std::function<TaskPtr<>()> onResolved) final;
     TaskPtr<> ThenAction(std::function<void()> onResolved) final;
     TaskPtr<> CatchTask(std::function<TaskPtr<>(std::exception_ptr)> onCatch) final;
