@@ -51,6 +51,39 @@ void BM_Resolve_Baseline_DirectCalls(benchmark::State& state) {
 }
 BENCHMARK(BM_Resolve_Baseline_DirectCalls)->Arg(1)->Arg(8);
 
+// ---- resolving a task with N Then continuations (callback form) vs calling N std::functions ----
+// Each continuation is made, its first task resolved and everything released: the whole cost of
+// "do this after that" once per continuation, against calling the same step directly.
+
+void BM_ResolveThen(benchmark::State& state) {
+    const int continuations = static_cast<int>(state.range(0));
+    long counter = 0;
+    std::function<void()> fn = [&counter] { ++counter; };
+    for (auto _ : state) {
+        auto task = lumo::MakeTask();
+        for (int i = 0; i < continuations; ++i) task->Then(fn);
+        task->Resolve();
+    }
+    benchmark::DoNotOptimize(counter);
+    state.SetItemsProcessed(state.iterations() * continuations);
+}
+BENCHMARK(BM_ResolveThen)->Arg(1)->Arg(8);
+
+void BM_ResolveThen_Baseline_DirectCalls(benchmark::State& state) {
+    const int continuations = static_cast<int>(state.range(0));
+    long counter = 0;
+    std::function<void()> fn = [&counter] { ++counter; };
+    for (auto _ : state) {
+        std::vector<std::function<void()>> steps;
+        for (int i = 0; i < continuations; ++i) steps.push_back(fn);
+        for (auto& f : steps) f();
+        benchmark::ClobberMemory();
+    }
+    benchmark::DoNotOptimize(counter);
+    state.SetItemsProcessed(state.iterations() * continuations);
+}
+BENCHMARK(BM_ResolveThen_Baseline_DirectCalls)->Arg(1)->Arg(8);
+
 // ---- a 1000-link Then chain, built on a pending task and completed by one resolve ----
 
 lumo::TaskPtr<int> AddOne(const int& v) { return lumo::LumoTasksUtilitys::GetCompletedTask(v + 1); }
@@ -78,6 +111,47 @@ void BM_ThenChain1000_Baseline_CallSteps(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * 1000);
 }
 BENCHMARK(BM_ThenChain1000_Baseline_CallSteps);
+
+// The honest baseline: the same 1000 steps as a plain std::function call chain (no task at all).
+void BM_ThenChain1000_Baseline_FunctionChain(benchmark::State& state) {
+    std::vector<std::function<int(int)>> steps(1000, [](int v) { return v + 1; });
+    for (auto _ : state) {
+        int v = 0;
+        for (auto& step : steps) v = step(v);
+        benchmark::DoNotOptimize(v);
+    }
+    state.SetItemsProcessed(state.iterations() * 1000);
+}
+BENCHMARK(BM_ThenChain1000_Baseline_FunctionChain);
+
+// A 1000-link chain of callback continuations (ThenAction) on one pending task, resolved once.
+void BM_ThenActionChain1000(benchmark::State& state) {
+    long counter = 0;
+    for (auto _ : state) {
+        auto first = lumo::MakeTask();
+        lumo::TaskPtr<> last = first;
+        for (int i = 0; i < 1000; ++i) last = last->Then([&counter] { ++counter; });
+        first->Resolve();
+        benchmark::DoNotOptimize(last->Status());
+    }
+    benchmark::DoNotOptimize(counter);
+    state.SetItemsProcessed(state.iterations() * 1000);
+}
+BENCHMARK(BM_ThenActionChain1000);
+
+void BM_ThenActionChain1000_Baseline_FunctionChain(benchmark::State& state) {
+    long counter = 0;
+    for (auto _ : state) {
+        std::vector<std::function<void()>> steps;
+        steps.reserve(1000);
+        for (int i = 0; i < 1000; ++i) steps.emplace_back([&counter] { ++counter; });
+        for (auto& step : steps) step();
+        benchmark::ClobberMemory();
+    }
+    benchmark::DoNotOptimize(counter);
+    state.SetItemsProcessed(state.iterations() * 1000);
+}
+BENCHMARK(BM_ThenActionChain1000_Baseline_FunctionChain);
 
 // ---- one frame with 10,000 pending delays: each re-checks the clock and re-posts itself ----
 

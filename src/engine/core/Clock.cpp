@@ -30,6 +30,12 @@ double SystemClock::MonotonicSeconds() const {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - origin).count();
 }
 
+TimeSpan SystemClock::MonotonicNow() const {
+    static const auto origin = std::chrono::steady_clock::now();
+    auto elapsed = std::chrono::steady_clock::now() - origin;
+    return TimeSpan(std::chrono::duration_cast<std::chrono::nanoseconds>(elapsed).count() / 100);
+}
+
 ManualClock::ManualClock(DateTime start) : _utcNow(start.ToUniversalTime()) {}
 
 void ManualClock::Advance(double seconds) {
@@ -40,6 +46,7 @@ void ManualClock::Advance(double seconds) {
     _fraction = ticks - whole;
     if (_fraction < 0) _fraction = 0;
     _utcNow = _utcNow.Add(TimeSpan(static_cast<std::int64_t>(whole)));
+    _monotonicTicks = _monotonicTicks + TimeSpan(static_cast<std::int64_t>(whole));
 }
 
 void ManualClock::SetUtcNow(DateTime utc) { _utcNow = utc.ToUniversalTime(); }

@@ -6,21 +6,42 @@
 namespace engine {
 
 namespace {
+// The engines alive on this thread, oldest first; the newest is current. What was installed before
+// the first one (clock, post queue) comes back when the last one goes, whatever the order.
+struct EngineStack {
+    std::vector<Engine*> Alive;
+    Clock* BaseClock = nullptr;
+    PostQueue* BaseQueue = nullptr;
+};
+thread_local EngineStack tEngines;
 thread_local Engine* tCurrent = nullptr;
+}  // namespace
+
+void Engine::InstallCurrent() {
+    tCurrent = tEngines.Alive.empty() ? nullptr : tEngines.Alive.back();
+    Clock::SetCurrent(tCurrent ? tCurrent->_clock.get() : tEngines.BaseClock);
+    PostQueue::SetCurrent(tCurrent ? &tCurrent->_posts : tEngines.BaseQueue);
 }
 
 Engine::Engine(std::unique_ptr<Clock> clock)
     : _clock(clock ? std::move(clock) : std::make_unique<SystemClock>()),
       _persistent(std::make_unique<Scene>(*this, "DontDestroyOnLoad")),
       _active(std::make_unique<Scene>(*this, "Untitled")) {
-    _previousEngine = tCurrent;
-    tCurrent = this;
-    _previousClock = Clock::SetCurrent(_clock.get());
-    _previousQueue = PostQueue::SetCurrent(&_posts);
+    if (tEngines.Alive.empty()) {
+        tEngines.BaseClock = Clock::SetCurrent(nullptr);
+        tEngines.BaseQueue = PostQueue::SetCurrent(nullptr);
+    }
+    tEngines.Alive.push_back(this);
+    InstallCurrent();
     _lastMonotonic = _clock->MonotonicSeconds();
 }
 
 Engine::~Engine() {
+    // Current while it tears down (its objects' destroy hooks reach it), then the newest other one.
+    auto& alive = tEngines.Alive;
+    alive.erase(std::remove(alive.begin(), alive.end(), this), alive.end());
+    alive.push_back(this);
+    InstallCurrent();
     for (EngineSystem* s : SystemsSnapshot()) Guard([&] { s->OnShutdown(*this); });
     // Scene objects get their disable / destroy hooks, then everything goes.
     for (Scene* scene : {_active.get(), _persistent.get()}) {
@@ -33,9 +54,8 @@ Engine::~Engine() {
     _persistent.reset();
     _systems.clear();
     _posts.Clear();
-    if (tCurrent == this) tCurrent = _previousEngine;
-    Clock::SetCurrent(_previousClock);
-    PostQueue::SetCurrent(_previousQueue);
+    alive.erase(std::remove(alive.begin(), alive.end(), this), alive.end());
+    InstallCurrent();
 }
 
 Engine& Engine::Current() {

@@ -14,8 +14,10 @@
 // An error escaping a hook or a posted callback is reported to the unhandled-error handler and
 // the frame goes on.
 //
-// One engine per thread is "current" (the last one constructed): components, delays and dates
-// reach it through Engine::Current(), Time::Current(), Clock::Current(), PostQueue::Current().
+// One engine per thread is "current" (the newest one still alive, whatever order engines are
+// destroyed in): components, delays and dates reach it through Engine::Current(), Time::Current(),
+// Clock::Current(), PostQueue::Current(). Once the last engine has gone, the clock and post queue
+// installed before the first one are current again and Engine::TryCurrent() is null.
 #include <functional>
 #include <memory>
 #include <string>
@@ -173,9 +175,8 @@ private:
     int _buildDepth = 0;
     ErrorHandler _onError;
 
-    Engine* _previousEngine = nullptr;
-    Clock* _previousClock = nullptr;
-    PostQueue* _previousQueue = nullptr;
+    // Makes the newest living engine of this thread current (with its clock and post queue).
+    static void InstallCurrent();
 };
 
 // ---- templates ----

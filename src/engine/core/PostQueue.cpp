@@ -52,8 +52,17 @@ std::size_t PostQueue::PendingCount() const {
 }
 
 void PostQueue::Clear() {
-    std::lock_guard lock(_mutex);
-    _pending.clear();
+    // Dropped outside the lock: a callback's captures may post again as they go (a task released
+    // here tells its waiters, who may queue their next step). Those are dropped too, a bounded
+    // number of rounds.
+    for (int round = 0; round < 16; ++round) {
+        std::vector<std::function<void()>> dropped;
+        {
+            std::lock_guard lock(_mutex);
+            dropped.swap(_pending);
+        }
+        if (dropped.empty()) return;
+    }
 }
 
 }  // namespace engine

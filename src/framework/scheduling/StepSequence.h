@@ -6,8 +6,12 @@
 //       co_yield ready;                                       // a task (any engine wait instruction)
 //       co_yield lumo::CoroutineSystemWaitForSeconds(0.5);    // seconds of frame time
 //       co_yield Fade(lamp);                                  // a nested sequence, run to its end
+//       co_yield Load(level);                                 // a routine (Async): until its task completes
 //       co_yield nullptr;                                     // nothing: continue next frame
 //   }
+//
+// Anything else handed to co_yield is a compile-time error (it used to be taken as "nothing",
+// which silently did not wait).
 //
 // A StepSequence is a handle: copies refer to the same running sequence (that is how the manager
 // tells a sequence it already runs). The frame goes when the last handle does.
@@ -19,11 +23,21 @@
 
 #include "engine/core/YieldInstruction.h"
 #include "framework/scheduling/ICoroutineProcessor.h"
+#include "framework/tasks/Async.h"
 #include "framework/tasks/ILumoTask.h"
 
 namespace lumo {
 
 class StepSequence;
+
+class IEngineAsyncOperation;
+
+namespace detail {
+// What a shared_ptr handed to co_yield may point to.
+template <typename X>
+concept StepWaitObject = std::is_base_of_v<engine::CustomYieldInstruction, X> || std::is_base_of_v<ILumoTask<>, X> ||
+    std::is_base_of_v<IEngineAsyncOperation, X> || std::is_base_of_v<ICoroutineProcessor, X>;
+}  // namespace detail
 
 // Wait this many seconds of the time provider's frame time.
 class CoroutineSystemWaitForSeconds {
@@ -52,11 +66,17 @@ public:
     StepWait(CoroutineSystemWaitForSeconds wait) : _kind(Kind::Seconds), _seconds(wait.Seconds()) {}
     StepWait(StepSequence sequence);
     // Tasks, other engine wait instructions, engine asynchronous operations and processors; a
-    // pointer to anything else (or a null one) means nothing, as any other value does.
-    template <typename X>
+    // null pointer means nothing.
+    template <detail::StepWaitObject X>
     StepWait(std::shared_ptr<X> object);
+    // A routine: waits until its task has completed.
+    template <typename T>
+    StepWait(const Async<T>& routine) : StepWait(routine.Task()) {}
+    // Any other value is refused at compile time ("use of deleted function"): co_yield takes
+    // nullptr, CoroutineSystemWaitForSeconds, a StepSequence, a routine (Async), or a shared_ptr
+    // to a task, an engine wait instruction, an engine asynchronous operation or a processor.
     template <typename V, typename = std::enable_if_t<!std::is_same_v<std::remove_cvref_t<V>, StepWait>>>
-    StepWait(const V&) {}
+    StepWait(const V&) = delete;
 
     Kind GetKind() const { return _kind; }
     double Seconds() const { return _seconds; }
@@ -115,7 +135,7 @@ private:
 inline StepWait::StepWait(StepSequence sequence)
     : _kind(Kind::Sequence), _sequence(std::make_shared<StepSequence>(std::move(sequence))) {}
 
-template <typename X>
+template <detail::StepWaitObject X>
 StepWait::StepWait(std::shared_ptr<X> object) {
     if (!object) return;
     if constexpr (std::is_base_of_v<engine::CustomYieldInstruction, X>) {

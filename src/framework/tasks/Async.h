@@ -17,19 +17,28 @@
 // rejects it with that very error object. Errors thrown by callbacks on the routine's task reach
 // whoever completed the task the routine last waited on.
 //
-// Lifetime: while a routine waits, the awaited task's callback owns the coroutine frame. If that
-// task is dropped without ever completing, the frame (locals included) is destroyed with it and
-// the routine's task stays pending. The frame itself must then hold no handle on that task: a
-// task kept in a local variable or taken as a parameter of the routine keeps its own waiter
-// alive (a cycle nothing breaks if the task never completes). Await what a call hands out
-// (`co_await dialog.Show()`, `co_await U::Delay(500)`) and such tasks cannot leak.
+// Lifetime: while a routine waits, the awaited task's callback owns the coroutine frame. A task
+// dropped without ever completing tells its waiters (TaskAbandonedException at the wait), so the
+// routine goes on, and ends, as with any error. A task that only the routine itself holds (a
+// temporary nobody completes, or a local of the routine once everyone else let go of it) cannot
+// complete either: awaiting a named task pointer that lives in the routine's own frame (a local
+// or a parameter) releases that pointer while the routine waits and gives it back when it
+// resumes, so the routine never keeps its own wait alive in a cycle. Do not let other code read
+// such a variable by reference while the routine waits on it.
 //
-// Compiler caveat (GCC 12): a temporary that owns something, written inside the co_await
+// Whoever resumes a routine, the routine's task is completed exactly once when the body ends.
+// Resumed by the library's own waits (tasks, NextFrame), errors thrown by the task's callbacks
+// reach that completion's caller. Resumed by an awaiter of another library that calls resume()
+// itself, there is no caller to give them to: they are reported as detached errors (rethrown at
+// the next run of the post queue, where the engine reports them), never std::terminate.
+//
+// Compiler fault (GCC 12): a temporary that owns something, written inside the co_await
 // expression itself — typically a capturing lambda, as in
 // `co_await U::WaitWhile([p] { ... }, token)` — is destroyed twice when the awaited task is
-// rejected. Build such arguments as named locals first and await with those:
+// rejected or dropped. Build such arguments as named locals first and await with those:
 //   std::function<bool()> loading = [p] { return p->Loading(); };
 //   co_await U::WaitWhile(loading, token);
+// scripts/check_coawait_lambdas.py fails the tests on the pattern.
 //
 // The method-builder steps map onto the promise (LumoTaskMethodBuilder): Start = the eager
 // start, Task = get_return_object, AwaitOnCompleted = the awaiters' await_suspend, SetResult =
@@ -52,6 +61,8 @@ struct VoidResult {};
 
 template <typename T = void>
 class Async;
+template <typename T = void>
+class LumoTaskAwaiter;
 
 namespace detail {
 
@@ -59,32 +70,68 @@ namespace detail {
 class RoutineResumer {
 public:
     using Driver = void (*)(std::coroutine_handle<>);
-    RoutineResumer(std::coroutine_handle<> frame, Driver drive) : _frame(frame), _drive(drive) {}
+    // `outcome` (in the frame, optional) receives the error the wait ended with.
+    RoutineResumer(std::coroutine_handle<> frame, Driver drive, std::exception_ptr* outcome = nullptr)
+        : _frame(frame), _drive(drive), _outcome(outcome) {}
     RoutineResumer(const RoutineResumer&) = delete;
     RoutineResumer& operator=(const RoutineResumer&) = delete;
     ~RoutineResumer() {
         if (_frame) _frame.destroy();
     }
-    // Resumes the routine once; later calls do nothing.
-    void Resume() {
-        if (auto frame = std::exchange(_frame, {})) _drive(frame);
+    // Resumes the routine once, handing it `error` (null: the wait succeeded); later calls do nothing.
+    void Resume(std::exception_ptr error = nullptr) {
+        if (auto frame = std::exchange(_frame, {})) {
+            if (_outcome) *_outcome = std::move(error);
+            _drive(frame);
+        }
     }
 
 private:
     std::coroutine_handle<> _frame;
     Driver _drive;
+    std::exception_ptr* _outcome;
 };
+
+// Where the last routine frame of this thread was allocated (read by its promise's constructor).
+struct FrameSpan {
+    const void* Begin = nullptr;
+    std::size_t Size = 0;
+};
+inline thread_local FrameSpan tLastFrame;
 
 // The part of a routine's promise that does not depend on the result type.
 class AsyncPromiseBase {
 public:
+    AsyncPromiseBase() : _frame(tLastFrame) {}
+    static void* operator new(std::size_t size) {
+        void* frame = ::operator new(size);
+        tLastFrame = FrameSpan{frame, size};
+        return frame;
+    }
+    static void operator delete(void* frame, std::size_t size) { ::operator delete(frame, size); }
+
     std::suspend_never initial_suspend() noexcept { return {}; }
     void unhandled_exception() noexcept { _error = std::current_exception(); }
+    // Whether `object` lives in this routine's frame (a local or a parameter of the routine).
+    bool FrameHolds(const void* object) const {
+        auto* begin = static_cast<const char*>(_frame.Begin);
+        auto* at = static_cast<const char*>(object);
+        return begin && at >= begin && at < begin + _frame.Size;
+    }
 
 protected:
     std::exception_ptr _error;
-    bool _driven = false;  // resumed by a completion at least once (see FinalAwaiter)
+    FrameSpan _frame;
+    bool _driving = false;  // inside a resume by the library's own waits (see FinalAwaiter)
 };
+
+template <typename P>
+bool FrameHolds(std::coroutine_handle<P> frame, const void* object) {
+    if constexpr (std::is_base_of_v<AsyncPromiseBase, P>)
+        return frame.promise().FrameHolds(object);
+    else
+        return false;
+}
 
 template <typename P>
 void Drive(std::coroutine_handle<> frame) {
@@ -97,8 +144,8 @@ void Drive(std::coroutine_handle<> frame) {
 
 // A resumer for the frame of `handle`, whatever its promise type.
 template <typename P>
-std::shared_ptr<RoutineResumer> MakeResumer(std::coroutine_handle<P> handle) {
-    return std::make_shared<RoutineResumer>(handle, &Drive<P>);
+std::shared_ptr<RoutineResumer> MakeResumer(std::coroutine_handle<P> handle, std::exception_ptr* outcome = nullptr) {
+    return std::make_shared<RoutineResumer>(handle, &Drive<P>, outcome);
 }
 
 [[noreturn]] void ThrowNoPostQueue();
@@ -113,15 +160,20 @@ class LumoTaskMethodBuilder : public detail::AsyncPromiseBase {
 public:
     Routine get_return_object() { return Routine(_task); }
 
-    // At the end of the body. Started synchronously and never suspended: the routine's task is
-    // completed right here (nobody can hold it yet, so no callback can throw). Otherwise the
-    // completion that resumed the routine completes the task once the frame is gone, so callback
-    // errors reach that completer.
+    // At the end of the body. Resumed by one of the library's waits: that resume completes the
+    // task once the frame is gone, so callback errors reach its caller. Otherwise (ended inside
+    // the first call, where nobody can hold the task yet, or resumed by a foreign awaiter) the
+    // task is completed right here and callback errors are reported as detached errors.
     struct FinalAwaiter {
         bool await_ready() const noexcept { return false; }
         template <typename P>
         void await_suspend(std::coroutine_handle<P> frame) noexcept {
-            if (!frame.promise()._driven) Finish(frame);
+            if (frame.promise()._driving) return;
+            try {
+                Finish(frame);
+            } catch (...) {
+                detail::ReportDetachedError(std::current_exception());
+            }
         }
         void await_resume() const noexcept {}
     };
@@ -130,9 +182,12 @@ public:
     // Resumes the frame; finishes the routine when it has reached its end.
     template <typename P>
     void ResumeDriven(std::coroutine_handle<P> frame) {
-        _driven = true;
+        _driving = true;
         frame.resume();
-        if (frame.done()) Finish(frame);
+        if (frame.done())
+            Finish(frame);
+        else
+            frame.promise()._driving = false;
     }
 
 protected:
@@ -171,6 +226,8 @@ public:
 
 private:
     friend class LumoTaskMethodBuilder<T, Async<T>>;
+    template <typename U>
+    friend LumoTaskAwaiter<U> operator co_await(const Async<U>& routine);
     explicit Async(TaskPtr<T> task) : _task(std::move(task)) {}
     TaskPtr<T> _task;
 };
@@ -189,6 +246,8 @@ public:
 
 private:
     friend class LumoTaskMethodBuilder<VoidResult, Async<void>>;
+    template <typename U>
+    friend LumoTaskAwaiter<U> operator co_await(const Async<U>& routine);
     explicit Async(TaskPtr<> task) : _task(std::move(task)) {}
     TaskPtr<> _task;
 };
@@ -196,13 +255,24 @@ private:
 // ---- awaiters ----
 
 // Waits for a task: ready when it has completed; resumes on either outcome; GetResult rethrows
-// the error of a rejected task (typed: returns the result).
-template <typename T = void>
+// the error of a rejected task (typed: returns the result). A pending task that nobody but the
+// wait holds can never complete: the wait ends at once with TaskAbandonedException.
+template <typename T>
 class LumoTaskAwaiter {
 public:
     explicit LumoTaskAwaiter(TaskPtr<T> task) : _task(std::move(task)), _raw(_task.get()) {}
-    // Over a task that outlives the await expression (a named one): no ownership taken.
+    // Over a task that outlives the await expression: no ownership taken.
     explicit LumoTaskAwaiter(ILumoTask<T>* task) : _raw(task) {}
+    // Over a named task pointer; if it lives in the awaiting routine's frame it is released while
+    // the routine waits (see the lifetime notes above).
+    struct Named {};
+    template <typename X>
+    LumoTaskAwaiter(Named, const std::shared_ptr<X>& named)
+        : _raw(static_cast<ILumoTask<T>*>(named.get())),
+          _holder(const_cast<std::shared_ptr<X>*>(&named)),
+          _holderObject(named.get()),
+          _release(&ReleaseHolder<X>),
+          _restore(&RestoreHolder<X>) {}
 
     bool IsCompleted() const { return Current()->Status() != LumoTaskStatus::Pending; }
     // Runs `continuation` once when the task completes, either way.
@@ -220,23 +290,39 @@ public:
 
     bool await_ready() const { return IsCompleted(); }
     template <typename P>
-    void await_suspend(std::coroutine_handle<P> frame) {
+    bool await_suspend(std::coroutine_handle<P> frame) {
         // Only a weak link stays in the frame: the task's callback owns the frame, and a strong
         // link back would keep a forgotten task and its routine alive in a cycle.
         TaskPtr<T> task = _task ? std::move(_task) : TaskPtr<T>(_raw->shared_from_this(), _raw);
-        _weak = task;
         _raw = nullptr;
-        auto resumer = detail::MakeResumer(frame);
+        if (_holder && detail::FrameHolds(frame, _holder))
+            _release(_holder);
+        else
+            _holder = nullptr;
+        if (task.use_count() == 1) {
+            // Nobody else holds it, so nobody can complete it: do not wait at all.
+            _outcome = MakeError(TaskAbandonedException());
+            RestoreHolder(task);
+            _raw = task.get();
+            _task = std::move(task);
+            return false;
+        }
+        _weak = task;
+        auto resumer = detail::MakeResumer(frame, &_outcome);
         task->Done([resumer] { resumer->Resume(); });
-        task->Fail([resumer](std::exception_ptr) { resumer->Resume(); });
+        task->Fail([resumer](std::exception_ptr e) { resumer->Resume(std::move(e)); });
+        return true;
     }
     auto await_resume() {
         if (!_raw) {
-            // Resumed by the task's completion, which keeps it alive while its callbacks run.
+            // Resumed by the task's completion, which keeps it alive while its callbacks run (a
+            // task destroyed pending hands over its error instead).
             _task = _weak.lock();
-            if (!_task) detail::ThrowAwaitedTaskGone();
             _raw = _task.get();
+            RestoreHolder(_task);
         }
+        if (_outcome) std::rethrow_exception(_outcome);
+        if (!_raw) detail::ThrowAwaitedTaskGone();
         return GetResult();
     }
 
@@ -245,9 +331,32 @@ private:
         if (!_raw) detail::ThrowAwaitedTaskGone();
         return _raw;
     }
+    void RestoreHolder(const TaskPtr<T>& task) {
+        if (!_holder) return;
+        _restore(_holder, _holderObject, task);
+        _holder = nullptr;
+    }
+    template <typename X>
+    static void ReleaseHolder(void* holder) {
+        static_cast<std::shared_ptr<X>*>(holder)->reset();
+    }
+    template <typename X>
+    static void RestoreHolder(void* holder, void* object, const TaskPtr<T>& task) {
+        auto& named = *static_cast<std::shared_ptr<X>*>(holder);
+        if (task)
+            named = std::shared_ptr<X>(task, static_cast<X*>(object));
+        else
+            named.reset();
+    }
+
     TaskPtr<T> _task;
     ILumoTask<T>* _raw = nullptr;
     std::weak_ptr<ILumoTask<T>> _weak;
+    std::exception_ptr _outcome;  // the error the wait ended with
+    void* _holder = nullptr;      // the named pointer released while waiting (in the routine's frame)
+    void* _holderObject = nullptr;
+    void (*_release)(void*) = nullptr;
+    void (*_restore)(void*, void*, const TaskPtr<T>&) = nullptr;
 };
 
 // An awaiter over `task` (what co_await uses).
@@ -267,10 +376,15 @@ auto operator co_await(std::shared_ptr<X>&& task) -> LumoTaskAwaiter<typename X:
 template <typename X>
 auto operator co_await(const std::shared_ptr<X>& task) -> LumoTaskAwaiter<typename X::ResultType> {
     if (!task) detail::ThrowNullTaskAwaited();
-    return LumoTaskAwaiter<typename X::ResultType>(static_cast<ILumoTask<typename X::ResultType>*>(task.get()));
+    using Awaiter = LumoTaskAwaiter<typename X::ResultType>;
+    return Awaiter(typename Awaiter::Named{}, task);
 }
 template <typename T>
 LumoTaskAwaiter<T> operator co_await(const Async<T>& routine) {
+    return LumoTaskAwaiter<T>(typename LumoTaskAwaiter<T>::Named{}, routine._task);
+}
+template <typename T>
+LumoTaskAwaiter<T> operator co_await(Async<T>&& routine) {
     return LumoTaskAwaiter<T>(routine.Task());
 }
 

@@ -12,8 +12,11 @@
 // InvalidOperationException "Cannot perform operation in Rejected status" into the completing call.
 //
 // ContinuationTaskFromLumoTask<> is the untyped kind, ContinuationTaskFromLumoTask<T> the typed one.
-// A continuation holds the task it waits on weakly: that task's callback list holds the
-// continuation, so a chain whose first task is dropped without completing goes away whole.
+// A continuation holds the tasks it waits on (the first one and the one its step returned)
+// weakly: their callback lists hold the continuation, so there is no ownership cycle. When one of
+// them is dropped without completing, the continuation is rejected with TaskAbandonedException.
+// A Catch step gets the error from the continuation, not from the first task, so it runs even
+// when the first task has gone.
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -29,6 +32,16 @@ namespace detail {
 [[noreturn]] void ThrowInvalidOperation(const char* message);
 [[noreturn]] void ThrowWrongContinuationState(LumoTaskStatus status);
 std::exception_ptr NullTaskReturnedError();
+[[noreturn]] void ThrowAbandoned();
+
+// The first task, for a Then step reading its result; gone: TaskAbandonedException (the step's
+// continuation is rejected with it).
+template <typename X>
+std::shared_ptr<X> LockFirst(const std::weak_ptr<X>& weak) {
+    auto task = weak.lock();
+    if (!task) ThrowAbandoned();
+    return task;
+}
 
 // Typed continuations refuse SetValue from outside; untyped tasks have no SetValue.
 template <typename T>
@@ -46,6 +59,8 @@ class ContinuationTaskFromLumoTask final : public detail::ContinuationBase<T> {
 
 public:
     using NextAction = std::function<TaskPtr<T>()>;
+    // A Catch step: called with the first task's error.
+    using CatchStep = std::function<TaskPtr<T>(std::exception_ptr)>;
 
     // A continuation on `currentTask` running `nextAction` after it. Null arguments raise
     // ArgumentNullException ("currentLumoTask" / "nextAction" untyped, "currentTask" /
@@ -57,6 +72,20 @@ public:
     template <typename U = T, typename = std::enable_if_t<!std::is_void_v<U>>>
     static std::shared_ptr<ContinuationTaskFromLumoTask> Create(TaskPtr<U> currentTask, NextAction nextAction,
                                                                 bool fromCatch);
+
+    // A Catch continuation whose step takes the error (typed: a resolved first task's result is
+    // carried when `currentTask` is typed with T).
+    template <typename First>
+    static std::shared_ptr<ContinuationTaskFromLumoTask> CreateCatch(std::shared_ptr<First> currentTask,
+                                                                     CatchStep onCatch);
+
+    // The callback forms without a result (untyped Then and Catch with a callback): the callback
+    // runs, then the continuation resolves (Then) or is rejected with the first task's error
+    // (Catch), as if the step had returned the completed first task.
+    static std::shared_ptr<ContinuationTaskFromLumoTask> CreateAction(TaskPtr<> currentTask,
+                                                                      std::function<void()> onResolved);
+    static std::shared_ptr<ContinuationTaskFromLumoTask> CreateCatchAction(
+        TaskPtr<> currentTask, std::function<void(std::exception_ptr)> onCatch);
 
     ContinuationTaskFromLumoTask(Key, NextAction nextAction, bool fromCatch)
         : _nextActionDelegate(std::move(nextAction)), _fromCatch(fromCatch) {}
@@ -74,15 +103,19 @@ private:
                                                                    ILumoTask<>& first);
     void HandleTaskCompleted();
     void HandleTaskFailed(std::exception_ptr exception);
-    void InitNextTask();
+    void InitNextTask(std::exception_ptr error);
     void CheckWaitingState() const;
-    void ResolveInternal();
+    void ResolveInternal(bool fromSecond);
     void RejectInternal(std::exception_ptr exception);
 
     NextAction _nextActionDelegate;
-    TaskPtr<T> _continuationTask;                 // the task the step returned
-    std::weak_ptr<ILumoTask<T>> _firstTypedTask;  // typed Catch: where a resolved first task's result is
+    CatchStep _catchStep;                                  // set instead of the above by CreateCatch
+    std::function<void()> _action;                         // CreateAction
+    std::function<void(std::exception_ptr)> _catchAction;  // CreateCatchAction
+    std::weak_ptr<ILumoTask<T>> _continuationTask;         // the task the step returned
+    std::weak_ptr<ILumoTask<T>> _firstTypedTask;           // typed Catch: where a resolved first task's result is
     bool _fromCatch;
+    bool _carriesFirst = false;  // _firstTypedTask was given
     ContinuationTaskState _state = ContinuationTaskState::WaitFirstComplete;
 };
 
@@ -109,14 +142,50 @@ std::shared_ptr<ContinuationTaskFromLumoTask<T>> ContinuationTaskFromLumoTask<T>
     if (!nextAction) detail::ThrowNullArgument("continuationTaskCallback");
     auto self = std::make_shared<ContinuationTaskFromLumoTask>(Key{}, std::move(nextAction), fromCatch);
     self->_firstTypedTask = currentTask;
+    self->_carriesFirst = true;
+    return Subscribe(std::move(self), *currentTask);
+}
+
+template <typename T>
+template <typename First>
+std::shared_ptr<ContinuationTaskFromLumoTask<T>> ContinuationTaskFromLumoTask<T>::CreateCatch(
+    std::shared_ptr<First> currentTask, CatchStep onCatch) {
+    if (!currentTask) detail::ThrowNullArgument(std::is_void_v<T> ? "currentLumoTask" : "currentTask");
+    if (!onCatch) detail::ThrowNullArgument("onCatch");
+    auto self = std::make_shared<ContinuationTaskFromLumoTask>(Key{}, nullptr, true);
+    self->_catchStep = std::move(onCatch);
+    if constexpr (!std::is_void_v<T> && std::is_base_of_v<ILumoTask<T>, First>) {
+        self->_firstTypedTask = currentTask;
+        self->_carriesFirst = true;
+    }
+    return Subscribe(std::move(self), *currentTask);
+}
+
+template <typename T>
+std::shared_ptr<ContinuationTaskFromLumoTask<T>> ContinuationTaskFromLumoTask<T>::CreateAction(
+    TaskPtr<> currentTask, std::function<void()> onResolved) {
+    if (!currentTask) detail::ThrowNullArgument("currentLumoTask");
+    if (!onResolved) detail::ThrowNullArgument("onResolved");
+    auto self = std::make_shared<ContinuationTaskFromLumoTask>(Key{}, nullptr, false);
+    self->_action = std::move(onResolved);
+    return Subscribe(std::move(self), *currentTask);
+}
+
+template <typename T>
+std::shared_ptr<ContinuationTaskFromLumoTask<T>> ContinuationTaskFromLumoTask<T>::CreateCatchAction(
+    TaskPtr<> currentTask, std::function<void(std::exception_ptr)> onCatch) {
+    if (!currentTask) detail::ThrowNullArgument("currentLumoTask");
+    if (!onCatch) detail::ThrowNullArgument("onCatch");
+    auto self = std::make_shared<ContinuationTaskFromLumoTask>(Key{}, nullptr, true);
+    self->_catchAction = std::move(onCatch);
     return Subscribe(std::move(self), *currentTask);
 }
 
 template <typename T>
 std::shared_ptr<ContinuationTaskFromLumoTask<T>> ContinuationTaskFromLumoTask<T>::Subscribe(
     std::shared_ptr<ContinuationTaskFromLumoTask> self, ILumoTask<>& first) {
-    first.Done([self] { self->HandleTaskCompleted(); });
-    first.Fail([self](std::exception_ptr e) { self->HandleTaskFailed(std::move(e)); });
+    first.Subscribe([self] { self->HandleTaskCompleted(); },
+                    [self](std::exception_ptr e) { self->HandleTaskFailed(std::move(e)); });
     return self;
 }
 
@@ -135,28 +204,56 @@ template <typename T>
 void ContinuationTaskFromLumoTask<T>::HandleTaskCompleted() {
     CheckWaitingState();
     if (_state == ContinuationTaskState::WaitSecondComplete || _fromCatch)
-        ResolveInternal();
+        ResolveInternal(_state == ContinuationTaskState::WaitSecondComplete);
     else
-        InitNextTask();
+        InitNextTask(nullptr);
 }
 
 template <typename T>
 void ContinuationTaskFromLumoTask<T>::HandleTaskFailed(std::exception_ptr exception) {
     CheckWaitingState();
     if (_state == ContinuationTaskState::WaitFirstComplete && _fromCatch)
-        InitNextTask();
+        InitNextTask(std::move(exception));
     else
         RejectInternal(std::move(exception));
 }
 
 template <typename T>
-void ContinuationTaskFromLumoTask<T>::InitNextTask() {
+void ContinuationTaskFromLumoTask<T>::InitNextTask(std::exception_ptr error) {
+    if (_action || _catchAction) {
+        // The callback forms: no second task to wait for.
+        try {
+            if (_action) {
+                auto action = std::move(_action);
+                _action = nullptr;
+                action();
+            } else {
+                auto action = std::move(_catchAction);
+                _catchAction = nullptr;
+                action(error);
+            }
+        } catch (...) {
+            RejectInternal(std::current_exception());
+            return;
+        }
+        if (error)
+            RejectInternal(std::move(error));
+        else
+            ResolveInternal(false);
+        return;
+    }
     TaskPtr<T> next;
     try {
         // Released before it runs: the step's captures are not needed once it has been called.
-        auto step = std::move(_nextActionDelegate);
-        _nextActionDelegate = nullptr;
-        next = step();
+        if (_catchStep) {
+            auto step = std::move(_catchStep);
+            _catchStep = nullptr;
+            next = step(std::move(error));
+        } else {
+            auto step = std::move(_nextActionDelegate);
+            _nextActionDelegate = nullptr;
+            next = step();
+        }
     } catch (...) {
         RejectInternal(std::current_exception());
         return;
@@ -166,12 +263,24 @@ void ContinuationTaskFromLumoTask<T>::InitNextTask() {
         return;
     }
     _state = ContinuationTaskState::WaitSecondComplete;
-    if constexpr (!std::is_void_v<T>) _continuationTask = next;
+    if constexpr (!std::is_void_v<T>) _continuationTask = next;  // weakly: `next` holds this one
+    // A step that returned a completed task (the callback forms return the first one): no
+    // subscription needed. Errors of this continuation's own callbacks travel on to the completer.
+    switch (next->Status()) {
+        case LumoTaskStatus::Resolved:
+            HandleTaskCompleted();
+            return;
+        case LumoTaskStatus::Rejected:
+            HandleTaskFailed(next->Error());
+            return;
+        case LumoTaskStatus::Pending:
+            break;
+    }
     // Same object, seen through its own type (the interface base is virtual, so no static cast).
     std::shared_ptr<ContinuationTaskFromLumoTask> self(LumoTask<T>::Self(), this);
     try {
-        next->Done([self] { self->HandleTaskCompleted(); });
-        next->Fail([self](std::exception_ptr e) { self->HandleTaskFailed(std::move(e)); });
+        next->Subscribe([self] { self->HandleTaskCompleted(); },
+                        [self](std::exception_ptr e) { self->HandleTaskFailed(std::move(e)); });
     } catch (...) {
         // A failure while subscribing rejects this continuation; once it has completed, the error
         // came from its own callbacks and travels on to whoever completed the task.
@@ -186,16 +295,21 @@ void ContinuationTaskFromLumoTask<T>::CheckWaitingState() const {
 }
 
 template <typename T>
-void ContinuationTaskFromLumoTask<T>::ResolveInternal() {
+void ContinuationTaskFromLumoTask<T>::ResolveInternal(bool fromSecond) {
     _state = ContinuationTaskState::Completed;
     if constexpr (std::is_void_v<T>) {
         LumoTask<T>::ResolveCore();
-    } else if (_continuationTask) {
-        LumoTask<T>::SetValueCore(_continuationTask->Result());
-    } else if (auto first = _firstTypedTask.lock()) {
-        LumoTask<T>::SetValueCore(first->Result());
     } else {
-        LumoTask<T>::SetValueCore(T{});
+        // The task whose result is carried is resolving right now, so it is still alive; if it
+        // is not (its queued callbacks outlived it), the result is lost: say so.
+        auto source = fromSecond ? _continuationTask.lock() : _firstTypedTask.lock();
+        _continuationTask.reset();
+        if (source)
+            LumoTask<T>::SetValueCore(source->Result());
+        else if (!fromSecond && !_carriesFirst)
+            LumoTask<T>::SetValueCore(T{});  // a Catch over an untyped first task: nothing to carry
+        else
+            LumoTask<T>::RejectCore(MakeError(TaskAbandonedException()));
     }
 }
 
@@ -218,7 +332,7 @@ TaskPtr<U> ILumoTask<T>::ThenTypedTask(std::function<TaskPtr<U>(const T&)> onRes
     if (!onResolved) detail::ThrowNullArgument("onResolved");
     std::weak_ptr<ILumoTask<T>> weak = SelfTyped();
     typename ContinuationTaskFromLumoTask<U>::NextAction step = [weak, fn = std::move(onResolved)]() {
-        return fn(weak.lock()->Result());
+        return fn(detail::LockFirst(weak)->Result());
     };
     if constexpr (std::is_same_v<T, U>)
         return ContinuationTaskFromLumoTask<U>::Create(SelfTyped(), std::move(step), false);
@@ -229,7 +343,7 @@ TaskPtr<U> ILumoTask<T>::ThenTypedTask(std::function<TaskPtr<U>(const T&)> onRes
 // ---- LumoTask<T> ----
 
 template <typename T>
-const T& LumoTask<T>::Result() const {
+T LumoTask<T>::Result() const {
     switch (Status()) {
         case LumoTaskStatus::Resolved:
             return _result;
@@ -258,7 +372,7 @@ TaskPtr<T> LumoTask<T>::Done(std::function<void(const T&)> completeHandler) {
         // the result alive while the handler runs, whatever the handler lets go of.
         Done([this, handler = std::move(completeHandler)] {
             auto self = weak_from_this().lock();
-            handler(Result());
+            handler(_result);
         });
     }
     return this->SelfTyped();
@@ -269,7 +383,7 @@ TaskPtr<> LumoTask<T>::ThenTask(std::function<TaskPtr<>(const T&)> onResolved) {
     if (!onResolved) detail::ThrowNullArgument("onResolved");
     std::weak_ptr<ILumoTask<T>> weak = this->SelfTyped();
     return ContinuationTaskFromLumoTask<>::Create(
-        Self(), [weak, fn = std::move(onResolved)] { return fn(weak.lock()->Result()); }, false);
+        Self(), [weak, fn = std::move(onResolved)] { return fn(detail::LockFirst(weak)->Result()); }, false);
 }
 
 template <typename T>
@@ -279,7 +393,7 @@ TaskPtr<T> LumoTask<T>::ThenResult(std::function<void(const T&)> onResolved) {
     return ContinuationTaskFromLumoTask<T>::Create(
         this->SelfTyped(),
         [weak, fn = std::move(onResolved)] {
-            auto self = weak.lock();
+            auto self = detail::LockFirst(weak);
             fn(self->Result());
             return self;
         },
@@ -289,23 +403,22 @@ TaskPtr<T> LumoTask<T>::ThenResult(std::function<void(const T&)> onResolved) {
 template <typename T>
 TaskPtr<T> LumoTask<T>::CatchTypedTask(std::function<TaskPtr<T>(std::exception_ptr)> onCatch) {
     if (!onCatch) detail::ThrowNullArgument("onCatch");
-    std::weak_ptr<ILumoTask<T>> weak = this->SelfTyped();
-    return ContinuationTaskFromLumoTask<T>::Create(
-        this->SelfTyped(), [weak, fn = std::move(onCatch)] { return fn(weak.lock()->Error()); }, true);
+    return ContinuationTaskFromLumoTask<T>::CreateCatch(this->SelfTyped(), std::move(onCatch));
 }
 
 template <typename T>
 TaskPtr<T> LumoTask<T>::CatchResult(std::function<void(std::exception_ptr)> onCatch) {
     if (!onCatch) detail::ThrowNullArgument("onCatch");
     std::weak_ptr<ILumoTask<T>> weak = this->SelfTyped();
-    return ContinuationTaskFromLumoTask<T>::Create(
-        this->SelfTyped(),
-        [weak, fn = std::move(onCatch)] {
+    return ContinuationTaskFromLumoTask<T>::CreateCatch(
+        this->SelfTyped(), [weak, fn = std::move(onCatch)](std::exception_ptr error) -> TaskPtr<T> {
             auto self = weak.lock();
-            fn(self->Error());
-            return self;
-        },
-        true);
+            fn(error);
+            if (self) return self;
+            auto standIn = MakeTask<T>();
+            standIn->Reject(std::move(error));
+            return standIn;
+        });
 }
 
 template <typename T>

@@ -22,7 +22,8 @@
 //   typed ThenResult, typed CatchResult             -> ThenResult(cb), CatchResult(cb)
 //   typed Catch, function (error) -> ILumoTask<T>   -> CatchTypedTask(fn)
 // Then(f) and Catch(f) pick the right one from what `f` takes and returns: a callback returning
-// nothing is the callback form; one returning a typed task gives a typed follow-up.
+// nothing is the callback form; one returning a typed task gives a typed follow-up; a step may
+// also be a routine (returning Async<T>), whose task is followed.
 // Done(cb) and Fail(cb) keep their names; on a typed task Done also takes cb(result).
 //
 // Every operation that takes a callback raises ArgumentNullException naming it ("completeHandler",
@@ -42,13 +43,21 @@ class ILumoTask;
 template <typename T = void>
 using TaskPtr = std::shared_ptr<ILumoTask<T>>;
 
+template <typename T>
+class Async;
+
 namespace detail {
-// The result type of a task pointer type (void for untyped tasks).
+// The result type of a task pointer type or a routine (void for untyped ones).
 template <typename P>
 struct TaskResultOf;
 template <typename X>
 struct TaskResultOf<std::shared_ptr<X>> {
     using Type = typename X::ResultType;
+};
+// A step may return a routine: its task is what the follow-up follows.
+template <typename X>
+struct TaskResultOf<Async<X>> {
+    using Type = X;
 };
 template <typename P>
 using TaskResultOfT = typename TaskResultOf<std::remove_cvref_t<P>>::Type;
@@ -68,6 +77,9 @@ public:
     virtual TaskPtr<> Done(std::function<void()> completeHandler) = 0;
     // Pending: queued; rejected: runs now with the stored error; resolved: dropped. Returns this task.
     virtual TaskPtr<> Fail(std::function<void(std::exception_ptr)> errorHandler) = 0;
+    // Done(onResolved) and Fail(onRejected) in one call, handing nothing back (what the library's
+    // own waits use). Either may be empty.
+    virtual void Subscribe(std::function<void()> onResolved, std::function<void(std::exception_ptr)> onRejected) = 0;
 
     // A follow-up that, once this task resolves, follows the task `onResolved` returns.
     virtual TaskPtr<> ThenTask(std::function<TaskPtr<>()> onResolved) = 0;
@@ -101,9 +113,9 @@ class ILumoTask : public virtual ILumoTask<void> {
 public:
     using ResultType = T;
 
-    // Resolved: the value; rejected: rethrows the stored error; pending: InvalidOperationException
-    // "Cannot get result in pending status".
-    virtual const T& Result() const = 0;
+    // Resolved: a copy of the value (safe on a temporary task); rejected: rethrows the stored
+    // error; pending: InvalidOperationException "Cannot get result in pending status".
+    virtual T Result() const = 0;
     // Fail under another name, returning the typed task.
     virtual TaskPtr<T> FailResult(std::function<void(std::exception_ptr)> errorHandler) = 0;
     using ILumoTask<void>::Done;

@@ -1,6 +1,10 @@
 #include "framework/tasks/LumoTask.h"
 
+#include <cstdio>
+#include <deque>
 #include <string>
+
+#include "engine/core/PostQueue.h"
 
 namespace lumo {
 
@@ -30,7 +34,135 @@ std::exception_ptr NullTaskReturnedError() {
     return MakeError(NullReferenceException("Continuation callback returns null task!"));
 }
 
+namespace {
+
+// Completions nested deeper than MaxNestedCompletions queue their callbacks here; the outermost
+// completion of this thread runs them in order before it returns.
+struct QueuedCompletion {
+    DoneList Done;
+    FailList Fail;
+    std::exception_ptr Error;  // set for a rejection
+    std::shared_ptr<const void> KeepAlive;
+};
+
+struct CompletionDrain {
+    int Depth = 0;
+    std::deque<QueuedCompletion> Queue;
+};
+
+thread_local CompletionDrain tDrain;
+
+struct DepthGuard {
+    DepthGuard() { ++tDrain.Depth; }
+    ~DepthGuard() { --tDrain.Depth; }
+    DepthGuard(const DepthGuard&) = delete;
+    DepthGuard& operator=(const DepthGuard&) = delete;
+};
+
+void RunQueued(QueuedCompletion& item) {
+    if (item.Error)
+        item.Fail.Invoke(item.Error);
+    else
+        item.Done.Invoke();
+}
+
+// The outermost completion: its own callbacks, then everything deeper completions queued. An
+// error stops nothing but the list it came from; the first one leaves here afterwards.
+template <typename Invoke>
+void RunOutermost(Invoke&& invoke) {
+    DepthGuard depth;
+    std::exception_ptr first;
+    try {
+        invoke();
+    } catch (...) {
+        first = std::current_exception();
+    }
+    while (!tDrain.Queue.empty()) {
+        QueuedCompletion item = std::move(tDrain.Queue.front());
+        tDrain.Queue.pop_front();
+        try {
+            RunQueued(item);
+        } catch (...) {
+            if (!first) first = std::current_exception();
+        }
+    }
+    if (first) std::rethrow_exception(first);
+}
+
+}  // namespace
+
+bool CompletionsDeep() { return tDrain.Depth >= MaxNestedCompletions; }
+
+void RunDone(DoneList& list, const std::shared_ptr<const void>& keepAlive) {
+    if (list.Empty()) return;
+    if (tDrain.Depth == 0) {
+        RunOutermost([&] { list.Invoke(); });
+    } else if (tDrain.Depth < MaxNestedCompletions) {
+        DepthGuard depth;
+        list.Invoke();
+    } else {
+        tDrain.Queue.push_back(QueuedCompletion{list.Take(), {}, nullptr, keepAlive});
+    }
+}
+
+void RunFail(FailList& list, const std::exception_ptr& error, const std::shared_ptr<const void>& keepAlive) {
+    if (list.Empty()) return;
+    auto stored = error;
+    if (tDrain.Depth == 0) {
+        RunOutermost([&] { list.Invoke(stored); });
+    } else if (tDrain.Depth < MaxNestedCompletions) {
+        DepthGuard depth;
+        list.Invoke(stored);
+    } else {
+        tDrain.Queue.push_back(QueuedCompletion{{}, list.Take(), error, keepAlive});
+    }
+}
+
+void ReportDetachedError(std::exception_ptr error) {
+    if (!error) return;
+    if (engine::PostQueue* queue = engine::PostQueue::Current()) {
+        queue->Post([error] { std::rethrow_exception(error); });
+        return;
+    }
+    try {
+        std::rethrow_exception(error);
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "lumo: error from a task callback with no caller to receive it: %s\n", e.what());
+    } catch (...) {
+        std::fprintf(stderr, "lumo: error from a task callback with no caller to receive it\n");
+    }
+}
+
+void ThrowAbandoned() { throw TaskAbandonedException(); }
+
 }  // namespace detail
+
+LumoTask<void>::~LumoTask() {
+    if (_status != LumoTaskStatus::Pending || _failAction.Empty()) return;
+    // A broken promise: whoever waits is told, so nothing stays pending for ever. The task is
+    // past saving (nobody can reach it), so its waiters get the error, never the task.
+    auto fail = _failAction.Take();
+    auto done = _doneAction.Take();
+    _status = LumoTaskStatus::Rejected;
+    _errorInfo = MakeError(TaskAbandonedException());
+    try {
+        detail::RunFail(fail, _errorInfo, nullptr);
+    } catch (...) {
+        detail::ReportDetachedError(std::current_exception());
+    }
+}
+
+std::exception_ptr LumoTask<void>::HandledErrorIf(const std::exception* object) {
+    auto handled = std::current_exception();
+    if (!handled) return nullptr;
+    try {
+        std::rethrow_exception(handled);
+    } catch (const std::exception& e) {
+        if (&e == object) return handled;
+    } catch (...) {
+    }
+    return nullptr;
+}
 
 TaskPtr<> LumoTask<void>::Done(std::function<void()> completeHandler) {
     if (!completeHandler) detail::ThrowNullArgument("completeHandler");
@@ -52,6 +184,24 @@ TaskPtr<> LumoTask<void>::Fail(std::function<void(std::exception_ptr)> errorHand
     return Self();
 }
 
+void LumoTask<void>::Subscribe(std::function<void()> onResolved, std::function<void(std::exception_ptr)> onRejected) {
+    switch (_status) {
+        case LumoTaskStatus::Pending:
+            if (onResolved) _doneAction.Add(std::move(onResolved));
+            if (onRejected) _failAction.Add(std::move(onRejected));
+            break;
+        case LumoTaskStatus::Resolved:
+            if (onResolved) onResolved();
+            break;
+        case LumoTaskStatus::Rejected:
+            if (onRejected) {
+                auto error = _errorInfo;
+                onRejected(error);
+            }
+            break;
+    }
+}
+
 TaskPtr<> LumoTask<void>::ThenTask(std::function<TaskPtr<>()> onResolved) {
     if (!onResolved) detail::ThrowNullArgument("onResolved");
     return ContinuationTaskFromLumoTask<>::Create(Self(), std::move(onResolved), false);
@@ -59,27 +209,19 @@ TaskPtr<> LumoTask<void>::ThenTask(std::function<TaskPtr<>()> onResolved) {
 
 TaskPtr<> LumoTask<void>::ThenAction(std::function<void()> onResolved) {
     if (!onResolved) detail::ThrowNullArgument("onResolved");
-    std::weak_ptr<ILumoTask<>> weak = Self();
-    return ThenTask([weak, fn = std::move(onResolved)] {
-        fn();
-        return weak.lock();
-    });
+    // Runs the callback and resolves: the step "returns this task", which has resolved.
+    return ContinuationTaskFromLumoTask<>::CreateAction(Self(), std::move(onResolved));
 }
 
 TaskPtr<> LumoTask<void>::CatchTask(std::function<TaskPtr<>(std::exception_ptr)> onCatch) {
     if (!onCatch) detail::ThrowNullArgument("onCatch");
-    std::weak_ptr<ILumoTask<>> weak = Self();
-    return ContinuationTaskFromLumoTask<>::Create(
-        Self(), [weak, fn = std::move(onCatch)] { return fn(weak.lock()->Error()); }, true);
+    return ContinuationTaskFromLumoTask<>::CreateCatch(Self(), std::move(onCatch));
 }
 
 TaskPtr<> LumoTask<void>::CatchAction(std::function<void(std::exception_ptr)> onCatch) {
     if (!onCatch) detail::ThrowNullArgument("onCatch");
-    std::weak_ptr<ILumoTask<>> weak = Self();
-    return CatchTask([weak, fn = std::move(onCatch)](std::exception_ptr error) {
-        fn(std::move(error));
-        return weak.lock();
-    });
+    // Runs the callback and is rejected with the same error: the step "returns this task".
+    return ContinuationTaskFromLumoTask<>::CreateCatchAction(Self(), std::move(onCatch));
 }
 
 void LumoTask<void>::ThrowIfError() const {
@@ -112,23 +254,25 @@ void LumoTask<void>::ResolveCore() {
     // several callbacks the task stays alive until all are through, even if an early one drops
     // the last outside reference (a lone callback that drops it only affects itself, and the
     // library's own callbacks lock the task before they read it).
-    auto keepAlive = _doneAction.Several() ? weak_from_this().lock() : nullptr;
+    // Queued callbacks (a deep chain) keep it alive until they have run.
+    std::shared_ptr<const void> keepAlive;
+    if (_doneAction.Several() || detail::CompletionsDeep()) keepAlive = weak_from_this().lock();
     auto done = _doneAction.Take();
     auto fail = _failAction.Take();
     _status = LumoTaskStatus::Resolved;
-    done.Invoke();
+    detail::RunDone(done, keepAlive);
 }
 
 void LumoTask<void>::RejectCore(std::exception_ptr ex) {
     if (!ex) detail::ThrowNullArgument("ex");
     ValidateStatus(LumoTaskStatus::Pending);
-    auto keepAlive = _failAction.Several() ? weak_from_this().lock() : nullptr;
+    std::shared_ptr<const void> keepAlive;
+    if (_failAction.Several() || detail::CompletionsDeep()) keepAlive = weak_from_this().lock();
     auto done = _doneAction.Take();
     auto fail = _failAction.Take();
     _status = LumoTaskStatus::Rejected;
     _errorInfo = std::move(ex);
-    auto error = _errorInfo;
-    fail.Invoke(error);
+    detail::RunFail(fail, _errorInfo, keepAlive);
 }
 
 }  // namespace lumo

@@ -8,7 +8,13 @@
 //   task->SetValue(3);                                      // runs the callback now
 //
 // Resolve / SetValue / Reject on a completed task raise InvalidOperationException
-// "Expect Task state: Pending but was: <status>" and change nothing. TryCancel and Dispose on a
+// "Expect Task state: Pending but was: <status>" and change nothing. A task destroyed while
+// pending (its owner let it go) rejects its fail callbacks with TaskAbandonedException, so no
+// waiter is left pending for ever; errors those callbacks throw are reported as detached errors.
+//
+// Completion never recurses without bound: callbacks of completions nested deeper than
+// detail::MaxNestedCompletions inside one another (a long chain completing at once) are queued
+// and run, in order, by the outermost completion before it returns; their errors leave it. TryCancel and Dispose on a
 // completed task do nothing. A LumoTask is also an engine wait instruction: KeepWaiting() is true
 // while it is pending.
 #include <exception>
@@ -68,12 +74,31 @@ private:
     F _first;
     std::vector<F> _rest;
 };
+
+using DoneList = CallbackList<std::function<void()>>;
+using FailList = CallbackList<std::function<void(std::exception_ptr)>>;
+
+// How deep completions may nest inside one another before their callbacks are queued instead.
+inline constexpr int MaxNestedCompletions = 48;
+
+// Runs a completion's callbacks (see the header comment); `keepAlive` is the completing task,
+// held while queued callbacks wait.
+void RunDone(DoneList& list, const std::shared_ptr<const void>& keepAlive);
+void RunFail(FailList& list, const std::exception_ptr& error, const std::shared_ptr<const void>& keepAlive);
+// Whether a completion now would have its callbacks queued.
+bool CompletionsDeep();
+// An error no caller can receive (a callback of a task that was destroyed pending, of a routine
+// finished by a foreign resumer): rethrown at the next run of this thread's post queue, where
+// the engine reports it; without a queue, printed to stderr.
+void ReportDetachedError(std::exception_ptr error);
 }  // namespace detail
 
 template <>
 class LumoTask<void> : public engine::CustomYieldInstruction, public virtual ILumoTask<void> {
 public:
     LumoTask() = default;
+    // A pending task tells its fail callbacks it was abandoned (see above).
+    ~LumoTask() override;
     LumoTask(const LumoTask&) = delete;
     LumoTask& operator=(const LumoTask&) = delete;
 
@@ -84,6 +109,7 @@ public:
     std::exception_ptr Error() const final { return _errorInfo; }
     TaskPtr<> Done(std::function<void()> completeHandler) final;
     TaskPtr<> Fail(std::function<void(std::exception_ptr)> errorHandler) final;
+    void Subscribe(std::function<void()> onResolved, std::function<void(std::exception_ptr)> onRejected) final;
     TaskPtr<> ThenTask(std::function<TaskPtr<>()> onResolved) final;
     TaskPtr<> ThenAction(std::function<void()> onResolved) final;
     TaskPtr<> CatchTask(std::function<TaskPtr<>(std::exception_ptr)> onCatch) final;
@@ -97,10 +123,16 @@ public:
     void Reject();
     // Completes the task with `ex` (null: ArgumentNullException "ex") and runs the fail callbacks.
     virtual void Reject(std::exception_ptr ex);
-    // Shorthand: Reject(MakeError(error)).
-    template <typename E, typename = std::enable_if_t<std::is_base_of_v<std::exception, E>>>
-    void Reject(E error) {
-        Reject(std::make_exception_ptr(std::move(error)));
+    // Shorthand: Reject(MakeError(error)). Given the very error being handled in a catch block
+    // (`catch (const OperationCanceledException& e) { task->Reject(e); }`), the task stores that
+    // error object itself, with its full type, not a copy cut down to the type named in the catch.
+    template <typename E, typename = std::enable_if_t<std::is_base_of_v<std::exception, std::remove_cvref_t<E>>>>
+    void Reject(const E& error) {
+        if (auto handled = HandledErrorIf(&error)) {
+            Reject(std::move(handled));
+            return;
+        }
+        Reject(std::make_exception_ptr(error));
     }
     // Pending: rejects with a new TaskCanceledException; completed: nothing.
     void TryCancel();
@@ -114,6 +146,9 @@ protected:
     TaskPtr<> Self() { return shared_from_this(); }
 
 private:
+    // The error being handled right now, when `object` is that very error object; else null.
+    static std::exception_ptr HandledErrorIf(const std::exception* object);
+
     detail::CallbackList<std::function<void()>> _doneAction;
     detail::CallbackList<std::function<void(std::exception_ptr)>> _failAction;
     std::exception_ptr _errorInfo;
@@ -126,7 +161,7 @@ public:
     using ResultType = T;
     LumoTask() = default;
 
-    const T& Result() const final;
+    T Result() const final;
     TaskPtr<T> FailResult(std::function<void(std::exception_ptr)> errorHandler) final;
     using LumoTask<void>::Done;
     TaskPtr<T> Done(std::function<void(const T&)> completeHandler) final;

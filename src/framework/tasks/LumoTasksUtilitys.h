@@ -67,8 +67,9 @@ public:
     // its error if it throws. Null: ArgumentNullException "condition", "Condition is null".
     static TaskPtr<> WaitWhile(std::function<bool()> condition,
                                const engine::CancellationToken& token = engine::CancellationToken::None());
-    // Resolves once `milliseconds` / `time` have passed on the engine clock (zero: before it
-    // returns). Negative: ArgumentException "Time can not be negative", parameter "time".
+    // Resolves once `milliseconds` / `time` have passed on the engine clock's monotonic counter
+    // (zero: before it returns); changes of the device's date and time do not move it. Negative: ArgumentException
+    // "Time can not be negative", parameter "time".
     static TaskPtr<> Delay(int milliseconds,
                            const engine::CancellationToken& token = engine::CancellationToken::None());
     static TaskPtr<> Delay(engine::TimeSpan time,

@@ -8,4 +8,7 @@ TaskRejectedException::TaskRejectedException(const std::string& message)
 TaskRejectedException::TaskRejectedException(const std::string& message, std::exception_ptr inner)
     : engine::OperationCanceledException(message, std::move(inner)) {}
 
+TaskAbandonedException::TaskAbandonedException()
+    : engine::OperationCanceledException("The task was destroyed before it completed: nothing can complete it now") {}
+
 }  // namespace lumo

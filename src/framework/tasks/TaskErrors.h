@@ -29,6 +29,15 @@ public:
     ENGINE_EXCEPTION_TYPE_NAME(TaskRejectedException)
 };
 
+// What the waiters of a task get when the task is destroyed before it completed (its owner let it
+// go: a broken promise). An operation-cancelled error, so code that ignores cancellation ignores
+// an abandoned wait too.
+class TaskAbandonedException : public engine::OperationCanceledException {
+public:
+    TaskAbandonedException();
+    ENGINE_EXCEPTION_TYPE_NAME(TaskAbandonedException)
+};
+
 // Whether `error` holds an error of type E (or one derived from it).
 template <typename E>
 bool IsErrorOf(const std::exception_ptr& error) {

@@ -37,13 +37,13 @@ void PolledLumoTask::Tick(const std::shared_ptr<PolledLumoTask>& task) {
 
 std::shared_ptr<DelayLumoTask> DelayLumoTask::Create(engine::TimeSpan time, const engine::CancellationToken& token) {
     auto task = std::make_shared<DelayLumoTask>();
-    task->_endTime = engine::Clock::Current().UtcNow() + time;
+    task->_endTime = engine::Clock::Current().MonotonicNow() + time;
     Start(task, token);
     return task;
 }
 
 bool DelayLumoTask::Check() {
-    if (engine::Clock::Current().UtcNow() < _endTime) return false;
+    if (engine::Clock::Current().MonotonicNow() < _endTime) return false;
     Resolve();
     return true;
 }

@@ -1,6 +1,6 @@
 #pragma once
-// The two task kinds that check themselves once per frame: a wall-clock delay and a condition
-// wait. Each checks once when made, then re-posts its check to this thread's post queue (the
+// The two task kinds that check themselves once per frame: a delay on the engine's monotonic
+// clock and a condition wait. Each checks once when made, then re-posts its check to this thread's post queue (the
 // engine runs it once per frame), so nothing but the posted check costs anything per frame.
 // Made by LumoTasksUtilitys::Delay and ::WaitWhile.
 #include <functional>
@@ -35,15 +35,15 @@ class DelayLumoTask final : public detail::PolledLumoTask {
 public:
     // A delay ending `time` from now on the engine clock; runs its first check before returning.
     static std::shared_ptr<DelayLumoTask> Create(engine::TimeSpan time, const engine::CancellationToken& token);
-    // When the delay ends. The clock compared is UTC, so a change of the local zone's offset
-    // (daylight saving) neither shortens nor stretches a delay.
-    engine::DateTime EndTime() const { return _endTime; }
+    // When the delay ends, on the engine clock's monotonic counter (Clock::MonotonicNow). Setting
+    // the device clock back or forward, or a change of time zone, neither shortens nor stretches it.
+    engine::TimeSpan EndTime() const { return _endTime; }
 
 protected:
     bool Check() override;
 
 private:
-    engine::DateTime _endTime;
+    engine::TimeSpan _endTime;
 };
 
 class WaitWhileLumoTask final : public detail::PolledLumoTask {

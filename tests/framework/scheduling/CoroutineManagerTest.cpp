@@ -301,3 +301,54 @@ TEST(FrameTimeProvider, OneInstanceDrivesTheManagerFromTheEnginesFrames) {
 }
 
 }  // namespace
+
+namespace {
+
+// A manager destroyed by an earlier handler of its provider's frame event is not stepped.
+TEST(CoroutineManagerMisuse, DestroyedByAnEarlierHandlerOfTheSameFrame) {
+    HandClock clock;
+    auto manager = std::make_unique<CoroutineManager>();
+    auto owner = std::make_shared<int>(0);
+    clock.OnUpdate().Subscribe([&] { manager.reset(); });
+    manager->SetTimeProvider(&clock);
+    int steps = 0;
+    auto counting = [](int& n) -> StepSequence {
+        for (;;) {
+            ++n;
+            co_yield nullptr;
+        }
+    };
+    manager->StartCoroutine(owner, counting(steps));
+    clock.Frame();
+    EXPECT_EQ(manager, nullptr);
+    EXPECT_EQ(steps, 0);
+}
+
+// Routines are steps too: a sequence waits for a routine's task.
+lumo::Async<> Gate(lumo::TaskPtr<> gate) { co_await gate; }
+
+TEST(CoroutineManagerMisuse, ARoutineIsAStep) {
+    HandClock clock;
+    CoroutineManager manager;
+    manager.SetTimeProvider(&clock);
+    auto owner = std::make_shared<int>(0);
+    auto gate = lumo::MakeTask();
+    bool after = false;
+    auto waits = [](lumo::TaskPtr<> g, bool& flag) -> StepSequence {
+        co_yield Gate(g);
+        flag = true;
+    };
+    manager.StartCoroutine(owner, waits(gate, after));
+    clock.Frame(3);
+    EXPECT_FALSE(after);
+    gate->Resolve();
+    clock.Frame();
+    EXPECT_TRUE(after);
+    // What co_yield refuses at compile time (it used to mean "nothing" and did not wait).
+    static_assert(!std::is_constructible_v<lumo::StepWait, int>);
+    static_assert(!std::is_constructible_v<lumo::StepWait, std::shared_ptr<std::string>>);
+    static_assert(std::is_constructible_v<lumo::StepWait, lumo::Async<>>);
+    static_assert(std::is_constructible_v<lumo::StepWait, lumo::TaskPtr<int>>);
+}
+
+}  // namespace

@@ -100,14 +100,15 @@ lumo::Async<> WaitsForever(std::function<lumo::TaskPtr<>()> next, int* alive) {
     co_await next();
 }
 
-TEST(Async, AForgottenTaskTakesTheSuspendedRoutineWithIt) {
+TEST(Async, AForgottenTaskEndsTheSuspendedRoutineWithABrokenPromise) {
     int alive = 0;
     auto gate = lumo::MakeTask();
     lumo::TaskPtr<> routine = WaitsForever([&] { return gate; }, &alive);
     EXPECT_EQ(alive, 1);
-    gate.reset();  // nobody can complete it any more
+    gate.reset();  // nobody can complete it any more: the wait ends with an error
     EXPECT_EQ(alive, 0);
-    EXPECT_EQ(routine->Status(), LumoTaskStatus::Pending);
+    ASSERT_EQ(routine->Status(), LumoTaskStatus::Rejected);
+    EXPECT_TRUE(lumo::IsErrorOf<lumo::TaskAbandonedException>(routine->Error()));
 
     // The same for a routine nobody holds, waiting on a delay whose engine goes away.
     {

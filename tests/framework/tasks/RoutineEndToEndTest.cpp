@@ -36,7 +36,8 @@ lumo::Async<int> ChooseLevel(Session& s) {
 lumo::Async<> Loop(Session& s, engine::CancellationToken token) {
     co_await U::Delay(300, token);
     s.Note("delay");
-    co_await U::WaitWhile([&s] { return !s.LevelLoaded; }, token);
+    std::function<bool()> loading = [&s] { return !s.LevelLoaded; };
+    co_await U::WaitWhile(loading, token);
     s.Note("loaded");
     int level = co_await ChooseLevel(s);
     s.Note("level " + std::to_string(level));
