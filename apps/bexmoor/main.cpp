@@ -47,6 +47,7 @@ struct Options {
     bool AutoplayAll = false;  // no display: the bot plays every shipped level once
     std::uint64_t Seed = 1;
     std::vector<std::string> Settings;
+    std::string Shadows;  // off / low / high; empty: the ShadowQuality setting, else the renderer's default
 };
 
 bool ParseSize(const std::string& text, int& w, int& h) {
@@ -158,6 +159,20 @@ bool WritePng(const engine::Texture2D& picture, const std::string& path) {
     return bool(out);
 }
 
+// --shadows, else the ShadowQuality setting, else the renderer's default (low on a software
+// renderer). An unknown word is reported and the default kept.
+void ChooseShadowQuality(engine::GlRenderer& renderer, engine::Engine& engine, const Options& o) {
+    std::string wanted = o.Shadows;
+    if (wanted.empty()) wanted = engine::PlatformServices::Of(engine).GetSettings().Get("ShadowQuality");
+    if (wanted.empty()) return;
+    if (auto quality = engine::ParseShadowQuality(wanted))
+        renderer.SetShadowQuality(*quality);
+    else
+        engine::Console::Global().LogWarning("bexmoor: unknown shadow quality '" + wanted +
+                                             "' (off, low or high); using " +
+                                             engine::ShadowQualityName(renderer.GetShadowQuality()) + ".");
+}
+
 int RunWindowed(const Options& o, engine::Window& window) {
     // A screenshot run steps a manual clock so that the picture is the same on every run.
     const bool fixedSteps = !o.Screenshot.empty();
@@ -177,6 +192,7 @@ int RunWindowed(const Options& o, engine::Window& window) {
     engine::SdlInput& input = *backend;
     engine::InputSystem::Of(engine).SetBackend(std::move(backend));
     engine::GlRenderer renderer(window.IsGles());
+    ChooseShadowQuality(renderer, engine, o);
     engine.AddSystem<engine::RenderSystem>(renderer, [&window] { return window.DrawableSize(); });
     LoadStartScene(engine, o.SceneName);
     input.Dragged.Subscribe([&engine](glm::vec2 delta) {
@@ -235,6 +251,8 @@ int main(int argc, char** argv) {
     app.add_option("--autoplay", o.Autoplay, "Headless: let the bot play N levels and print the results")
         ->check(CLI::PositiveNumber);
     app.add_option("--seed", o.Seed, "Seed of the bot's routes (default 1)");
+    app.add_option("--shadows", o.Shadows,
+                   "Shadow quality: off, low or high (default: the ShadowQuality setting; low on a software renderer)");
     app.add_option("--setting", o.Settings, "Override a setting, KEY=VALUE (repeatable)");
     app.set_version_flag("--version", BEXMOOR_VERSION);
     CLI11_PARSE(app, argc, argv);

@@ -1,8 +1,10 @@
 // The game as a player runs it, headless on a manual clock, played by the autoplay bot through
 // the real session loop (lobby, refresh, level choice, the level, the result dialog):
-// - one frame of the game-level scene while the densest shipped level is in play, beside the
-//   bare Bullet step of that very world for the same simulated time;
-// - the same frames drawn into a 540 x 960 offscreen window by the GL renderer;
+// - one frame of the game-level scene while the densest shipped level is in play (the bot's
+//   planning left out), beside the bare Bullet step of that very world for the same simulated
+//   time with the tank moving as in play;
+// - the same frames drawn into a 540 x 960 offscreen window by the GL renderer, at each shadow
+//   quality;
 // - the bootstrap of the game to its first lobby frame, beside an empty engine's first frame;
 //   and, as whole processes of the bexmoor app beside it, the start to the first headless frame
 //   and to the first frame drawn in a 540 x 960 offscreen window, beside a start that only prints
@@ -150,35 +152,45 @@ double Percentile(std::vector<double> v, double p) {
     return v[std::min(v.size() - 1, std::size_t(p * double(v.size() - 1) + 0.5))];
 }
 
-// Every frame of the densest level in play (the drawing of the route, the drive, the breaks, the
-// slow motion); between two plays the bot goes through the result dialog and the level choice
-// untimed and picks the same level again.
+// Plays the densest level again and again: `frame` is called for every frame of it in play (the
+// drawing of the route, the drive, the breaks, the slow motion) and times it; between two plays
+// the bot goes through the result dialog and the level choice untimed and picks the same level.
+// The bot's own planning for each frame runs before the frame, outside the figure.
+template <typename Game, typename Frame>
+void PlayDensest(benchmark::State& state, Game& game, int densest, Frame&& frame) {
+    for (auto _ : state) {
+        if (!game.LevelInPlay()) {
+            game.bot.SetFirstLevel(densest);
+            for (int guard = 0; !game.LevelInPlay() && guard < 36000; ++guard) game.Step();
+        }
+        game.bot.Step();
+        state.SetIterationTime(frame());
+    }
+}
+
+// One frame of the game-level scene, headless: CPU time of the engine's frame alone.
 void BM_GameLevelFrame_DensestLevel(benchmark::State& state) {
     std::string title;
     const int densest = DensestLevel(&title);
     BotGame game;
     std::vector<double> frames;
-    for (auto _ : state) {
-        if (!game.LevelInPlay()) {
-            state.PauseTiming();
-            game.bot.SetFirstLevel(densest);
-            for (int guard = 0; !game.LevelInPlay() && guard < 36000; ++guard) game.Step();
-            state.ResumeTiming();
-        }
+    PlayDensest(state, game, densest, [&] {
         const double start = ThreadCpuSeconds();
-        game.Step();
+        game.Frame();
         frames.push_back(ThreadCpuSeconds() - start);
-    }
+        return frames.back();
+    });
     state.SetLabel(title);
     state.counters["cpu_p50_us"] = Percentile(frames, 0.5) * 1e6;
     state.counters["cpu_p95_us"] = Percentile(frames, 0.95) * 1e6;
     state.counters["cpu_max_us"] = Percentile(frames, 1.0) * 1e6;
     state.counters["levels_played"] = double(game.bot.Results().size());
 }
-BENCHMARK(BM_GameLevelFrame_DensestLevel)->Unit(benchmark::kMicrosecond)->Iterations(6000);
+BENCHMARK(BM_GameLevelFrame_DensestLevel)->Unit(benchmark::kMicrosecond)->Iterations(6000)->UseManualTime();
 
 // The same frames with the 540 x 960 window drawn by the GL renderer (SDL_VIDEODRIVER=offscreen:
-// Mesa's software rasteriser unless a driver is asked for): wall time of the frame and its swap.
+// Mesa's software rasteriser unless a driver is asked for): wall time of the frame and its swap,
+// at each shadow quality (0 off, 1 low, 2 high; 3: the renderer's default for this driver).
 void BM_GameLevelFullFrame_Window540x960_DensestLevel(benchmark::State& state) {
     if (!std::getenv("SDL_VIDEODRIVER")) setenv("SDL_VIDEODRIVER", "offscreen", 0);
     std::string whyNot;
@@ -194,6 +206,9 @@ void BM_GameLevelFullFrame_Window540x960_DensestLevel(benchmark::State& state) {
     std::string title;
     const int densest = DensestLevel(&title);
     engine::GlRenderer renderer(window->IsGles());
+    const engine::ShadowQuality qualities[] = {engine::ShadowQuality::Off, engine::ShadowQuality::Low,
+                                               engine::ShadowQuality::High, renderer.DefaultShadowQuality()};
+    renderer.SetShadowQuality(qualities[std::clamp<std::int64_t>(state.range(0), 0, 3)]);
     engine::Window* shown = window.get();
     BotGame game([&](engine::Engine& e) {
         e.AddSystem<engine::RenderSystem>(renderer, [shown] { return shown->DrawableSize(); });
@@ -201,22 +216,25 @@ void BM_GameLevelFullFrame_Window540x960_DensestLevel(benchmark::State& state) {
     engine::Screen::Of(*game.engine).SetSize(shown->DrawableSize().x, shown->DrawableSize().y);
     std::vector<double> frames;
     using Steady = std::chrono::steady_clock;
-    for (auto _ : state) {
-        if (!game.LevelInPlay()) {
-            state.PauseTiming();
-            game.bot.SetFirstLevel(densest);
-            for (int guard = 0; !game.LevelInPlay() && guard < 36000; ++guard) {
-                game.Step();
-                window->Swap();
-            }
-            state.ResumeTiming();
+    struct Windowed {
+        BotGame& game;
+        engine::Window& window;
+        bexmoor::AutoplayBot& bot;
+        bexmoor::LevelLogic* LevelInPlay() { return game.LevelInPlay(); }
+        void Step() {
+            game.Step();
+            window.Swap();
         }
+    } windowed{game, *window, game.bot};
+    PlayDensest(state, windowed, densest, [&] {
         const auto start = Steady::now();
-        game.Step();
+        game.Frame();
         window->Swap();
         frames.push_back(std::chrono::duration<double>(Steady::now() - start).count());
-    }
-    state.SetLabel(title + " on " + window->DriverName());
+        return frames.back();
+    });
+    state.SetLabel(title + " on " + window->DriverName() + ", shadows " +
+                   engine::ShadowQualityName(renderer.GetShadowQuality()) + (state.range(0) == 3 ? " (default)" : ""));
     state.counters["wall_p50_ms"] = Percentile(frames, 0.5) * 1e3;
     state.counters["wall_p95_ms"] = Percentile(frames, 0.95) * 1e3;
     game.engine.reset();  // before the renderer and the window it draws into
@@ -224,28 +242,66 @@ void BM_GameLevelFullFrame_Window540x960_DensestLevel(benchmark::State& state) {
 BENCHMARK(BM_GameLevelFullFrame_Window540x960_DensestLevel)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(600)
-    ->UseRealTime();
+    ->UseManualTime()
+    ->ArgName("shadows")
+    ->Arg(3)
+    ->Arg(0)
+    ->Arg(1)
+    ->Arg(2);
 
-// Bullet's bare stepSimulation of the same world, caught mid-drive, for the same simulated time a
-// 60 Hz frame holds (0.83 fixed steps of 20 ms on average), with no hooks, tweens or callbacks.
+// Bullet's bare stepSimulation of the same world for the same simulated time a 60 Hz frame holds
+// (0.83 fixed steps of 20 ms on average), with no hooks, tweens or callbacks - but with the tank
+// moving as in play: the kinematic objects' poses of 240 frames of the drive are recorded, and
+// replayed forth and back before each step, so the tank keeps pushing into what it meets.
 void BM_Baseline_BarePhysicsOfTheSameWorld(benchmark::State& state) {
     const int densest = DensestLevel(nullptr);
     BotGame game;
     game.bot.SetFirstLevel(densest);
     for (int guard = 0; !game.LevelInPlay() && guard < 36000; ++guard) game.Step();
-    for (int i = 0; i < 240 && game.LevelInPlay(); ++i) game.Step();  // the route drawn, the drive under way
+    for (int i = 0; i < 120 && game.LevelInPlay(); ++i) game.Step();  // the route drawn, the drive under way
     auto& physics = engine::PhysicsWorld::Of(*game.engine);
     auto& bullet = physics.BulletWorld();
+    auto kinematic = [&] {
+        std::vector<btCollisionObject*> out;
+        for (int i = 0; i < bullet.getNumCollisionObjects(); ++i)
+            if (bullet.getCollisionObjectArray()[i]->isKinematicObject())
+                out.push_back(bullet.getCollisionObjectArray()[i]);
+        return out;
+    };
+    std::vector<std::vector<std::pair<btCollisionObject*, btTransform>>> poses;
+    for (int i = 0; i < 240 && game.LevelInPlay(); ++i) {
+        game.Step();
+        auto& frame = poses.emplace_back();
+        for (btCollisionObject* o : kinematic()) frame.emplace_back(o, o->getWorldTransform());
+    }
+    // Only objects still in the world at the end of the recording are moved.
+    const auto alive = kinematic();
+    for (auto& frame : poses)
+        frame.erase(std::remove_if(
+                        frame.begin(), frame.end(),
+                        [&](const auto& p) { return std::find(alive.begin(), alive.end(), p.first) == alive.end(); }),
+                    frame.end());
+    if (poses.empty()) return state.SkipWithError("the level ended before the drive could be recorded");
     double accumulator = 0.0;
+    std::size_t frameIndex = 0, moved = 0;
+    const std::size_t period = 2 * poses.size();
     for (auto _ : state) {
+        const std::size_t k = frameIndex % period;
+        const auto& frame = poses[k < poses.size() ? k : period - 1 - k];
+        ++frameIndex;
         accumulator += FrameSeconds;
         while (accumulator >= 0.02) {
+            for (const auto& [object, pose] : frame) object->setWorldTransform(pose);
+            moved += frame.size();
             bullet.stepSimulation(0.02f, 0);
             accumulator -= 0.02;
         }
     }
     state.counters["colliders"] = double(physics.ColliderCount());
     state.counters["bodies"] = double(physics.RigidbodyCount());
+    state.counters["kinematic_moved"] = double(alive.size());
+    state.counters["recorded_frames"] = double(poses.size());
+    benchmark::DoNotOptimize(moved);
 }
 BENCHMARK(BM_Baseline_BarePhysicsOfTheSameWorld)->Unit(benchmark::kMicrosecond);
 

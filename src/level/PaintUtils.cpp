@@ -1,6 +1,6 @@
 #include "level/PaintUtils.h"
 
-#include <vector>
+#include <span>
 
 #include "engine/core/Engine.h"
 #include "engine/core/Exceptions.h"
@@ -49,21 +49,28 @@ engine::RectInt PaintUtils::PaintBrushTexture(engine::Texture2D& groundTex, int 
     // A stamp wholly off the texture (a texture coordinate outside 0..1) paints nothing.
     if (rect.IsEmpty() || rect.X >= groundTex.Width() || rect.Y >= groundTex.Height()) return {};
 
-    std::vector<engine::Color32> ground = groundTex.GetPixels32(rect.X, rect.Y, rect.Width, rect.Height);
-    const std::vector<engine::Color32> brush =
-        brushTex.GetPixels32(brushSize - rect.Width, brushSize - rect.Height, rect.Width, rect.Height);
-    const glm::vec4 paint = glm::clamp(color.ToVec4(), 0.f, 1.f);
-    for (std::size_t i = 0; i < ground.size(); ++i) {
-        const std::uint8_t coverage = brush[i].A;
-        if (coverage == 0) continue;  // lerp by 0 keeps the texel as it is
-        const float t = coverage / 255.f;
-        engine::Color32& g = ground[i];
-        const glm::vec4 from(g.R, g.G, g.B, g.A);
-        const glm::vec4 to = from + (paint * 255.f - from) * t;
-        g = {std::uint8_t(to.r + 0.5f), std::uint8_t(to.g + 0.5f), std::uint8_t(to.b + 0.5f),
-             std::uint8_t(to.a + 0.5f)};
+    // In place and in integers: each channel becomes (from * (255 - a) + paint * a) / 255, rounded
+    // to the nearest, where a is the brush's coverage - the texel moves towards the paint by a / 255.
+    const engine::Color32 paint = engine::Color32::From(color);  // clamped and rounded to bytes
+    const std::span<engine::Color32> ground = groundTex.EditPixels(rect);
+    const std::span<const engine::Color32> brush = brushTex.Pixels();
+    const int groundWidth = groundTex.Width(), brushWidth = brushTex.Width();
+    // The block's first brush texel: the clipped-off part of the stamp lies before it.
+    const int brushX = brushSize - rect.Width, brushY = brushSize - rect.Height;
+    for (int row = 0; row < rect.Height; ++row) {
+        engine::Color32* g = &ground[std::size_t(rect.Y + row) * std::size_t(groundWidth) + std::size_t(rect.X)];
+        const engine::Color32* b = &brush[std::size_t(brushY + row) * std::size_t(brushWidth) + std::size_t(brushX)];
+        for (int col = 0; col < rect.Width; ++col) {
+            const unsigned a = b[col].A;
+            if (a == 0) continue;  // no coverage keeps the texel as it is
+            const unsigned keep = 255u - a;
+            engine::Color32& t = g[col];
+            t.R = std::uint8_t((t.R * keep + paint.R * a + 127u) / 255u);
+            t.G = std::uint8_t((t.G * keep + paint.G * a + 127u) / 255u);
+            t.B = std::uint8_t((t.B * keep + paint.B * a + 127u) / 255u);
+            t.A = std::uint8_t((t.A * keep + paint.A * a + 127u) / 255u);
+        }
     }
-    groundTex.SetPixels32(rect.X, rect.Y, rect.Width, rect.Height, ground);
     return rect;
 }
 

@@ -2,8 +2,10 @@
 // and the wiring of a level copy's painters to the scene's paint source.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <set>
 #include <utility>
+#include <vector>
 
 #include "LevelPropsFixture.h"
 #include "engine/core/Exceptions.h"
@@ -72,6 +74,28 @@ TEST(PaintStamp, AClippedStampReadsTheBrushFromItsFarCornerAndBlendsByAlpha) {
     // Wholly outside the texture: nothing; a brush smaller than the stamp: refused.
     EXPECT_TRUE(PaintUtils::PaintBrushTexture(ground, 400, 10, 64, *brush, red).IsEmpty());
     EXPECT_THROW(PaintUtils::PaintBrushTexture(ground, 10, 10, 128, *brush, red), engine::ArgumentException);
+}
+
+// Every coverage from 0 to 255, at several starting and paint values, lands on the nearest byte of
+// from + (paint - from) * coverage / 255 - the blend rounds, never truncates or overflows.
+TEST(PaintStamp, EveryCoverageRoundsToTheNearestByte) {
+    auto brush = Texture2D::Create(16, 16, Color::Clear());
+    std::vector<engine::Color32> coverage(256);
+    for (int a = 0; a < 256; ++a) coverage[std::size_t(a)] = {255, 255, 255, std::uint8_t(a)};
+    brush->SetPixels32(coverage);
+    const std::uint8_t values[] = {0, 1, 127, 128, 200, 254, 255};
+    for (std::uint8_t from : values)
+        for (std::uint8_t to : values) {
+            Texture2D ground(64, 64, Color::FromBytes(from, from, from, from));
+            PaintUtils::PaintBrushTexture(ground, 32, 32, 16, *brush, Color::FromBytes(to, to, to, to));
+            const auto block = ground.GetPixels32(24, 24, 16, 16);
+            for (int a = 0; a < 256; ++a) {
+                const double exact = from + (double(to) - double(from)) * a / 255.0;
+                const int got = block[std::size_t(a)].R;
+                ASSERT_LE(std::abs(got - exact), 0.5) << "from " << int(from) << " to " << int(to) << " at " << a;
+                ASSERT_EQ(block[std::size_t(a)].A, got);
+            }
+        }
 }
 
 class PainterTest : public LevelPropsTest {

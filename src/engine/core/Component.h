@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "engine/core/Object.h"
+#include "engine/core/TypeId.h"
 
 namespace engine {
 
@@ -32,6 +33,8 @@ public:
     // Enabled, and its object active in the hierarchy.
     bool IsActiveAndEnabled() const;
     bool CompareTag(std::string_view tag) const;
+    // The id of the component's concrete type (set when it is added; 0 if it was made otherwise).
+    TypeId ConcreteTypeId() const { return _typeId; }
 
     // Shorthands for the same calls on the object.
     template <typename T>
@@ -64,9 +67,11 @@ protected:
 private:
     friend class GameObject;
     friend class Engine;
+    friend class Transform;
     enum Hook : std::uint8_t { HookUpdate = 1, HookFixedUpdate = 2, HookLateUpdate = 4 };
 
     GameObject* _gameObject = nullptr;
+    TypeId _typeId = 0;
     bool _enabled = true;
     bool _awoken = false;
     bool _started = false;

@@ -202,10 +202,36 @@ void Engine::Register(Component* c) {
     if (c->_registered) return;
     c->_registered = true;
     ++_registered;
+    for (TypeIndex* index : _liveIndexes)
+        if (index->Matches(c)) index->Items.push_back(c);
     if (c->_started)
         JoinHookLists(c);
     else
         _toStart.emplace_back(c);
+}
+
+Engine::TypeIndex& Engine::BuildIndex(TypeId type, bool (*matches)(Component*)) {
+    if (type >= _typeIndexes.size()) _typeIndexes.resize(std::size_t(type) + 1);
+    auto index = std::make_unique<TypeIndex>();
+    index->Matches = matches;
+    // One walk, in scene order, of what is enabled now; Register / Unregister keep it from here on.
+    for (Scene* scene : {_active.get(), _persistent.get()})
+        scene->ForEachObject([&](GameObject& o) {
+            for (auto& c : o._components)
+                if (c->_registered && matches(c.get())) index->Items.push_back(c.get());
+        });
+    _liveIndexes.push_back(index.get());
+    _typeIndexes[type] = std::move(index);
+    return *_typeIndexes[type];
+}
+
+EngineSystem* Engine::FindSystem(TypeId type, EngineSystem* (*cast)(EngineSystem*)) const {
+    EngineSystem* found = nullptr;
+    for (const auto& s : _systems)
+        if ((found = cast(s.get()))) break;
+    if (type >= _systemSlots.size()) _systemSlots.resize(std::size_t(type) + 1);
+    _systemSlots[type] = {true, found};
+    return found;
 }
 
 void Engine::JoinHookLists(Component* c) {
@@ -220,6 +246,16 @@ void Engine::Unregister(Component* c) {
     if (!c->_registered) return;
     c->_registered = false;
     --_registered;
+    for (TypeIndex* index : _liveIndexes) {
+        if (!index->Matches(c)) continue;
+        auto& items = index->Items;
+        // Newest first: what goes away is most often what came last (effects, broken pieces).
+        for (auto it = items.rbegin(); it != items.rend(); ++it)
+            if (*it == c) {
+                items.erase(std::next(it).base());
+                break;
+            }
+    }
     for (int h = 0; h < 3; ++h) {
         if (c->_slots[h] < 0) continue;
         _lists[h][c->_slots[h]] = nullptr;

@@ -79,9 +79,14 @@ public:
     // Destroys at once (hooks included). For tear-down code outside the frame.
     void DestroyImmediate(Object* object);
     // The first enabled component of type T in the loaded scenes (active objects only unless
-    // includeInactive).
+    // includeInactive). Without includeInactive the answer comes from a per-type list kept up to
+    // date as components are enabled and disabled (the first query of a type builds it with one
+    // walk of the scenes); the first one is the one enabled earliest.
     template <typename T>
     T* FindObjectOfType(bool includeInactive = false);
+    // Every enabled component of type T on active objects, in the order they were enabled (from
+    // the per-type list); with includeInactive every component of type T in the loaded scenes,
+    // enabled or not, found by a walk of the scenes.
     template <typename T>
     std::vector<T*> FindObjectsOfType(bool includeInactive = false);
     // An object by name or path ("root/child") in the loaded scenes.
@@ -133,6 +138,22 @@ private:
     void Register(Component* c);
     void JoinHookLists(Component* c);
     void Unregister(Component* c);
+    // The per-type list of enabled components for queries of T, built on first use.
+    struct TypeIndex {
+        bool (*Matches)(Component*) = nullptr;
+        std::vector<Component*> Items;  // enabled (registered) components of the type, in enable order
+    };
+    template <typename T>
+    TypeIndex& IndexOf();
+    TypeIndex& BuildIndex(TypeId type, bool (*matches)(Component*));
+    template <typename T>
+    std::vector<T*> WalkScenes(bool includeInactive);
+    // Systems by the type they were asked for (GetSystem), null until asked; cleared by AddSystem.
+    struct SystemSlot {
+        bool Known = false;
+        EngineSystem* System = nullptr;
+    };
+    EngineSystem* FindSystem(TypeId type, EngineSystem* (*cast)(EngineSystem*)) const;
     void MarkDestroyed(GameObject& object);
     void ReleaseDestroyed();
     void DoLoadScene(const std::string& name);
@@ -153,6 +174,9 @@ private:
     std::unordered_map<std::string, SceneBuilder> _sceneBuilders;
     std::string _pendingScene;
     std::vector<std::unique_ptr<EngineSystem>> _systems;
+    mutable std::vector<SystemSlot> _systemSlots;          // by TypeId of the asked type
+    std::vector<std::unique_ptr<TypeIndex>> _typeIndexes;  // by TypeId of the queried type; null: none yet
+    std::vector<TypeIndex*> _liveIndexes;
 
     // Enabled components that have the hook, per hook (update, fixed update, late update), in
     // enable order; null marks a removed entry until the end-of-frame compaction.
@@ -182,25 +206,48 @@ private:
 // ---- templates ----
 
 template <typename T>
-T* Engine::FindObjectOfType(bool includeInactive) {
-    for (Scene* scene : {_active.get(), _persistent.get()}) {
+Engine::TypeIndex& Engine::IndexOf() {
+    const TypeId id = TypeIdOf<T>();
+    if (id < _typeIndexes.size() && _typeIndexes[id]) return *_typeIndexes[id];
+    return BuildIndex(id, [](Component* c) { return ComponentCast<T>(c) != nullptr; });
+}
+
+template <typename T>
+std::vector<T*> Engine::WalkScenes(bool includeInactive) {
+    std::vector<T*> out;
+    for (Scene* scene : {_active.get(), _persistent.get()})
         for (const auto& root : scene->RootObjects()) {
-            for (T* t : root->GetComponentsInChildren<T>(includeInactive)) {
-                if (auto* c = dynamic_cast<Component*>(t); !includeInactive && c && !c->IsEnabled()) continue;
-                return t;
-            }
+            if (!includeInactive && !root->ActiveSelf()) continue;
+            root->CollectInChildren(out, includeInactive);
+        }
+    return out;
+}
+
+template <typename T>
+T* Engine::FindObjectOfType(bool includeInactive) {
+    if constexpr (!std::is_base_of_v<Transform, T>) {
+        if (!includeInactive) {
+            auto& items = IndexOf<T>().Items;
+            return items.empty() ? nullptr : ComponentCast<T>(items.front());
         }
     }
-    return nullptr;
+    // Transforms are never in the enabled lists (they are always on): a walk finds them.
+    auto all = WalkScenes<T>(includeInactive);
+    return all.empty() ? nullptr : all.front();
 }
 
 template <typename T>
 std::vector<T*> Engine::FindObjectsOfType(bool includeInactive) {
-    std::vector<T*> out;
-    for (Scene* scene : {_active.get(), _persistent.get()})
-        for (const auto& root : scene->RootObjects())
-            for (T* t : root->GetComponentsInChildren<T>(includeInactive)) out.push_back(t);
-    return out;
+    if constexpr (!std::is_base_of_v<Transform, T>) {
+        if (!includeInactive) {
+            const auto& items = IndexOf<T>().Items;
+            std::vector<T*> out;
+            out.reserve(items.size());
+            for (Component* c : items) out.push_back(ComponentCast<T>(c));
+            return out;
+        }
+    }
+    return WalkScenes<T>(includeInactive);
 }
 
 template <typename T, typename... Args>
@@ -210,14 +257,19 @@ T& Engine::AddSystem(Args&&... args) {
     auto it = _systems.begin();
     while (it != _systems.end() && (*it)->Order() <= ref.Order()) ++it;
     _systems.insert(it, std::move(system));
+    _systemSlots.clear();
     return ref;
 }
 
 template <typename T>
 T* Engine::GetSystem() const {
-    for (const auto& s : _systems)
-        if (auto* t = dynamic_cast<T*>(s.get())) return t;
-    return nullptr;
+    const TypeId id = TypeIdOf<T>();
+    if (id < _systemSlots.size() && _systemSlots[id].Known) return static_cast<T*>(_systemSlots[id].System);
+    return static_cast<T*>(FindSystem(id, [](EngineSystem* s) -> EngineSystem* {
+        // Stored as the EngineSystem the T* converts to, so the cast back is exact.
+        auto* t = dynamic_cast<T*>(s);
+        return t ? static_cast<EngineSystem*>(t) : nullptr;
+    }));
 }
 
 // Shorthand for Engine::Current().Destroy(object, delay).

@@ -10,9 +10,11 @@ namespace engine {
 
 GameObject::GameObject(std::string name, Scene* scene) : Object(std::move(name)), _scene(scene) {}
 
-std::unique_ptr<GameObject> GameObject::Make(std::string name, Scene* scene, std::unique_ptr<Transform> transform) {
+std::unique_ptr<GameObject> GameObject::Make(std::string name, Scene* scene, std::unique_ptr<Transform> transform,
+                                             TypeId transformType) {
     std::unique_ptr<GameObject> object(new GameObject(std::move(name), scene));
     transform->_gameObject = object.get();
+    transform->_typeId = transformType;
     object->_transform = transform.get();
     object->_components.push_back(std::move(transform));
     return object;

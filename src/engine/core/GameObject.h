@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "engine/core/Component.h"
+#include "engine/core/ComponentCast.h"
 #include "engine/core/Exceptions.h"
 #include "engine/core/Transform.h"
 
@@ -72,7 +73,10 @@ private:
     friend class Component;
 
     GameObject(std::string name, Scene* scene);
-    static std::unique_ptr<GameObject> Make(std::string name, Scene* scene, std::unique_ptr<Transform> transform);
+    static std::unique_ptr<GameObject> Make(std::string name, Scene* scene, std::unique_ptr<Transform> transform,
+                                            TypeId transformType);
+    template <typename T>
+    void CollectInChildren(std::vector<T*>& out, bool includeInactive) const;
     void AttachComponent(std::unique_ptr<Component> component);
     void ReplaceTransform(std::unique_ptr<Transform> transform);
     // Brings every component below this object to the state its flags ask for (Awake, OnEnable,
@@ -97,7 +101,7 @@ private:
 template <typename TTransform>
 GameObject* GameObject::CreateChild(std::string name) {
     static_assert(std::is_base_of_v<Transform, TTransform>);
-    auto child = Make(std::move(name), _scene, std::make_unique<TTransform>());
+    auto child = Make(std::move(name), _scene, std::make_unique<TTransform>(), TypeIdOf<TTransform>());
     GameObject* raw = child.get();
     raw->_parent = this;
     raw->_layer = _layer;
@@ -111,6 +115,7 @@ T* GameObject::AddComponent(Args&&... args) {
     static_assert(std::is_base_of_v<Component, T>, "AddComponent takes Component types");
     auto component = std::make_unique<T>(std::forward<Args>(args)...);
     T* raw = component.get();
+    component->_typeId = TypeIdOf<T>();
     if constexpr (std::is_base_of_v<Transform, T>) {
         ReplaceTransform(std::move(component));
     } else {
@@ -122,7 +127,7 @@ T* GameObject::AddComponent(Args&&... args) {
 template <typename T>
 T* GameObject::GetComponent() const {
     for (const auto& c : _components)
-        if (auto* t = dynamic_cast<T*>(c.get()); t && !c->IsDestroyed()) return t;
+        if (auto* t = ComponentCast<T>(c.get()); t && !c->IsDestroyed()) return t;
     return nullptr;
 }
 
@@ -130,7 +135,7 @@ template <typename T>
 std::vector<T*> GameObject::GetComponents() const {
     std::vector<T*> out;
     for (const auto& c : _components)
-        if (auto* t = dynamic_cast<T*>(c.get()); t && !c->IsDestroyed()) out.push_back(t);
+        if (auto* t = ComponentCast<T>(c.get()); t && !c->IsDestroyed()) out.push_back(t);
     return out;
 }
 
@@ -149,14 +154,16 @@ template <typename T>
 std::vector<T*> GameObject::GetComponentsInChildren(bool includeInactive) const {
     std::vector<T*> out;
     if (!includeInactive && !ActiveInHierarchy()) return out;
-    auto mine = GetComponents<T>();
-    out.insert(out.end(), mine.begin(), mine.end());
-    for (const auto& child : _children) {
-        if (!includeInactive && !child->_activeSelf) continue;
-        auto below = child->GetComponentsInChildren<T>(includeInactive);
-        out.insert(out.end(), below.begin(), below.end());
-    }
+    CollectInChildren(out, includeInactive);
     return out;
+}
+
+template <typename T>
+void GameObject::CollectInChildren(std::vector<T*>& out, bool includeInactive) const {
+    for (const auto& c : _components)
+        if (auto* t = ComponentCast<T>(c.get()); t && !c->IsDestroyed()) out.push_back(t);
+    for (const auto& child : _children)
+        if (includeInactive || child->_activeSelf) child->CollectInChildren(out, includeInactive);
 }
 
 template <typename T>

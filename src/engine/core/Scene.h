@@ -24,7 +24,7 @@ public:
     // A new root object (with a TTransform) at the origin.
     template <typename TTransform = Transform>
     GameObject* CreateGameObject(std::string name) {
-        auto object = GameObject::Make(std::move(name), this, std::make_unique<TTransform>());
+        auto object = GameObject::Make(std::move(name), this, std::make_unique<TTransform>(), TypeIdOf<TTransform>());
         GameObject* raw = object.get();
         _roots.push_back(std::move(object));
         raw->RefreshActivation();

@@ -45,6 +45,7 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
         me._parent = nullptr;
         me._scene->_roots.push_back(std::move(owned));
     }
+    Invalidate(true);
     if (worldPositionStays) {
         SetPosition(pos);
         SetRotation(rot);
@@ -105,39 +106,44 @@ glm::mat4 Transform::LocalMatrix() const {
     return glm::scale(m, _localScale);
 }
 
-glm::mat4 Transform::LocalToWorldMatrix() const {
-    Transform* p = Parent();
-    return p ? p->LocalToWorldMatrix() * LocalMatrix() : LocalMatrix();
+void Transform::Invalidate(bool force) {
+    if (_stale && !force) return;
+    _stale = true;
+    ++_version;
+    if (!_gameObject) return;
+    for (const auto& child : _gameObject->_children) child->GetTransform().Invalidate(force);
 }
 
-glm::vec3 Transform::Position() const {
-    Transform* p = Parent();
-    return p ? glm::vec3(p->LocalToWorldMatrix() * glm::vec4(_localPosition, 1.f)) : _localPosition;
+void Transform::Refresh() const {
+    const Transform* p = Parent();
+    if (p) {
+        const Transform& parent = p->World();
+        _matrix = parent._matrix * LocalMatrix();
+        _rotation = glm::normalize(parent._rotation * _localRotation);
+        _scale = parent._scale * _localScale;
+    } else {
+        _matrix = LocalMatrix();
+        _rotation = _localRotation;
+        _scale = _localScale;
+    }
+    _stale = false;
 }
 
 void Transform::SetPosition(glm::vec3 world) {
     Transform* p = Parent();
     _localPosition = p ? glm::vec3(p->WorldToLocalMatrix() * glm::vec4(world, 1.f)) : world;
-}
-
-glm::quat Transform::Rotation() const {
-    Transform* p = Parent();
-    return p ? glm::normalize(p->Rotation() * _localRotation) : _localRotation;
+    Invalidate();
 }
 
 void Transform::SetRotation(glm::quat world) {
     Transform* p = Parent();
     _localRotation = glm::normalize(p ? glm::inverse(p->Rotation()) * world : world);
+    Invalidate();
 }
 
 void Transform::SetPositionAndRotation(glm::vec3 position, glm::quat rotation) {
     SetPosition(position);
     SetRotation(rotation);
-}
-
-glm::vec3 Transform::LossyScale() const {
-    Transform* p = Parent();
-    return p ? p->LossyScale() * _localScale : _localScale;
 }
 
 glm::vec3 Transform::TransformPoint(glm::vec3 local) const {
@@ -182,7 +188,10 @@ glm::vec3 Transform::ToEuler(glm::quat q) {
 }
 
 glm::vec3 Transform::LocalEulerAngles() const { return ToEuler(_localRotation); }
-void Transform::SetLocalEulerAngles(glm::vec3 degrees) { _localRotation = FromEuler(degrees); }
+void Transform::SetLocalEulerAngles(glm::vec3 degrees) {
+    _localRotation = FromEuler(degrees);
+    Invalidate();
+}
 glm::vec3 Transform::EulerAngles() const { return ToEuler(Rotation()); }
 void Transform::SetEulerAngles(glm::vec3 degrees) { SetRotation(FromEuler(degrees)); }
 
@@ -208,13 +217,14 @@ void Transform::Rotate(glm::vec3 eulerDegrees, bool worldSpace) {
     if (worldSpace)
         SetRotation(r * Rotation());
     else
-        _localRotation = glm::normalize(_localRotation * r);
+        SetLocalRotation(_localRotation * r);
 }
 
 void Transform::CopyFrom(const Transform& other) {
     _localPosition = other._localPosition;
     _localRotation = other._localRotation;
     _localScale = other._localScale;
+    Invalidate(true);
 }
 
 }  // namespace engine

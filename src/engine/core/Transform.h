@@ -2,6 +2,10 @@
 // Transform: position, rotation and scale of an object, relative to its parent. The hierarchy
 // itself (parent, ordered children) belongs to the GameObjects; a Transform reads and changes it.
 // Axes: Y up, +Z forward, +X right (left-handed); Euler angles in degrees, applied Z, X, then Y.
+//
+// The world pose (matrix, rotation, scale) is cached: computed on first read and kept until this
+// transform or one above it changes, which marks the subtree below it stale.
+#include <cstdint>
 #include <glm/glm.hpp>
 #include <glm/gtc/quaternion.hpp>
 #include <string_view>
@@ -30,21 +34,30 @@ public:
     bool IsChildOf(const Transform* ancestor) const;
 
     glm::vec3 LocalPosition() const { return _localPosition; }
-    void SetLocalPosition(glm::vec3 p) { _localPosition = p; }
+    void SetLocalPosition(glm::vec3 p) {
+        _localPosition = p;
+        Invalidate();
+    }
     glm::quat LocalRotation() const { return _localRotation; }
-    void SetLocalRotation(glm::quat q) { _localRotation = glm::normalize(q); }
+    void SetLocalRotation(glm::quat q) {
+        _localRotation = glm::normalize(q);
+        Invalidate();
+    }
     glm::vec3 LocalScale() const { return _localScale; }
-    void SetLocalScale(glm::vec3 s) { _localScale = s; }
+    void SetLocalScale(glm::vec3 s) {
+        _localScale = s;
+        Invalidate();
+    }
     glm::vec3 LocalEulerAngles() const;
     void SetLocalEulerAngles(glm::vec3 degrees);
 
-    glm::vec3 Position() const;
+    glm::vec3 Position() const { return glm::vec3(World()._matrix[3]); }
     void SetPosition(glm::vec3 world);
-    glm::quat Rotation() const;
+    glm::quat Rotation() const { return World()._rotation; }
     void SetRotation(glm::quat world);
     glm::vec3 EulerAngles() const;
     void SetEulerAngles(glm::vec3 degrees);
-    glm::vec3 LossyScale() const;
+    glm::vec3 LossyScale() const { return World()._scale; }
     void SetPositionAndRotation(glm::vec3 position, glm::quat rotation);
 
     glm::vec3 Forward() const { return Rotation() * glm::vec3(0, 0, 1); }
@@ -59,7 +72,7 @@ public:
     void Rotate(glm::vec3 eulerDegrees, bool worldSpace = false);
 
     glm::mat4 LocalMatrix() const;
-    glm::mat4 LocalToWorldMatrix() const;
+    const glm::mat4& LocalToWorldMatrix() const { return World()._matrix; }
     glm::mat4 WorldToLocalMatrix() const { return glm::inverse(LocalToWorldMatrix()); }
     glm::vec3 TransformPoint(glm::vec3 local) const;
     glm::vec3 InverseTransformPoint(glm::vec3 world) const;
@@ -69,6 +82,10 @@ public:
     // Euler angles (degrees, Z-X-Y order) of a rotation, each in [0, 360).
     static glm::vec3 ToEuler(glm::quat q);
     static glm::quat FromEuler(glm::vec3 degrees);
+
+    // A number that changes whenever the world pose may have changed (this transform or one above
+    // it moved, or the parent changed): compare it with the one seen last to skip unmoved objects.
+    std::uint64_t PoseVersion() const { return _version; }
 
     void Update() final { Component::Update(); }
     void FixedUpdate() final { Component::FixedUpdate(); }
@@ -80,9 +97,24 @@ protected:
 
 private:
     friend class GameObject;
+    // Marks this transform and everything below it stale. A stale transform's descendants are all
+    // stale (a transform is brought up to date only after its parent), so the walk stops at one
+    // already marked, unless `force` (the parent itself was replaced).
+    void Invalidate(bool force = false);
+    const Transform& World() const {
+        if (_stale) Refresh();
+        return *this;
+    }
+    void Refresh() const;
+
     glm::vec3 _localPosition{0.f};
     glm::quat _localRotation{1.f, 0.f, 0.f, 0.f};
     glm::vec3 _localScale{1.f};
+    std::uint64_t _version = 1;
+    mutable bool _stale = true;
+    mutable glm::mat4 _matrix{1.f};  // local to world
+    mutable glm::quat _rotation{1.f, 0.f, 0.f, 0.f};
+    mutable glm::vec3 _scale{1.f};
 };
 
 }  // namespace engine

@@ -131,6 +131,12 @@ void Texture2D::SetPixels32(int x, int y, int w, int h, std::span<const Color32>
     MarkChanged({x, y, w, h});
 }
 
+std::span<Color32> Texture2D::EditPixels(RectInt block) {
+    CheckBlock(block.X, block.Y, block.Width, block.Height, "EditPixels");
+    MarkChanged(block);
+    return _pixels;
+}
+
 void Texture2D::Fill(Color color) {
     std::fill(_pixels.begin(), _pixels.end(), Color32::From(color));
     MarkChanged({0, 0, Width(), Height()});

@@ -63,6 +63,10 @@ public:
     // The texels, RGBA bytes, row by row from the bottom (Width() * 4 bytes a row).
     const std::uint8_t* Data() const { return reinterpret_cast<const std::uint8_t*>(_pixels.data()); }
     std::span<const Color32> Pixels() const { return _pixels; }
+    // All texels for an in-place edit of `block` (rows from the bottom, Width() texels a row); the
+    // block is recorded as changed for the next Apply. Throws ArgumentException when the block is
+    // not inside the texture.
+    std::span<Color32> EditPixels(RectInt block);
 
     // PNG bytes of the texture (top row first, as PNG stores it).
     std::vector<std::uint8_t> EncodeToPNG() const;

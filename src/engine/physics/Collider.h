@@ -59,6 +59,7 @@ private:
     std::unique_ptr<btCollisionObject> _object;  // own collision object; null as a compound child
     int _childIndex = -1;                        // index in the body's compound shape
     glm::mat4 _syncedMatrix{0.f};                // object matrix the collision object was placed from
+    std::uint64_t _syncedVersion = 0;            // the transform's PoseVersion() then (0: never placed)
     glm::vec3 _bakedScale{1.f};
     std::uint32_t _generation = 0;  // bumped on every registration change
     bool _pending = false;          // waiting for (re)binding in the world

@@ -221,7 +221,7 @@ void PhysicsWorld::Flush() {
 Rigidbody* PhysicsWorld::FindBody(const Collider& c) const {
     for (const GameObject* o = &c.GetGameObject(); o; o = o->Parent())
         for (const auto& component : o->Components())
-            if (auto* b = dynamic_cast<Rigidbody*>(component.get()); b && b->_world == this && b->_body) return b;
+            if (auto* b = ComponentCast<Rigidbody>(component.get()); b && b->_world == this && b->_body) return b;
     return nullptr;
 }
 
@@ -265,13 +265,17 @@ void PhysicsWorld::Bind(Collider& c) {
     object->forceActivationState(c._body ? DISABLE_DEACTIVATION : ISLAND_SLEEPING);
     c._object = std::move(object);
     c._syncedMatrix = glm::mat4(0.f);
+    c._syncedVersion = 0;
     PlaceStandalone(c);
     _bt->World->addCollisionObject(c._object.get(), btBroadphaseProxy::DefaultFilter, btBroadphaseProxy::AllFilter);
 }
 
 void PhysicsWorld::PlaceStandalone(Collider& c) {
     const Transform& t = c.GetTransform();
-    glm::mat4 m = t.LocalToWorldMatrix();
+    // Unmoved since the last placement (nothing at or above it changed): nothing to do.
+    if (t.PoseVersion() == c._syncedVersion) return;
+    c._syncedVersion = t.PoseVersion();
+    const glm::mat4& m = t.LocalToWorldMatrix();
     if (m == c._syncedMatrix) return;
     c._syncedMatrix = m;
     glm::vec3 scale = glm::abs(t.LossyScale());

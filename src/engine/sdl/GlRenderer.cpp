@@ -3,6 +3,7 @@
 #include <epoxy/gl.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/type_ptr.hpp>
@@ -20,16 +21,60 @@ namespace engine {
 namespace {
 constexpr std::uint64_t EvictAfterFrames = 120;
 constexpr int MeshStride = 12 * sizeof(float);  // position 3, normal 3, uv 2, colour 4
+
+bool IsSoftwareName(const std::string& renderer) {
+    std::string lower;
+    for (char ch : renderer) lower += char(std::tolower(static_cast<unsigned char>(ch)));
+    for (const char* name : {"llvmpipe", "softpipe", "swiftshader", "software"})
+        if (lower.find(name) != std::string::npos) return true;
+    return false;
+}
 }  // namespace
 
+std::optional<ShadowQuality> ParseShadowQuality(std::string_view text) {
+    std::string lower;
+    for (char ch : text) lower += char(std::tolower(static_cast<unsigned char>(ch)));
+    if (lower == "off") return ShadowQuality::Off;
+    if (lower == "low") return ShadowQuality::Low;
+    if (lower == "high") return ShadowQuality::High;
+    return std::nullopt;
+}
+
+const char* ShadowQualityName(ShadowQuality quality) {
+    switch (quality) {
+        case ShadowQuality::Off:
+            return "off";
+        case ShadowQuality::Low:
+            return "low";
+        case ShadowQuality::High:
+            return "high";
+    }
+    return "?";
+}
+
+int GlRenderer::ShadowMapSizeFor(ShadowQuality quality) {
+    switch (quality) {
+        case ShadowQuality::Off:
+            return 0;
+        case ShadowQuality::Low:
+            return 1024;
+        case ShadowQuality::High:
+            return 2048;
+    }
+    return 0;
+}
+
 GlRenderer::GlRenderer(bool gles) : _gles(gles) {
+    if (const auto* name = glGetString(GL_RENDERER)) _rendererName = reinterpret_cast<const char*>(name);
+    _software = IsSoftwareName(_rendererName);
+    _shadowQuality = DefaultShadowQuality();
     _meshProgram = gl::BuildProgram(gl::MeshVertex, gl::MeshFragment, gles, "mesh");
     _shadowProgram = gl::BuildProgram(gl::ShadowVertex, gl::ShadowFragment, gles, "shadow");
     _spriteProgram = gl::BuildProgram(gl::SpriteVertex, gl::SpriteFragment, gles, "sprite");
     auto loc = [&](const char* name) { return glGetUniformLocation(_meshProgram, name); };
     _mu = {loc("uModel"),    loc("uViewProj"),   loc("uLightViewProj"), loc("uNormalMatrix"), loc("uUvTransform"),
            loc("uColor"),    loc("uTexture"),    loc("uShadowMap"),     loc("uLit"),          loc("uShadows"),
-           loc("uLightDir"), loc("uLightColor"), loc("uAmbient"),       loc("uShadowTexel")};
+           loc("uLightDir"), loc("uLightColor"), loc("uAmbient"),       loc("uShadowTexel"),  loc("uShadowTaps")};
     _shadowModel = glGetUniformLocation(_shadowProgram, "uModel");
     _shadowViewProj = glGetUniformLocation(_shadowProgram, "uLightViewProj");
     _spriteScreen = glGetUniformLocation(_spriteProgram, "uScreen");
@@ -207,6 +252,17 @@ void GlRenderer::RenderFrame(Engine& engine, glm::ivec2 drawable) {
         glDepthMask(GL_TRUE);
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     }
+    // One shadow map for the frame, around the main camera's view (the first camera's when the
+    // main one is not drawn); every camera reads it.
+    _listCamera = nullptr;
+    _shadowsThisFrame = false;
+    if (_shadowQuality != ShadowQuality::Off && !cameras.empty()) {
+        Camera* main = Camera::Main(engine);
+        if (std::find(cameras.begin(), cameras.end(), main) == cameras.end()) main = cameras.front();
+        RenderList::Build(engine, *main, _list);
+        _listCamera = main;
+        _shadowsThisFrame = DrawShadowMap(_list);
+    }
     for (Camera* c : cameras) {
         GlViewport vp = ViewportPixels(c->Viewport(), drawable);
         if (vp.Scissor.IsEmpty()) continue;  // entirely off the screen, or empty
@@ -232,10 +288,10 @@ GlRenderer::GlViewport GlRenderer::ViewportPixels(const Rect& normalized, glm::i
 }
 
 void GlRenderer::DrawCamera(Engine& engine, Camera& camera, const GlViewport& viewport) {
-    RenderList::Build(engine, camera, _list);
-    glm::mat4 lightViewProj(1.f);
-    bool shadows = Shadows && _list.LightCastsShadows && !_list.Opaque.empty();
-    if (shadows) DrawShadowMap(_list, lightViewProj);
+    if (_listCamera != &camera) RenderList::Build(engine, camera, _list);
+    _listCamera = nullptr;  // the next camera builds its own
+    const bool shadows = _shadowsThisFrame && _list.LightCastsShadows;
+    const glm::mat4& lightViewProj = _lightViewProj;
 
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     // The viewport may reach past the screen (a panel sliding in); the scissor keeps the clear
@@ -263,6 +319,7 @@ void GlRenderer::DrawCamera(Engine& engine, Camera& camera, const GlViewport& vi
     glUniform1i(_mu.ShadowMap, 1);
     glUniform1i(_mu.ShadowsOn, shadows ? 1 : 0);
     glUniform1f(_mu.ShadowTexel, 1.f / float(std::max(1, _shadowTextureSize)));
+    glUniform1i(_mu.ShadowTaps, _shadowQuality == ShadowQuality::High ? 4 : 1);
     glActiveTexture(GL_TEXTURE1);
     glBindTexture(GL_TEXTURE_2D, shadows ? _shadowTexture : 0);
 
@@ -270,28 +327,31 @@ void GlRenderer::DrawCamera(Engine& engine, Camera& camera, const GlViewport& vi
     glDepthFunc(GL_LEQUAL);
     glFrontFace(GL_CW);  // outward faces wind clockwise on screen in our left-handed frame
     glDisable(GL_BLEND);
-    DrawItems(_list.Opaque, _list, lightViewProj, false);
+    DrawItems(_list.Opaque, false);
 
     glEnable(GL_BLEND);
     glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
     glDepthMask(GL_FALSE);
     glEnable(GL_POLYGON_OFFSET_FILL);
     glPolygonOffset(-1.f, -4.f);
-    DrawItems(_list.Decals, _list, lightViewProj, true);
+    DrawItems(_list.Decals, true);
     glDisable(GL_POLYGON_OFFSET_FILL);
-    DrawItems(_list.Transparent, _list, lightViewProj, true);
+    DrawItems(_list.Transparent, true);
     glDepthMask(GL_TRUE);
     glDisable(GL_BLEND);
     glDisable(GL_SCISSOR_TEST);
 }
 
-void GlRenderer::DrawShadowMap(const RenderList& list, glm::mat4& lightViewProj) {
-    if (!_shadowFbo || _shadowTextureSize != ShadowMapSize) {
+bool GlRenderer::DrawShadowMap(const RenderList& list) {
+    if (!list.LightCastsShadows || list.Opaque.empty()) return false;
+    const int size = ShadowMapSizeFor(_shadowQuality);
+    if (!_shadowFbo || _shadowTextureSize != size) {
         if (!_shadowFbo) glGenFramebuffers(1, &_shadowFbo);
         if (!_shadowTexture) glGenTextures(1, &_shadowTexture);
         glBindTexture(GL_TEXTURE_2D, _shadowTexture);
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, ShadowMapSize, ShadowMapSize, 0, GL_DEPTH_COMPONENT,
-                     GL_UNSIGNED_INT, nullptr);
+        // Linear filtering on a compare texture: one look-up blends the four nearest comparisons.
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, size, size, 0, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT,
+                     nullptr);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
@@ -300,7 +360,7 @@ void GlRenderer::DrawShadowMap(const RenderList& list, glm::mat4& lightViewProj)
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
         glBindFramebuffer(GL_FRAMEBUFFER, _shadowFbo);
         glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, _shadowTexture, 0);
-        _shadowTextureSize = ShadowMapSize;
+        _shadowTextureSize = size;
     }
     // Cover the ground the camera looks at: where its forward axis meets y = 0, or a point ahead.
     glm::vec3 focus = list.CameraPosition + list.CameraForward * ShadowRange;
@@ -310,7 +370,7 @@ void GlRenderer::DrawShadowMap(const RenderList& list, glm::mat4& lightViewProj)
     glm::vec3 up = std::abs(dir.y) > 0.99f ? glm::vec3(0, 0, 1) : glm::vec3(0, 1, 0);
     glm::mat4 view = glm::lookAtLH(focus - dir * 40.f, focus, up);
     glm::mat4 proj = glm::orthoLH_NO(-ShadowRange, ShadowRange, -ShadowRange, ShadowRange, 1.f, 90.f);
-    lightViewProj = proj * view;
+    _lightViewProj = proj * view;
 
     glBindFramebuffer(GL_FRAMEBUFFER, _shadowFbo);
     glViewport(0, 0, _shadowTextureSize, _shadowTextureSize);
@@ -319,7 +379,7 @@ void GlRenderer::DrawShadowMap(const RenderList& list, glm::mat4& lightViewProj)
     glEnable(GL_DEPTH_TEST);
     glDisable(GL_CULL_FACE);  // thin props cast from both sides
     glUseProgram(_shadowProgram);
-    glUniformMatrix4fv(_shadowViewProj, 1, GL_FALSE, glm::value_ptr(lightViewProj));
+    glUniformMatrix4fv(_shadowViewProj, 1, GL_FALSE, glm::value_ptr(_lightViewProj));
     for (const DrawItem& item : list.Opaque) {
         if (!item.Mat->Lit) continue;
         GpuMesh& g = Upload(*item.MeshData);
@@ -329,9 +389,11 @@ void GlRenderer::DrawShadowMap(const RenderList& list, glm::mat4& lightViewProj)
         ++_stats.DrawCalls;
     }
     glBindVertexArray(0);
+    ++_stats.ShadowMaps;
+    return true;
 }
 
-void GlRenderer::DrawItems(const std::vector<DrawItem>& items, const RenderList&, const glm::mat4&, bool blended) {
+void GlRenderer::DrawItems(const std::vector<DrawItem>& items, bool blended) {
     const Material* bound = nullptr;
     for (const DrawItem& item : items) {
         const Material& m = *item.Mat;

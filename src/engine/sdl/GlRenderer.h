@@ -1,7 +1,8 @@
 #pragma once
-// GlRenderer: draws the engine's frame with OpenGL - for every enabled camera (by depth), inside
-// its viewport, its render list: a shadow map from the directional light, lit opaque meshes,
-// decals over them, blended lines and particles; then the SpriteBatch on top of the whole screen.
+// GlRenderer: draws the engine's frame with OpenGL - one shadow map from the directional light,
+// drawn once around the main camera's view and shared by every camera; then for every enabled
+// camera (by depth), inside its viewport, its render list: lit opaque meshes, decals over them,
+// blended lines and particles; then the SpriteBatch on top of the whole screen.
 // A camera clears only its own viewport, so a small camera drawn after the main one shows a
 // picture-in-picture view; the 2D layer never clears, so the picture shows through wherever no
 // UI graphic is drawn over it. Meshes and textures are copied to
@@ -10,7 +11,9 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -22,9 +25,19 @@
 
 namespace engine {
 
+class Camera;
 class Texture2D;
 class SpriteBatch;
 class Material;
+
+// How much the shadows may cost. Off: none. Low: a 1024 x 1024 map read with one hardware-filtered
+// compare per pixel (2 x 2 texels blended). High: a 2048 x 2048 map read with four filtered
+// compares (a soft 3 x 3 texel footprint).
+enum class ShadowQuality { Off, Low, High };
+
+// "off", "low" or "high" (any case); none for anything else.
+std::optional<ShadowQuality> ParseShadowQuality(std::string_view text);
+const char* ShadowQualityName(ShadowQuality quality);
 
 class GlRenderer {
 public:
@@ -34,6 +47,7 @@ public:
         std::size_t TextureBytesUploaded = 0;  // texel bytes sent this frame
         std::size_t MeshBytesUploaded = 0;
         int Cameras = 0;
+        int ShadowMaps = 0;  // shadow passes drawn this frame (one at most)
     };
 
     // Needs the GL context current. `gles`: the context is GLES 3.
@@ -48,8 +62,16 @@ public:
     std::shared_ptr<Texture2D> ReadPixels(glm::ivec2 size) const;
     const Stats& LastFrame() const { return _stats; }
 
-    bool Shadows = true;
-    int ShadowMapSize = 2048;
+    // The GL implementation draws on the CPU (Mesa's llvmpipe or softpipe, SwiftShader).
+    bool IsSoftwareRenderer() const { return _software; }
+    // The GL_RENDERER text of the context.
+    const std::string& RendererName() const { return _rendererName; }
+    // Low on a software renderer, High otherwise.
+    ShadowQuality DefaultShadowQuality() const { return _software ? ShadowQuality::Low : ShadowQuality::High; }
+    ShadowQuality GetShadowQuality() const { return _shadowQuality; }
+    void SetShadowQuality(ShadowQuality quality) { _shadowQuality = quality; }
+    // Side of the square shadow map for a quality (0 for Off).
+    static int ShadowMapSizeFor(ShadowQuality quality);
     // Half the side of the square around the camera's focus that the shadow map covers.
     float ShadowRange = 14.f;
 
@@ -75,16 +97,23 @@ private:
         bool Covers(glm::ivec2 drawable) const { return Scissor == RectInt{0, 0, drawable.x, drawable.y}; }
     };
     static GlViewport ViewportPixels(const Rect& normalized, glm::ivec2 drawable);
-    void DrawCamera(Engine& engine, class Camera& camera, const GlViewport& viewport);
-    void DrawShadowMap(const RenderList& list, glm::mat4& lightViewProj);
-    void DrawItems(const std::vector<DrawItem>& items, const RenderList& list, const glm::mat4& lightViewProj,
-                   bool blended);
+    void DrawCamera(Engine& engine, Camera& camera, const GlViewport& viewport);
+    // Draws the frame's shadow map around `list`'s view; false when there is nothing to shadow.
+    bool DrawShadowMap(const RenderList& list);
+    void DrawItems(const std::vector<DrawItem>& items, bool blended);
     void DrawSprites(SpriteBatch& batch, glm::ivec2 drawable);
     GpuMesh& Upload(const Mesh& mesh);
     unsigned BindTexture(const Texture2D* texture, int unit);
     void Evict();
 
     bool _gles;
+    bool _software = false;
+    std::string _rendererName;
+    ShadowQuality _shadowQuality = ShadowQuality::High;
+    // This frame's shadow map: drawn once, before the cameras, from the main camera's list.
+    bool _shadowsThisFrame = false;
+    glm::mat4 _lightViewProj{1.f};
+    const Camera* _listCamera = nullptr;  // the camera `_list` was built for this frame
     unsigned _meshProgram = 0, _shadowProgram = 0, _spriteProgram = 0;
     unsigned _white = 0;
     unsigned _shadowFbo = 0, _shadowTexture = 0;
@@ -98,7 +127,7 @@ private:
     Stats _stats;
     struct MeshUniforms {
         int Model, ViewProj, LightViewProj, NormalMatrix, UvTransform, Color, Texture, ShadowMap, Lit, ShadowsOn,
-            LightDir, LightColor, Ambient, ShadowTexel;
+            LightDir, LightColor, Ambient, ShadowTexel, ShadowTaps;
     } _mu{};
     int _shadowModel = -1, _shadowViewProj = -1, _spriteScreen = -1, _spriteTexture = -1;
 };

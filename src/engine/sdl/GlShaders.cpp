@@ -85,17 +85,24 @@ uniform vec3 uLightDir;
 uniform vec3 uLightColor;
 uniform vec3 uAmbient;
 uniform float uShadowTexel;
+uniform int uShadowTaps;
 out vec4 fragColor;
+// The map is a depth texture compared with linear filtering: each look-up already blends the four
+// nearest comparisons. One look-up (low), or four half a texel apart, which weigh a 3 x 3 texel
+// tent (high).
 float Shadow(float ndl) {
     if (uShadows == 0) return 1.0;
     vec3 p = vShadowPos.xyz / vShadowPos.w * 0.5 + 0.5;
     if (p.x <= 0.0 || p.x >= 1.0 || p.y <= 0.0 || p.y >= 1.0 || p.z >= 1.0) return 1.0;
     float bias = max(0.0025 * (1.0 - ndl), 0.0008);
-    float sum = 0.0;
-    for (int x = -1; x <= 1; ++x)
-        for (int y = -1; y <= 1; ++y)
-            sum += texture(uShadowMap, vec3(p.xy + vec2(float(x), float(y)) * uShadowTexel, p.z - bias));
-    return sum / 9.0;
+    float z = p.z - bias;
+    if (uShadowTaps <= 1) return texture(uShadowMap, vec3(p.xy, z));
+    float h = 0.5 * uShadowTexel;
+    float sum = texture(uShadowMap, vec3(p.xy + vec2(-h, -h), z));
+    sum += texture(uShadowMap, vec3(p.xy + vec2(h, -h), z));
+    sum += texture(uShadowMap, vec3(p.xy + vec2(-h, h), z));
+    sum += texture(uShadowMap, vec3(p.xy + vec2(h, h), z));
+    return sum * 0.25;
 }
 void main() {
     vec4 base = uColor * vColor * texture(uTexture, vUv);
@@ -106,7 +113,8 @@ void main() {
     }
     vec3 n = normalize(gl_FrontFacing ? vNormal : -vNormal);
     float ndl = max(dot(n, -uLightDir), 0.0);
-    vec3 light = uAmbient + uLightColor * ndl * Shadow(ndl);
+    // A face turned away from the light takes no direct light, shadowed or not.
+    vec3 light = uAmbient + uLightColor * ndl * (ndl > 0.0 ? Shadow(ndl) : 1.0);
     fragColor = vec4(base.rgb * light, base.a);
 }
 )";

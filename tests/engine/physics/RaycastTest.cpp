@@ -127,3 +127,35 @@ TEST(Raycast, AMalformedCollisionMeshIsRefusedWithAReason) {
     ASSERT_TRUE(hit);
     EXPECT_EQ(hit->TextureCoord, glm::vec2(0.f));
 }
+
+// Static colliders are re-placed only when their pose may have changed; a move of any object
+// above them counts, and so does a move back and forth within one step.
+TEST(Raycast, AStaticColliderFollowsMovesOfItsAncestorsAndOnlyThose) {
+    bextest::TestWorld world;
+    auto& physics = PhysicsWorld::Of(world.Engine());
+    GameObject* holder = world.Engine().CreateGameObject("holder");
+    GameObject* box = holder->CreateChild("box");
+    box->GetTransform().SetLocalPosition({0, 0, 2});
+    box->AddComponent<BoxCollider>();
+    GameObject* other = world.Engine().CreateGameObject("other");
+    other->AddComponent<BoxCollider>()->SetCenter({50, 0, 0});
+    auto hitAt = [&](glm::vec3 from) {
+        physics.SyncTransforms();
+        auto hit = physics.Raycast(from, {0, -1, 0}, 10.f);
+        return hit && hit->GameObject() == box;
+    };
+    EXPECT_TRUE(hitAt({0, 5, 2}));
+    holder->GetTransform().SetPosition({10, 0, 0});
+    EXPECT_FALSE(hitAt({0, 5, 2}));
+    EXPECT_TRUE(hitAt({10, 5, 2}));
+    holder->GetTransform().SetEulerAngles({0, 90, 0});  // the box's local +Z now points along +X
+    EXPECT_TRUE(hitAt({12, 5, 0}));
+    other->GetTransform().SetPosition({0, 0, 7});  // an unrelated move changes nothing for the box
+    EXPECT_TRUE(hitAt({12, 5, 0}));
+    holder->GetTransform().SetPosition({20, 0, 0});
+    holder->GetTransform().SetPosition({10, 0, 0});  // and back, before any step
+    EXPECT_TRUE(hitAt({12, 5, 0}));
+    box->GetTransform().SetLocalPosition({0, 0, -2});
+    world.Step();  // through the fixed step this time
+    EXPECT_TRUE(hitAt({8, 5, 0}));
+}
