@@ -73,6 +73,7 @@ void GameLogic::InitProcess() {
     _paint->GroundTex = groundTex;
     _paint->BrushTex = brushTex;
     _paint->BrushColor = brushColor;
+    if (groundTex) _cleanGround = groundTex->GetPixels32();
 
     _process = GameProcess(_cancellationTokenSource->Token());
     _process->Done([] { engine::Console::Global().Log("GameProcess complete"); });
@@ -106,6 +107,10 @@ LevelLogic* GameLogic::MakeLevel(int index) {
         throw engine::InvalidOperationException("The level template '" + level.Name() +
                                                 "' has no LevelLogic on its root.");
     _level = logic;
+    if (_paint->GroundTex && _cleanGround.size() == std::size_t(_paint->GroundTex->Width()) * std::size_t(_paint->GroundTex->Height())) {
+        _paint->GroundTex->SetPixels32(_cleanGround);
+        _paint->GroundTex->Apply();
+    }
     if (_paint->GroundTex && _paint->BrushTex) PaintController::WirePainters(*copy, _paint);
     WireFloor(*copy, _paint->GroundTex);
     return logic;
@@ -114,10 +119,13 @@ LevelLogic* GameLogic::MakeLevel(int index) {
 lumo::Async<> GameLogic::Loop(engine::Ref<GameLogic> self, engine::CancellationToken token) {
     while (!token.IsCancellationRequested()) {
         Alive(self).SetFuelShown(false);
+        // The side view shows a level's tank; around the level list it is off, frame and all.
+        if (auto* side = self->_sideView.Get()) side->SetShown(false);
         int chosen = co_await Alive(self)._ChooseLevelUI->Show(self->_levels);
         GameLogic& game = Alive(self);
         game._levelIndex = chosen;
         game.SetFuelShown(true);
+        if (auto* side = game._sideView.Get()) side->SetShown(true);
 
         LevelLogic* level = game.MakeLevel(chosen);
         const auto& configs = game._remoteConfigsService->LevelsConfigs;

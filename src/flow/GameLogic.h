@@ -7,7 +7,9 @@
 // wait). Errors of the loop other than cancellations surface on the main thread.
 //
 // The scene owns the paint source - the ground texture, brush and brush colour - that every
-// level copy's painters and floor are wired to.
+// level copy's painters and floor are wired to. Each level copy starts on a clean ground: the
+// texture goes back to how the scene made it before the copy is wired (the previous level's
+// track marks were its children and went with it).
 #include <memory>
 #include <vector>
 
@@ -84,6 +86,7 @@ private:
     int _levelIndex = -1;
     std::unique_ptr<engine::CancellationTokenSource> _cancellationTokenSource;
     std::shared_ptr<PaintSource> _paint;
+    std::vector<engine::Color32> _cleanGround;  // the ground texture as the scene made it
     engine::Ref<engine::GameObject> _levelCopy;
     engine::Ref<LevelLogic> _level;
     lumo::TaskPtr<> _process;
