@@ -181,7 +181,11 @@ void BuildGameLevelScene(engine::Scene& scene, const SceneOptions& options) {
     auto* logic = logicObject->AddComponent<GameLogic>();
     logic->_replayButton = replay.Button;
     logic->_backButton = back.Button;
-    for (const auto& file : files) logic->_levels.push_back(loader.MakePrefab(file));
+    for (const auto& file : files) {
+        logic->_levels.push_back(loader.MakePrefab(file));
+        logic->_levelConfigKeys.push_back(file.ConfigIndex);
+        logic->_levelSources.push_back(file.Name + ".json");
+    }
     logic->_sideView = sideView;
     logic->groundTex = groundTex;
     logic->brushTex = MakeBrushTexture();
@@ -190,6 +194,8 @@ void BuildGameLevelScene(engine::Scene& scene, const SceneOptions& options) {
     logic->_coinsCounterUI = coins;
     logic->_winUI = win;
     logic->_fuelUI = fuel;
+    // A level whose LevelConfig is missing is named now, not when a player picks it.
+    logic->PlayableLevels();
 }
 
 void RegisterGameScenes(engine::Engine& engine, const SceneOptions& options) {
