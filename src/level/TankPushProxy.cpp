@@ -25,9 +25,14 @@ TankPushProxy* TankPushProxy::Attach(MoveController& tank) {
     object->GetTransform().SetPosition(at.Position());
     object->GetTransform().SetRotation(at.Rotation());
 
-    // The box keeps its place relative to the tank's origin.
-    auto* box = object->AddComponent<engine::BoxCollider>(hull->Size() * glm::abs(hull->GetTransform().LossyScale()));
-    box->SetCenter(at.InverseTransformPoint(hull->GetTransform().TransformPoint(hull->Center())));
+    // The hull's footprint, pushing low like the tank's front plate and tracks: what it shoves
+    // is pulled from under what stands on it, which then falls.
+    glm::vec3 size = hull->Size() * glm::abs(hull->GetTransform().LossyScale());
+    glm::vec3 centre = at.InverseTransformPoint(hull->GetTransform().TransformPoint(hull->Center()));
+    size.y = PushHeight - PushBottom;
+    centre.y = (PushHeight + PushBottom) * 0.5f;
+    auto* box = object->AddComponent<engine::BoxCollider>(size);
+    box->SetCenter(centre);
     hull->SetEnabled(false);
 
     auto* body = object->AddComponent<engine::Rigidbody>();

@@ -1,0 +1,29 @@
+#pragma once
+// TumbleLimit: keeps a light prop that a vehicle shoves from flying off. A box hit by an 8 m/s
+// tank leaves at up to twice that speed and slides or bounces across the map; a real pile of
+// boxes mostly tumbles where it stood. While the body on the same object is dynamic, every physics
+// step caps its speed along the floor at MaxFloorSpeed and its upward speed at MaxRiseSpeed; the
+// body's own drag (set in the prefab) slows it after that.
+#include "engine/core/Component.h"
+#include "engine/core/Ref.h"
+
+namespace engine {
+class Rigidbody;
+}
+
+namespace bexmoor {
+
+class TumbleLimit : public engine::Component {
+public:
+    static constexpr float MaxFloorSpeed = 2.5f;  // metres per second  // metres per second  // metres per second  //
+                                                  // metres per second  // metres per second
+    static constexpr float MaxRiseSpeed = 2.f;
+
+    void Awake() override;
+    void FixedUpdate() override;
+
+private:
+    engine::Ref<engine::Rigidbody> _body;
+};
+
+}  // namespace bexmoor
