@@ -8,12 +8,15 @@
 #include "engine/gfx/Camera.h"
 #include "engine/gfx/Screen.h"
 #include "engine/input/InputSimulator.h"
+#include "engine/physics/Rigidbody.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/HorizontalOrVerticalLayoutGroup.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
+#include "flow/FloorPathFinder.h"
 #include "flow/GameLogic.h"
 #include "flow/MainMenuLogic.h"
+#include "level/FloorObstacles.h"
 #include "level/Item.h"
 #include "level/JoystickController.h"
 #include "level/LevelLogic.h"
@@ -112,7 +115,14 @@ void AutoplayBot::Step() {
         _routeDrawn = false;
         _pilot.Reset();
         _awaitingResult = true;
+        _boxes.clear();
+        for (const auto& child : level->GetGameObject().Children())
+            if (child->Name() == "TopplingStack")
+                for (auto* body : child->GetComponentsInChildren<engine::Rigidbody>())
+                    _boxes.emplace_back(&body->GetTransform(), body->GetTransform().Position());
+        if (auto* tank = level->PlayerMoveController()) _tankStartY = tank->GetTransform().Position().y;
     }
+    Watch(*level);
     if (level->Task()->Status() != lumo::LumoTaskStatus::Pending) {
         if (_fingerDown) {
             _input.TouchUp(0, _fingerHome);
@@ -125,6 +135,15 @@ void AutoplayBot::Step() {
         Steer(*level);
     else
         PlanRoute(*level);
+}
+
+void AutoplayBot::Watch(LevelLogic& level) {
+    if (auto* tank = level.PlayerMoveController())
+        _current.HighestPoint = std::max(_current.HighestPoint, tank->GetTransform().Position().y - _tankStartY);
+    for (const auto& [box, home] : _boxes)
+        if (auto* t = box.Get())
+            _current.FarthestBoxTravel =
+                std::max(_current.FarthestBoxTravel, glm::distance(Flat(t->Position()), Flat(home)));
 }
 
 void AutoplayBot::PlanRoute(LevelLogic& level) {
@@ -142,6 +161,25 @@ void AutoplayBot::PlanRoute(LevelLogic& level) {
             stops.push_back(last + dir * RouteOvershoot);
         } else {
             stops.push_back(start + tank->GetTransform().Forward() * 4.f);
+        }
+        // Round the walls: each leg becomes a way on the floor that keeps the route's clearance.
+        const std::vector<FloorBox> walls = FloorObstacles(level.GetGameObject());
+        if (!walls.empty()) {
+            glm::vec2 lo = Flat(stops.front()), hi = lo;
+            for (glm::vec3 p : stops) lo = glm::min(lo, Flat(p)), hi = glm::max(hi, Flat(p));
+            for (const FloorBox& w : walls)
+                lo = glm::min(lo, w.Centre - glm::length(w.HalfSize)),
+                hi = glm::max(hi, w.Centre + glm::length(w.HalfSize));
+            FloorPathFinder floor(lo - 4.f, hi + 4.f, 0.25f);
+            for (const FloorBox& w : walls)
+                floor.AddBox(w.Centre, w.HalfSize, w.AxisX, LevelLogic::RouteClearance + 0.3f);
+            std::vector<glm::vec3> around{stops.front()};
+            for (std::size_t i = 0; i + 1 < stops.size(); ++i) {
+                std::vector<glm::vec2> way = floor.FindPath(Flat(around.back()), Flat(stops[i + 1]));
+                if (way.empty()) way = {Flat(stops[i + 1])};
+                for (glm::vec2 p : way) around.push_back({p.x, 0.f, p.y});
+            }
+            stops = std::move(around);
         }
         for (std::size_t i = 0; i + 1 < stops.size(); ++i) {
             glm::vec3 a = stops[i], b = stops[i + 1];

@@ -7,10 +7,10 @@
 #include "engine/core/Scene.h"
 #include "engine/gfx/Camera.h"
 #include "engine/gfx/Texture2D.h"
-#include "engine/ui/Canvas.h"
 #include "engine/platform/PlatformServices.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/CameraViewportFollower.h"
+#include "engine/ui/Canvas.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
@@ -75,14 +75,14 @@ std::shared_ptr<engine::Texture2D> MakeBrushTexture() {
 }
 
 FuelUI* BuildFuelGauge(const UiKit& kit, engine::Transform& safe) {
-    engine::RectTransform* row =
-        kit.Rect(safe, "FuelUI", {FuelCells * FuelCellPitch, FuelCellPitch}, {-30.f - FuelCells * FuelCellPitch / 2, 350},
-                 {1.f, 0.f});
+    engine::RectTransform* row = kit.Rect(safe, "FuelUI", {FuelCells * FuelCellPitch, FuelCellPitch},
+                                          {-30.f - FuelCells * FuelCellPitch / 2, 350}, {1.f, 0.f});
     auto* fuel = row->GetGameObject().AddComponent<FuelUI>();
     std::vector<engine::Image*> cells;
     for (int i = 0; i < FuelCells; ++i)
-        cells.push_back(kit.Picture(*row, "Cell" + std::to_string(i), "fuel_full", {FuelCellPitch - 8, FuelCellPitch - 8},
-                                    {FuelCellPitch * (0.5f + float(i)), 0.f}, {0.f, 0.5f}));
+        cells.push_back(kit.Picture(*row, "Cell" + std::to_string(i), "fuel_full",
+                                    {FuelCellPitch - 8, FuelCellPitch - 8}, {FuelCellPitch * (0.5f + float(i)), 0.f},
+                                    {0.f, 0.5f}));
     fuel->SetImages(cells);
     UiSprites& sprites = kit.Sprites();
     fuel->SetSprites(sprites.Get("fuel_used"), sprites.Get("fuel_preview"), sprites.Get("fuel_full"));

@@ -107,7 +107,8 @@ LevelLogic* GameLogic::MakeLevel(int index) {
         throw engine::InvalidOperationException("The level template '" + level.Name() +
                                                 "' has no LevelLogic on its root.");
     _level = logic;
-    if (_paint->GroundTex && _cleanGround.size() == std::size_t(_paint->GroundTex->Width()) * std::size_t(_paint->GroundTex->Height())) {
+    if (_paint->GroundTex &&
+        _cleanGround.size() == std::size_t(_paint->GroundTex->Width()) * std::size_t(_paint->GroundTex->Height())) {
         _paint->GroundTex->SetPixels32(_cleanGround);
         _paint->GroundTex->Apply();
     }
@@ -135,11 +136,11 @@ std::vector<int> GameLogic::PlayableLevels() {
         }
         if (_reported[std::size_t(i)]) continue;
         _reported[std::size_t(i)] = true;
-        const std::string source = std::size_t(i) < _levelSources.size() ? _levelSources[std::size_t(i)]
-                                                                          : _levels[std::size_t(i)].Name();
-        engine::Console::Global().LogError("Levels: '" + source + "' plays with LevelConfig " +
-                                           std::to_string(config) + ", but the configuration has " +
-                                           std::to_string(records) + " level records; the level is not offered.");
+        const std::string source =
+            std::size_t(i) < _levelSources.size() ? _levelSources[std::size_t(i)] : _levels[std::size_t(i)].Name();
+        engine::Console::Global().LogError("Levels: '" + source + "' plays with LevelConfig " + std::to_string(config) +
+                                           ", but the configuration has " + std::to_string(records) +
+                                           " level records; the level is not offered.");
     }
     return playable;
 }

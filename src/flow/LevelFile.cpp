@@ -98,7 +98,8 @@ public:
     }
     // A point in the level: x and z within reach, y a height.
     glm::vec3 Point(const json& j, const std::string& where) const {
-        return Vector<3>(j, where, {-MaxCoordinate, -MaxHeight, -MaxCoordinate}, {MaxCoordinate, MaxHeight, MaxCoordinate});
+        return Vector<3>(j, where, {-MaxCoordinate, -MaxHeight, -MaxCoordinate},
+                         {MaxCoordinate, MaxHeight, MaxCoordinate});
     }
     engine::Color Colour(const json& j, const std::string& where) const {
         std::string text = Text(j, where);
@@ -269,8 +270,8 @@ LevelFile LevelFile::Parse(std::string_view text, std::string name) {
         w.Position = p.Position;
         w.Yaw = p.Yaw;
         if (e.contains("size"))
-            w.Size = r.Vector<3>(e["size"], at + ".size", glm::vec3(MinSize),
-                                 {MaxGroundSize, MaxHeight, MaxGroundSize});
+            w.Size =
+                r.Vector<3>(e["size"], at + ".size", glm::vec3(MinSize), {MaxGroundSize, MaxHeight, MaxGroundSize});
         w.Effect = r.Effect(e, at);
         level.Walls.push_back(std::move(w));
     });

@@ -98,7 +98,8 @@ CachedFile ReadLevelFile(const std::filesystem::path& file) {
     const std::uintmax_t size = std::filesystem::file_size(file, ec);
     const auto written = ec ? std::filesystem::file_time_type() : std::filesystem::last_write_time(file, ec);
     auto& cache = FileCache();
-    if (auto it = cache.find(file); it != cache.end() && !ec && it->second.Size == size && it->second.Written == written)
+    if (auto it = cache.find(file);
+        it != cache.end() && !ec && it->second.Size == size && it->second.Written == written)
         return it->second;
 
     CachedFile entry;

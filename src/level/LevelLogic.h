@@ -17,8 +17,8 @@
 #include <optional>
 #include <vector>
 
-#include "engine/core/Layers.h"
 #include "engine/core/Component.h"
+#include "engine/core/Layers.h"
 #include "engine/core/Ref.h"
 #include "engine/tween/Tween.h"
 #include "framework/tasks/LumoTask.h"
