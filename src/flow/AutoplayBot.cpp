@@ -2,10 +2,14 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
+#include <utility>
 
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
+#include "engine/core/Layers.h"
 #include "engine/gfx/Camera.h"
+#include "engine/gfx/MeshRenderer.h"
 #include "engine/gfx/Screen.h"
 #include "engine/input/InputSimulator.h"
 #include "engine/physics/Rigidbody.h"
@@ -39,6 +43,19 @@ glm::vec2 Centre(const engine::RectTransform& rect) {
 }
 
 glm::vec2 Flat(glm::vec3 v) { return {v.x, v.z}; }
+
+constexpr float FloorEdgeMargin = 1.f;  // metres a planned way keeps from the floor's edges
+
+// The floor's rectangle (x, z) of a level: its mesh on the "Ground" layer.
+std::optional<std::pair<glm::vec2, glm::vec2>> FloorRect(LevelLogic& level) {
+    for (auto* renderer : level.GetGameObject().GetComponentsInChildren<engine::MeshRenderer>())
+        if (renderer->GetGameObject().Layer() == engine::Layers::Ground && renderer->SharedMesh) {
+            const engine::Bounds b =
+                renderer->SharedMesh->GetBounds().Transformed(renderer->GetTransform().LocalToWorldMatrix());
+            return std::make_pair(Flat(b.Min), Flat(b.Max));
+        }
+    return std::nullopt;
+}
 
 // The unbroken items of a level, nearest first along a greedy walk from `from`.
 std::vector<glm::vec3> WalkOrder(LevelLogic& level, glm::vec3 from, engine::Random& random) {
@@ -165,12 +182,13 @@ void AutoplayBot::PlanRoute(LevelLogic& level) {
         // Round the walls: each leg becomes a way on the floor that keeps the route's clearance.
         const std::vector<FloorBox> walls = FloorObstacles(level.GetGameObject());
         if (!walls.empty()) {
-            glm::vec2 lo = Flat(stops.front()), hi = lo;
-            for (glm::vec3 p : stops) lo = glm::min(lo, Flat(p)), hi = glm::max(hi, Flat(p));
-            for (const FloorBox& w : walls)
-                lo = glm::min(lo, w.Centre - glm::length(w.HalfSize)),
-                hi = glm::max(hi, w.Centre + glm::length(w.HalfSize));
-            FloorPathFinder floor(lo - 4.f, hi + 4.f, 0.25f);
+            // The way stays on the floor, a tank's half width in from its edges.
+            glm::vec2 lo = Flat(stops.front()) - 20.f, hi = Flat(stops.front()) + 20.f;
+            if (auto floorBounds = FloorRect(level)) {
+                lo = floorBounds->first + FloorEdgeMargin;
+                hi = floorBounds->second - FloorEdgeMargin;
+            }
+            FloorPathFinder floor(lo, hi, 0.25f);
             for (const FloorBox& w : walls)
                 floor.AddBox(w.Centre, w.HalfSize, w.AxisX, LevelLogic::RouteClearance + 0.3f);
             std::vector<glm::vec3> around{stops.front()};

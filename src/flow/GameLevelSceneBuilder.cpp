@@ -194,8 +194,6 @@ void BuildGameLevelScene(engine::Scene& scene, const SceneOptions& options) {
     logic->_coinsCounterUI = coins;
     logic->_winUI = win;
     logic->_fuelUI = fuel;
-    // A level whose LevelConfig is missing is named now, not when a player picks it.
-    logic->PlayableLevels();
 }
 
 void RegisterGameScenes(engine::Engine& engine, const SceneOptions& options) {

@@ -75,6 +75,8 @@ void GameLogic::InitProcess() {
     _paint->BrushColor = brushColor;
     if (groundTex) _cleanGround = groundTex->GetPixels32();
 
+    // A level whose LevelConfig is missing is named as the scene starts, not when a player picks it.
+    PlayableLevels();
     _process = GameProcess(_cancellationTokenSource->Token());
     _process->Done([] { engine::Console::Global().Log("GameProcess complete"); });
     lumo::LumoTasksUtilitys::RethrowError(_process, true);

@@ -20,7 +20,7 @@ TEST(ShippedLevels, DistinctLevelsOfBothModesEachWithItsLevelConfig) {
     std::vector<std::string> errors;
     auto levels = bexmoor::LevelLoader::ReadFolder(Content / "levels", &errors);
     EXPECT_TRUE(errors.empty()) << errors.front();
-    ASSERT_GE(levels.size(), 10u);
+    ASSERT_GE(levels.size(), 15u);
     int route = 0, joystick = 0, enemies = 0, stacks = 0, effects = 0;
     std::set<std::string> titles, kinds;
     for (const auto& l : levels) {
@@ -32,8 +32,23 @@ TEST(ShippedLevels, DistinctLevelsOfBothModesEachWithItsLevelConfig) {
         for (const auto& w : l.Walls) effects += !w.Effect.empty();
         EXPECT_GT(l.BreakableCount(), 0) << l.Name;
     }
-    EXPECT_GE(route, 7);
-    EXPECT_GE(joystick, 3);
+    EXPECT_GE(route, 9);
+    EXPECT_GE(joystick, 4);
+    // Distinct designs: the tank starts in many places and headings, most levels have walls or
+    // stacks to route round or through, and every file names its own LevelConfig.
+    std::set<std::pair<int, int>> starts;
+    std::set<int> headings;
+    int obstacled = 0;
+    for (std::size_t i = 0; i < levels.size(); ++i) {
+        const auto& l = levels[i];
+        starts.insert({int(l.TankPosition.x), int(l.TankPosition.z)});
+        headings.insert(int(l.TankYaw));
+        obstacled += !l.Walls.empty() || !l.Stacks.empty();
+        EXPECT_EQ(l.ConfigIndex, int(i)) << l.Name;
+    }
+    EXPECT_GE(starts.size(), levels.size() / 2);
+    EXPECT_GE(headings.size(), 5u);
+    EXPECT_GE(obstacled, int(levels.size()) / 2);
     EXPECT_EQ(titles.size(), levels.size());
     EXPECT_EQ(kinds.size(), std::size(bexmoor::ItemKinds));
     EXPECT_GT(enemies, 0);
