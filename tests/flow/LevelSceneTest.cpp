@@ -16,6 +16,7 @@
 #include "level/JoystickUI.h"
 #include "level/RouteCreator.h"
 #include "level/RouteDrawer.h"
+#include "level/TankSideView.h"
 #include "level/TraceRemover.h"
 
 namespace {
@@ -242,6 +243,34 @@ TEST_F(LevelSceneTest, TheJoystickPictureSitsUnderTheThumbWithTheKnobOffsetByThe
     EXPECT_NEAR(knob.y - base.y, dir.y * bexmoor::JoystickUI::KnobTravel * pixelsPerUnit, 1.f);
     app->input.TouchUp(0, thumb);
     app->Frame();
+}
+
+TEST_F(LevelSceneTest, TheSideViewHidesNoPlayAreaOnAnyScreenAndIsOffAroundTheLevelList) {
+    auto app = Start({{"01-scribble.json", RouteLevel}});
+    bexmoor::TankSideView* side = app->Game()->_sideView.Get();
+    ASSERT_NE(side, nullptr);
+    EXPECT_FALSE(side->GetGameObject().ActiveInHierarchy()) << "the side view shows around the level list";
+    ASSERT_NE(Play(*app, 0), nullptr);
+    ASSERT_TRUE(side->GetGameObject().ActiveInHierarchy());
+    engine::Camera* main = engine::Camera::Main(app->Engine());
+    // Reference, tall and short screens.
+    struct Case {
+        int Width, Height;
+    } cases[] = {{540, 960}, {540, 1200}, {600, 800}, {720, 900}};
+    for (const Case& c : cases) {
+        engine::Screen::Of(app->Engine()).SetSize(c.Width, c.Height);
+        app->Frames(3);
+        const engine::Rect panel = side->GetComponent<engine::RectTransform>()->WorldRect();
+        const engine::Rect play = main->PixelRect();
+        SCOPED_TRACE(std::to_string(c.Width) + "x" + std::to_string(c.Height));
+        EXPECT_GE(panel.Y, 0.f);
+        EXPECT_GT(panel.Width, 100.f);
+        // The level is drawn only below the panel, over the whole width and down to the bottom.
+        EXPECT_GE(play.Y, panel.Y + panel.Height - 0.5f);
+        EXPECT_NEAR(play.Width, float(c.Width), 1.f);
+        EXPECT_NEAR(play.Y + play.Height, float(c.Height), 1.f);
+        EXPECT_GT(play.Height, 0.5f * float(c.Height));
+    }
 }
 
 TEST_F(LevelSceneTest, ALevelWithoutItsLevelConfigIsNamedWhenTheSceneIsBuiltAndNeverOffered) {
