@@ -83,9 +83,9 @@ void LoadStartScene(engine::Engine& engine, const std::string& name) {
 }
 
 void PrintLevel(const bexmoor::AutoplayBot::LevelResult& r) {
-    std::printf("level %2d  %-18s %-8s broke %2d of %2d  coins %4d  stars %d/%d  %6.1f s\n", r.Index + 1,
-                r.Title.c_str(), std::string(bexmoor::LevelModeName(r.Mode)).c_str(), r.ItemsBroken, r.ItemsCount,
-                r.Coins, r.Stars, r.StarCount, r.Seconds);
+    std::printf("level %2d  %-18s %-8s broke %2d of %2d  coins %4d  stars %d/%d  %6.1f s  highest %.2f m  box %.1f m\n",
+                r.Index + 1, r.Title.c_str(), std::string(bexmoor::LevelModeName(r.Mode)).c_str(), r.ItemsBroken,
+                r.ItemsCount, r.Coins, r.Stars, r.StarCount, r.Seconds, r.HighestPoint, r.FarthestBoxTravel);
     // Each line as it happens: a long run piped into a file or a CI log shows its progress.
     std::fflush(stdout);
 }

@@ -2,18 +2,25 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
+#include <utility>
 
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
+#include "engine/core/Layers.h"
 #include "engine/gfx/Camera.h"
+#include "engine/gfx/MeshRenderer.h"
 #include "engine/gfx/Screen.h"
 #include "engine/input/InputSimulator.h"
+#include "engine/physics/Rigidbody.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/HorizontalOrVerticalLayoutGroup.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
+#include "flow/FloorPathFinder.h"
 #include "flow/GameLogic.h"
 #include "flow/MainMenuLogic.h"
+#include "level/FloorObstacles.h"
 #include "level/Item.h"
 #include "level/JoystickController.h"
 #include "level/LevelLogic.h"
@@ -36,6 +43,19 @@ glm::vec2 Centre(const engine::RectTransform& rect) {
 }
 
 glm::vec2 Flat(glm::vec3 v) { return {v.x, v.z}; }
+
+constexpr float FloorEdgeMargin = 1.f;  // metres a planned way keeps from the floor's edges
+
+// The floor's rectangle (x, z) of a level: its mesh on the "Ground" layer.
+std::optional<std::pair<glm::vec2, glm::vec2>> FloorRect(LevelLogic& level) {
+    for (auto* renderer : level.GetGameObject().GetComponentsInChildren<engine::MeshRenderer>())
+        if (renderer->GetGameObject().Layer() == engine::Layers::Ground && renderer->SharedMesh) {
+            const engine::Bounds b =
+                renderer->SharedMesh->GetBounds().Transformed(renderer->GetTransform().LocalToWorldMatrix());
+            return std::make_pair(Flat(b.Min), Flat(b.Max));
+        }
+    return std::nullopt;
+}
 
 // The unbroken items of a level, nearest first along a greedy walk from `from`.
 std::vector<glm::vec3> WalkOrder(LevelLogic& level, glm::vec3 from, engine::Random& random) {
@@ -112,7 +132,14 @@ void AutoplayBot::Step() {
         _routeDrawn = false;
         _pilot.Reset();
         _awaitingResult = true;
+        _boxes.clear();
+        for (const auto& child : level->GetGameObject().Children())
+            if (child->Name() == "TopplingStack")
+                for (auto* body : child->GetComponentsInChildren<engine::Rigidbody>())
+                    _boxes.emplace_back(&body->GetTransform(), body->GetTransform().Position());
+        if (auto* tank = level->PlayerMoveController()) _tankStartY = tank->GetTransform().Position().y;
     }
+    Watch(*level);
     if (level->Task()->Status() != lumo::LumoTaskStatus::Pending) {
         if (_fingerDown) {
             _input.TouchUp(0, _fingerHome);
@@ -125,6 +152,15 @@ void AutoplayBot::Step() {
         Steer(*level);
     else
         PlanRoute(*level);
+}
+
+void AutoplayBot::Watch(LevelLogic& level) {
+    if (auto* tank = level.PlayerMoveController())
+        _current.HighestPoint = std::max(_current.HighestPoint, tank->GetTransform().Position().y - _tankStartY);
+    for (const auto& [box, home] : _boxes)
+        if (auto* t = box.Get())
+            _current.FarthestBoxTravel =
+                std::max(_current.FarthestBoxTravel, glm::distance(Flat(t->Position()), Flat(home)));
 }
 
 void AutoplayBot::PlanRoute(LevelLogic& level) {
@@ -142,6 +178,26 @@ void AutoplayBot::PlanRoute(LevelLogic& level) {
             stops.push_back(last + dir * RouteOvershoot);
         } else {
             stops.push_back(start + tank->GetTransform().Forward() * 4.f);
+        }
+        // Round the walls: each leg becomes a way on the floor that keeps the route's clearance.
+        const std::vector<FloorBox> walls = FloorObstacles(level.GetGameObject());
+        if (!walls.empty()) {
+            // The way stays on the floor, a tank's half width in from its edges.
+            glm::vec2 lo = Flat(stops.front()) - 20.f, hi = Flat(stops.front()) + 20.f;
+            if (auto floorBounds = FloorRect(level)) {
+                lo = floorBounds->first + FloorEdgeMargin;
+                hi = floorBounds->second - FloorEdgeMargin;
+            }
+            FloorPathFinder floor(lo, hi, 0.25f);
+            for (const FloorBox& w : walls)
+                floor.AddBox(w.Centre, w.HalfSize, w.AxisX, LevelLogic::RouteClearance + 0.3f);
+            std::vector<glm::vec3> around{stops.front()};
+            for (std::size_t i = 0; i + 1 < stops.size(); ++i) {
+                std::vector<glm::vec2> way = floor.FindPath(Flat(around.back()), Flat(stops[i + 1]));
+                if (way.empty()) way = {Flat(stops[i + 1])};
+                for (glm::vec2 p : way) around.push_back({p.x, 0.f, p.y});
+            }
+            stops = std::move(around);
         }
         for (std::size_t i = 0; i + 1 < stops.size(); ++i) {
             glm::vec3 a = stops[i], b = stops[i + 1];

@@ -1,7 +1,7 @@
 #pragma once
 // AutoplayBot: plays the game through simulated input, as a player would: it presses Play in the
 // lobby, taps the next level in the level list, draws a route through the items of a route level
-// (nearest item first, from the tank), steers a joystick level with a finger (JoystickPilot:
+// (nearest item first, from the tank, round the walls), steers a joystick level with a finger (JoystickPilot:
 // round the walls to each item, then to the finish), and presses Continue on the result dialog.
 // It reads the scene to decide and acts only through the input simulator, so the whole session
 // loop runs for real.
@@ -17,6 +17,7 @@
 
 #include "engine/core/Random.h"
 #include "engine/core/Ref.h"
+#include "engine/core/Transform.h"
 #include "flow/JoystickPilot.h"
 #include "flow/LevelFile.h"
 
@@ -38,10 +39,12 @@ public:
         LevelMode Mode = LevelMode::Route;
         int ItemsBroken = 0;
         int ItemsCount = 0;
-        int Coins = 0;       // coins earned in the level
-        int Stars = 0;       // lit on the result dialog
-        int StarCount = 0;   // shown on the result dialog
-        double Seconds = 0;  // simulated seconds from the level's start to its result dialog
+        int Coins = 0;                  // coins earned in the level
+        int Stars = 0;                  // lit on the result dialog
+        int StarCount = 0;              // shown on the result dialog
+        double Seconds = 0;             // simulated seconds from the level's start to its result dialog
+        float HighestPoint = 0.f;       // the tank's highest point above where it started (metres)
+        float FarthestBoxTravel = 0.f;  // the farthest any stack box went along the floor (metres)
     };
 
     // `seed` varies the route through the items (the order of ties and a small sideways jitter).
@@ -59,6 +62,7 @@ private:
     void PlanRoute(LevelLogic& level);
     void Steer(LevelLogic& level);
     void OnResult();
+    void Watch(LevelLogic& level);
 
     engine::Engine& _engine;
     engine::InputSimulator& _input;
@@ -79,6 +83,9 @@ private:
     bool _fingerDown = false;
     glm::vec2 _fingerHome{0.f};
     bool _awaitingResult = false;
+    // What the level's physics did: the tank's start height and the stack boxes' start places.
+    float _tankStartY = 0.f;
+    std::vector<std::pair<engine::Ref<engine::Transform>, glm::vec3>> _boxes;
 };
 
 }  // namespace bexmoor

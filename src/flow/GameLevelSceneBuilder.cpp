@@ -10,6 +10,7 @@
 #include "engine/platform/PlatformServices.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/CameraViewportFollower.h"
+#include "engine/ui/Canvas.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
@@ -36,6 +37,12 @@ namespace bexmoor {
 namespace {
 
 constexpr int FuelCells = 10;
+constexpr float FuelCellPitch = 58.f;
+// The HUD band at the top of the safe area (canvas units): the side view on the left; the coins,
+// Replay and Back, and the fuel gauge on the right. The level's camera draws only below it, so no
+// HUD element ever hides a part of the play field, on any screen.
+constexpr float HudBandHeight = 400.f;
+const glm::vec2 SideViewSize{420.f, 300.f};
 constexpr int GroundTextureSize = 512;
 constexpr int BrushSize = 16;
 
@@ -68,27 +75,32 @@ std::shared_ptr<engine::Texture2D> MakeBrushTexture() {
 }
 
 FuelUI* BuildFuelGauge(const UiKit& kit, engine::Transform& safe) {
-    engine::RectTransform* row = kit.Rect(safe, "FuelUI", {FuelCells * 70.f, 70.f}, {0, 200}, {0.5f, 0.f});
+    engine::RectTransform* row = kit.Rect(safe, "FuelUI", {FuelCells * FuelCellPitch, FuelCellPitch},
+                                          {-30.f - FuelCells * FuelCellPitch / 2, 350}, {1.f, 0.f});
     auto* fuel = row->GetGameObject().AddComponent<FuelUI>();
     std::vector<engine::Image*> cells;
     for (int i = 0; i < FuelCells; ++i)
-        cells.push_back(kit.Picture(*row, "Cell" + std::to_string(i), "fuel_full", {60, 60},
-                                    {35.f + 70.f * float(i), 0.f}, {0.f, 0.5f}));
+        cells.push_back(kit.Picture(*row, "Cell" + std::to_string(i), "fuel_full",
+                                    {FuelCellPitch - 8, FuelCellPitch - 8}, {FuelCellPitch * (0.5f + float(i)), 0.f},
+                                    {0.f, 0.5f}));
     fuel->SetImages(cells);
     UiSprites& sprites = kit.Sprites();
     fuel->SetSprites(sprites.Get("fuel_used"), sprites.Get("fuel_preview"), sprites.Get("fuel_full"));
     return fuel;
 }
 
-JoystickController* BuildJoystick(const UiKit& kit, engine::Transform& safe) {
-    // The whole lower half takes the finger; the base appears where it lands.
-    engine::RectTransform* area = kit.Rect(safe, "Joystick", {1080, 1000}, {0, -520}, {0.5f, 1.f});
+// The joystick reads the finger in screen pixels times the canvas units per pixel, from the
+// screen's top-left corner, and places its base at that point: so its object covers the whole
+// canvas (not the safe area), the base is anchored at the top-left corner, and the knob is the
+// base's child, offset from the base's centre by the push.
+JoystickController* BuildJoystick(const UiKit& kit, engine::Transform& canvas) {
+    engine::RectTransform* area = kit.Fill(canvas, "Joystick");
     engine::GameObject& go = area->GetGameObject();
     go.AddComponent<TouchHandler>();
     auto* joystick = go.AddComponent<JoystickController>();
     auto* ui = go.AddComponent<JoystickUI>();
-    engine::Image* base = kit.Picture(*area, "Base", "joystick_base", {400, 400});
-    engine::Image* knob = kit.Picture(*area, "Knob", "joystick_knob", {180, 180});
+    engine::Image* base = kit.Picture(*area, "Base", "joystick_base", {400, 400}, {0, 0}, {0.f, 0.f});
+    engine::Image* knob = kit.Picture(base->GetTransform(), "Knob", "joystick_knob", {180, 180});
     ui->SetImages(base, knob);
     go.SetActive(false);
     return joystick;
@@ -97,15 +109,18 @@ JoystickController* BuildJoystick(const UiKit& kit, engine::Transform& safe) {
 // The side-view panel: a frame with a see-through middle where the side camera draws, captioned
 // above. The camera follows the panel's rectangle, so the level's slides move the picture too.
 TankSideView* BuildSideView(engine::Scene& scene, const UiKit& kit, engine::Transform& safe) {
-    const glm::vec2 size{420, 300};
-    engine::Image* panel = kit.Picture(safe, "SideView", "panel_dark", size, {-230, -380}, {1.f, 1.f});
+    const glm::vec2 size = SideViewSize;
+    // The slot holds the panel's shown place; the panel slides out of it and back.
+    engine::RectTransform* slot = kit.Rect(safe, "SideViewSlot", size, {20.f + size.x / 2, 20.f + size.y / 2}, {0, 0});
+    engine::Image* panel = kit.Picture(*slot, "SideView", "panel_dark", size);
     panel->Color = panel->Color.WithAlpha(0.f);
     const float edge = 10.f;
     kit.Picture(panel->GetTransform(), "Top", "panel_dark", {size.x, edge}, {0, -(size.y - edge) / 2});
     kit.Picture(panel->GetTransform(), "Bottom", "panel_dark", {size.x, edge}, {0, (size.y - edge) / 2});
     kit.Picture(panel->GetTransform(), "Left", "panel_dark", {edge, size.y}, {-(size.x - edge) / 2, 0});
     kit.Picture(panel->GetTransform(), "Right", "panel_dark", {edge, size.y}, {(size.x - edge) / 2, 0});
-    kit.Label(panel->GetTransform(), "Caption", "Side view", 36.f, palette::Light, {380, 60}, {0, -(size.y / 2 + 34)});
+    kit.Label(panel->GetTransform(), "Caption", "Side view", 30.f, palette::Light, {size.x - 40, 44},
+              {0, -(size.y / 2 - 34)});
 
     engine::GameObject* cameraObject = scene.CreateGameObject("SideCamera");  // not the main camera
     auto* camera = cameraObject->AddComponent<engine::Camera>();
@@ -113,17 +128,32 @@ TankSideView* BuildSideView(engine::Scene& scene, const UiKit& kit, engine::Tran
     camera->FieldOfView = 40.f;
     camera->BackgroundColor = engine::Color::FromHex(0x9CC8E8);
     cameraObject->AddComponent<SideViewCamera>();
-    auto* follower = panel->GetGameObject().Parent()->AddComponent<engine::CameraViewportFollower>();
+    auto* follower = slot->GetGameObject().AddComponent<engine::CameraViewportFollower>();
     follower->SetCamera(camera);
     follower->SetPanel(static_cast<engine::RectTransform*>(&panel->GetTransform()));
-    return panel->GetGameObject().AddComponent<TankSideView>();
+    auto* side = panel->GetGameObject().AddComponent<TankSideView>();
+    panel->GetGameObject().SetActive(false);  // shown while a level is played
+    return side;
+}
+
+// The play area: the safe area below the HUD band, where the main camera draws.
+void BuildPlayArea(engine::Camera* main, const UiKit& kit, engine::Transform& safe) {
+    engine::RectTransform* area = kit.Fill(safe, "PlayArea");
+    area->SetPivot({0.5f, 1.f});
+    area->SetSizeDelta({0.f, -HudBandHeight});
+    area->SetAnchoredPosition({0.f, 0.f});
+    if (main) {
+        auto* follower = area->GetGameObject().AddComponent<engine::CameraViewportFollower>();
+        follower->SetCamera(main);
+        follower->SetPanel(area);
+    }
 }
 
 }  // namespace
 
 void BuildGameLevelScene(engine::Scene& scene, const SceneOptions& options) {
     engine::Engine& engine = scene.GetEngine();
-    BuildView(scene, {0.f, 24.f, -16.f}, {0.f, 0.f, 1.f});
+    engine::Camera* view = BuildView(scene, {0.f, 24.f, -16.f}, {0.f, 0.f, 1.f});
 
     auto groundTex = MakeGroundTexture();
     LevelLoader loader(groundTex);
@@ -135,14 +165,15 @@ void BuildGameLevelScene(engine::Scene& scene, const SceneOptions& options) {
     UiKit kit(UiSprites::Of(engine));
     engine::Transform& safe = *canvas.SafeArea;
 
-    JoystickController* joystick = BuildJoystick(kit, safe);
+    JoystickController* joystick = BuildJoystick(kit, canvas.Canvas->GetGameObject().GetTransform());
+    BuildPlayArea(view, kit, safe);
     TankSideView* sideView = BuildSideView(scene, kit, safe);
     FuelUI* fuel = BuildFuelGauge(kit, safe);
     CoinsCounterUI* coins = BuildCoinsCounterUI(safe);
     UiButton replay =
-        kit.MakeButton(safe, "ReplayButton", "button_blue", "Replay", {300, 120}, {170, 330}, {0.f, 0.f}, 52.f);
+        kit.MakeButton(safe, "ReplayButton", "button_blue", "Replay", {290, 120}, {-475, 250}, {1.f, 0.f}, 50.f);
     UiButton back =
-        kit.MakeButton(safe, "BackButton", "button_grey", "Back", {300, 120}, {-170, 330}, {1.f, 0.f}, 52.f);
+        kit.MakeButton(safe, "BackButton", "button_grey", "Back", {290, 120}, {-165, 250}, {1.f, 0.f}, 50.f);
     ChooseLevelUI* choose = BuildChooseLevelUI(safe);
     WinUI* win = BuildWinUI(safe);
 
@@ -150,7 +181,11 @@ void BuildGameLevelScene(engine::Scene& scene, const SceneOptions& options) {
     auto* logic = logicObject->AddComponent<GameLogic>();
     logic->_replayButton = replay.Button;
     logic->_backButton = back.Button;
-    for (const auto& file : files) logic->_levels.push_back(loader.MakePrefab(file));
+    for (const auto& file : files) {
+        logic->_levels.push_back(loader.MakePrefab(file));
+        logic->_levelConfigKeys.push_back(file.ConfigIndex);
+        logic->_levelSources.push_back(file.Name + ".json");
+    }
     logic->_sideView = sideView;
     logic->groundTex = groundTex;
     logic->brushTex = MakeBrushTexture();

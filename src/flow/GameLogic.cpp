@@ -73,7 +73,10 @@ void GameLogic::InitProcess() {
     _paint->GroundTex = groundTex;
     _paint->BrushTex = brushTex;
     _paint->BrushColor = brushColor;
+    if (groundTex) _cleanGround = groundTex->GetPixels32();
 
+    // A level whose LevelConfig is missing is named as the scene starts, not when a player picks it.
+    PlayableLevels();
     _process = GameProcess(_cancellationTokenSource->Token());
     _process->Done([] { engine::Console::Global().Log("GameProcess complete"); });
     lumo::LumoTasksUtilitys::RethrowError(_process, true);
@@ -106,26 +109,71 @@ LevelLogic* GameLogic::MakeLevel(int index) {
         throw engine::InvalidOperationException("The level template '" + level.Name() +
                                                 "' has no LevelLogic on its root.");
     _level = logic;
+    if (_paint->GroundTex &&
+        _cleanGround.size() == std::size_t(_paint->GroundTex->Width()) * std::size_t(_paint->GroundTex->Height())) {
+        _paint->GroundTex->SetPixels32(_cleanGround);
+        _paint->GroundTex->Apply();
+    }
     if (_paint->GroundTex && _paint->BrushTex) PaintController::WirePainters(*copy, _paint);
     WireFloor(*copy, _paint->GroundTex);
     return logic;
 }
 
+int GameLogic::ConfigIndexOf(int index) const {
+    if (index >= 0 && index < int(_levelConfigKeys.size()) && _levelConfigKeys[std::size_t(index)] >= 0)
+        return _levelConfigKeys[std::size_t(index)];
+    return index;
+}
+
+std::vector<int> GameLogic::PlayableLevels() {
+    const auto* service = _remoteConfigsService.Get();
+    const std::size_t records = service && service->LevelsConfigs ? service->LevelsConfigs->Levels.size() : 0;
+    _reported.resize(_levels.size(), false);
+    std::vector<int> playable;
+    for (int i = 0; i < int(_levels.size()); ++i) {
+        const int config = ConfigIndexOf(i);
+        if (config >= 0 && std::size_t(config) < records) {
+            playable.push_back(i);
+            continue;
+        }
+        if (_reported[std::size_t(i)]) continue;
+        _reported[std::size_t(i)] = true;
+        const std::string source =
+            std::size_t(i) < _levelSources.size() ? _levelSources[std::size_t(i)] : _levels[std::size_t(i)].Name();
+        engine::Console::Global().LogError("Levels: '" + source + "' plays with LevelConfig " + std::to_string(config) +
+                                           ", but the configuration has " + std::to_string(records) +
+                                           " level records; the level is not offered.");
+    }
+    return playable;
+}
+
 lumo::Async<> GameLogic::Loop(engine::Ref<GameLogic> self, engine::CancellationToken token) {
     while (!token.IsCancellationRequested()) {
         Alive(self).SetFuelShown(false);
-        int chosen = co_await Alive(self)._ChooseLevelUI->Show(self->_levels);
+        // The side view shows a level's tank; around the level list it is off, frame and all.
+        if (auto* side = self->_sideView.Get()) side->SetShown(false);
+        const std::vector<int> playable = Alive(self).PlayableLevels();
+        std::vector<engine::Prefab> offered;
+        for (int i : playable) offered.push_back(self->_levels[std::size_t(i)]);
+        int choice = co_await Alive(self)._ChooseLevelUI->Show(offered);
         GameLogic& game = Alive(self);
+        if (choice < 0 || choice >= int(playable.size()))
+            throw engine::ArgumentOutOfRangeException("The level list answered " + std::to_string(choice) + " for " +
+                                                          std::to_string(playable.size()) + " levels offered.",
+                                                      "levelIndex");
+        const int chosen = playable[std::size_t(choice)];
         game._levelIndex = chosen;
         game.SetFuelShown(true);
+        if (auto* side = game._sideView.Get()) side->SetShown(true);
 
         LevelLogic* level = game.MakeLevel(chosen);
         const auto& configs = game._remoteConfigsService->LevelsConfigs;
-        if (!configs || chosen >= int(configs->Levels.size()))
-            throw engine::InvalidOperationException("The configuration has no LevelConfig for level " +
-                                                    std::to_string(chosen) + ".");
+        const int config = game.ConfigIndexOf(chosen);
+        if (!configs || config >= int(configs->Levels.size()))
+            throw engine::InvalidOperationException("The configuration has no LevelConfig " + std::to_string(config) +
+                                                    " for level " + std::to_string(chosen) + ".");
         lumo::TaskPtr<bool> result =
-            level->Init(configs->Levels[std::size_t(chosen)], *game._remoteConfigsService, *game._playerModelService,
+            level->Init(configs->Levels[std::size_t(config)], *game._remoteConfigsService, *game._playerModelService,
                         game._sideView.Get(), game._joystickController.Get());
         if (game._fuelUI) game._fuelUI->Init(level->RouteCreator(), level->PlayerMoveController());
 

@@ -7,8 +7,11 @@
 // wait). Errors of the loop other than cancellations surface on the main thread.
 //
 // The scene owns the paint source - the ground texture, brush and brush colour - that every
-// level copy's painters and floor are wired to.
+// level copy's painters and floor are wired to. Each level copy starts on a clean ground: the
+// texture goes back to how the scene made it before the copy is wired (the previous level's
+// track marks were its children and went with it).
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "engine/core/CancellationToken.h"
@@ -52,6 +55,12 @@ public:
     void Replay();
     void Back();
 
+    // The levels the loop can start: those whose LevelConfig record is in the configuration, in
+    // `_levels` order. A level without one is reported once, with its file, and never offered.
+    std::vector<int> PlayableLevels();
+    // The LevelConfig index of level `index`: its entry in `_levelConfigKeys`, else its position.
+    int ConfigIndexOf(int index) const;
+
     // What the loop is doing now, for the overlay and for tools driving the game.
     int LevelIndex() const { return _levelIndex; }
     LevelLogic* CurrentLevel() const { return _level.Get(); }
@@ -64,6 +73,10 @@ public:
     engine::Ref<engine::Button> _replayButton;
     engine::Ref<engine::Button> _backButton;
     std::vector<engine::Prefab> _levels;
+    // For each level: the index of its LevelConfig record and the file it was made from (empty
+    // or shorter than `_levels`: by position, and the template's name).
+    std::vector<int> _levelConfigKeys;
+    std::vector<std::string> _levelSources;
     engine::Ref<TankSideView> _sideView;
     std::shared_ptr<engine::Texture2D> groundTex;
     std::shared_ptr<engine::Texture2D> brushTex;
@@ -84,9 +97,11 @@ private:
     int _levelIndex = -1;
     std::unique_ptr<engine::CancellationTokenSource> _cancellationTokenSource;
     std::shared_ptr<PaintSource> _paint;
+    std::vector<engine::Color32> _cleanGround;  // the ground texture as the scene made it
     engine::Ref<engine::GameObject> _levelCopy;
     engine::Ref<LevelLogic> _level;
     lumo::TaskPtr<> _process;
+    std::vector<bool> _reported;  // levels whose missing LevelConfig was logged
 };
 
 }  // namespace bexmoor

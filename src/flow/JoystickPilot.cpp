@@ -9,6 +9,7 @@
 #include "engine/physics/BoxCollider.h"
 #include "engine/physics/Rigidbody.h"
 #include "flow/FloorPathFinder.h"
+#include "level/FloorObstacles.h"
 #include "level/Item.h"
 #include "level/LevelLogic.h"
 #include "level/MoveController.h"
@@ -27,41 +28,13 @@ constexpr float StuckDistance = 0.3f;  // metres moved per sample below which th
 constexpr double EscapeSeconds = 0.6;
 constexpr float BoundsMargin = 4.f;  // metres of floor planned around everything of interest
 
-glm::vec2 Flat(glm::vec3 v) { return {v.x, v.z}; }
+glm::vec2 Flat(glm::vec3 v) { return FloorPoint(v); }
 
 // The level's finish trigger object, if it has one.
 engine::GameObject* FindFinish(LevelLogic& level) {
     for (const auto& child : level.GetGameObject().Children())
         if (child->Name() == "Finish") return child.get();
     return nullptr;
-}
-
-struct FloorBox {
-    glm::vec2 Centre, HalfSize, AxisX;
-};
-
-// A box collider's footprint on the floor, in world units.
-FloorBox Footprint(const engine::BoxCollider& box, float* bottom = nullptr, float* top = nullptr) {
-    const engine::Transform& t = box.GetTransform();
-    const glm::vec3 size = box.Size() * glm::abs(t.LossyScale());
-    const glm::vec3 centre = t.TransformPoint(box.Center());
-    if (bottom) *bottom = centre.y - size.y * 0.5f;
-    if (top) *top = centre.y + size.y * 0.5f;
-    return {Flat(centre), {size.x * 0.5f, size.z * 0.5f}, Flat(t.Right())};
-}
-
-// Static solids the tank runs into: box colliders with no body (nothing moves them), no item
-// (items are driven through) and a height range the hull meets.
-std::vector<FloorBox> Obstacles(LevelLogic& level) {
-    std::vector<FloorBox> boxes;
-    for (engine::BoxCollider* box : level.GetGameObject().GetComponentsInChildren<engine::BoxCollider>()) {
-        if (box->IsTrigger() || box->GetComponentInParent<engine::Rigidbody>() || box->GetComponentInParent<Item>())
-            continue;
-        float bottom = 0.f, top = 0.f;
-        FloorBox f = Footprint(*box, &bottom, &top);
-        if (top > 0.15f && bottom < 1.f) boxes.push_back(f);
-    }
-    return boxes;
 }
 
 // The smallest radius the tank can turn on: it turns only while it drives.
@@ -100,7 +73,7 @@ Item* JoystickPilot::ChooseItem(LevelLogic& level, glm::vec2 from) {
 }
 
 void JoystickPilot::Plan(LevelLogic& level, glm::vec2 from, glm::vec2 to, bool avoidFinish) {
-    std::vector<FloorBox> boxes = Obstacles(level);
+    std::vector<FloorBox> boxes = FloorObstacles(level.GetGameObject());
     engine::GameObject* finish = avoidFinish ? FindFinish(level) : nullptr;
     if (finish)
         if (auto* trigger = finish->GetComponentInChildren<engine::BoxCollider>(true))

@@ -1,7 +1,9 @@
 #include "flow/LevelFile.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
+#include <initializer_list>
 
 #include <nlohmann/json.hpp>
 
@@ -13,7 +15,34 @@ using nlohmann::json;
 
 namespace {
 
-// Reads one level; every error names the file and the key path so a designer can find it.
+// Where a level's numbers may lie: metres on the floor, heights, turns, sizes.
+constexpr float MaxCoordinate = 500.f;
+constexpr float MaxYaw = 3600.f;
+constexpr float MinSize = 0.05f;
+constexpr float MaxGroundSize = 200.f;
+constexpr float MaxHeight = 20.f;
+constexpr float MaxCameraHeight = 200.f;
+constexpr float EdgeMargin = 0.5f;  // how far past the floor's edge a thing may stand
+
+// The number of single-character edits between two keys (to suggest the key a typo meant).
+std::size_t EditDistance(const std::string& a, const std::string& b) {
+    std::vector<std::size_t> row(b.size() + 1);
+    for (std::size_t j = 0; j <= b.size(); ++j) row[j] = j;
+    for (std::size_t i = 1; i <= a.size(); ++i) {
+        std::size_t diagonal = row[0];
+        row[0] = i;
+        for (std::size_t j = 1; j <= b.size(); ++j) {
+            const std::size_t up = row[j];
+            row[j] = std::min({row[j] + 1, row[j - 1] + 1, diagonal + (a[i - 1] == b[j - 1] ? 0 : 1)});
+            diagonal = up;
+        }
+    }
+    return row[b.size()];
+}
+
+// Reads one level strictly: an unknown key, a number that is not finite or lies outside its
+// range, or a size that leaves nothing is refused, and every error names the file and the JSON
+// path of the value at fault, with the reason.
 class Reader {
 public:
     explicit Reader(std::string name) : _name(std::move(name)) {}
@@ -22,32 +51,55 @@ public:
         throw engine::FormatException("Level '" + _name + "': " + where + " " + what);
     }
 
-    float Number(const json& j, const std::string& where) const {
+    // Refuses every key of the object `j` (at `where`) that is not one of `known`.
+    void Keys(const json& j, const std::string& where, std::initializer_list<std::string_view> known) const {
+        for (const auto& [key, value] : j.items()) {
+            if (std::find(known.begin(), known.end(), key) != known.end()) continue;
+            std::string list, guess;
+            std::size_t best = 3;
+            for (auto k : known) {
+                list += (list.empty() ? "" : ", ") + std::string(k);
+                const std::size_t d = EditDistance(key, std::string(k));
+                if (d < best) best = d, guess = k;
+            }
+            const std::string at = where.empty() ? key : where + "." + key;
+            Fail(at, "is not a known key" + (guess.empty() ? "" : " (did you mean '" + guess + "'?)") +
+                         "; known here: " + list + ".");
+        }
+    }
+
+    float Number(const json& j, const std::string& where, float least, float most) const {
         if (!j.is_number()) Fail(where, "must be a number.");
-        return j.get<float>();
+        const double v = j.get<double>();
+        if (!std::isfinite(v)) Fail(where, "must be a finite number.");
+        if (v < double(least) || v > double(most))
+            Fail(where, "is " + Show(v) + "; it must be from " + Show(least) + " to " + Show(most) + ".");
+        return float(v);
     }
     int Count(const json& j, const std::string& where, int least, int most) const {
         if (!j.is_number_integer()) Fail(where, "must be a whole number.");
-        int v = j.get<int>();
+        const auto v = j.get<long long>();
         if (v < least || v > most)
             Fail(where, "must be from " + std::to_string(least) + " to " + std::to_string(most) + ".");
-        return v;
+        return int(v);
     }
     std::string Text(const json& j, const std::string& where) const {
         if (!j.is_string()) Fail(where, "must be a text.");
         return j.get<std::string>();
     }
     template <int N>
-    glm::vec<N, float> Vector(const json& j, const std::string& where) const {
+    glm::vec<N, float> Vector(const json& j, const std::string& where, glm::vec<N, float> least,
+                              glm::vec<N, float> most) const {
         if (!j.is_array() || j.size() != N) Fail(where, "must be a list of " + std::to_string(N) + " numbers.");
         glm::vec<N, float> v;
-        for (int i = 0; i < N; ++i) v[i] = Number(j[std::size_t(i)], where + "[" + std::to_string(i) + "]");
+        for (int i = 0; i < N; ++i)
+            v[i] = Number(j[std::size_t(i)], where + "[" + std::to_string(i) + "]", least[i], most[i]);
         return v;
     }
-    glm::vec2 Positive2(const json& j, const std::string& where) const {
-        auto v = Vector<2>(j, where);
-        if (v.x <= 0.f || v.y <= 0.f) Fail(where, "must be above zero.");
-        return v;
+    // A point in the level: x and z within reach, y a height.
+    glm::vec3 Point(const json& j, const std::string& where) const {
+        return Vector<3>(j, where, {-MaxCoordinate, -MaxHeight, -MaxCoordinate},
+                         {MaxCoordinate, MaxHeight, MaxCoordinate});
     }
     engine::Color Colour(const json& j, const std::string& where) const {
         std::string text = Text(j, where);
@@ -74,20 +126,38 @@ public:
         if (!j.is_array()) Fail(where, "must be a list.");
         return j;
     }
+    // A required member of an object.
+    const json& Member(const json& j, const char* key, const std::string& where) const {
+        if (!j.contains(key)) Fail(where + "." + key, "is missing.");
+        return j[key];
+    }
 
-    LevelPlacement Placement(const json& j, const std::string& where, bool withKind) const {
+    // An object with a position and an optional yaw (and a kind, for items) standing on the floor.
+    LevelPlacement Placement(const json& j, const std::string& where, bool withKind, glm::vec2 ground) const {
         Object(j, where);
         LevelPlacement p;
-        if (withKind) p.Kind = Kind(j.value("kind", json()), where + ".kind", ItemKinds);
-        p.Position = Vector<3>(j.value("position", json()), where + ".position");
-        if (j.contains("yaw")) p.Yaw = Number(j["yaw"], where + ".yaw");
+        if (withKind) p.Kind = Kind(Member(j, "kind", where), where + ".kind", ItemKinds);
+        p.Position = Point(Member(j, "position", where), where + ".position");
+        OnGround(p.Position, where + ".position", ground);
+        if (j.contains("yaw")) p.Yaw = Number(j["yaw"], where + ".yaw", -MaxYaw, MaxYaw);
         return p;
+    }
+    void OnGround(glm::vec3 p, const std::string& where, glm::vec2 ground) const {
+        const glm::vec2 half = ground * 0.5f + EdgeMargin;
+        if (std::abs(p.x) > half.x || std::abs(p.z) > half.y)
+            Fail(where, "lies off the floor (" + Show(ground.x) + " x " + Show(ground.y) + " m, centred on 0).");
     }
     std::string Effect(const json& j, const std::string& where) const {
         return j.contains("effect") ? Kind(j["effect"], where + ".effect", EffectKinds) : std::string();
     }
 
 private:
+    static std::string Show(double v) {
+        char text[32];
+        std::snprintf(text, sizeof text, "%g", v);
+        return text;
+    }
+
     std::string _name;
 };
 
@@ -120,6 +190,8 @@ LevelFile LevelFile::Parse(std::string_view text, std::string name) {
     json j = json::parse(text, nullptr, false);
     if (j.is_discarded()) r.Fail("the file", "is not valid JSON.");
     r.Object(j, "the file");
+    r.Keys(j, "",
+           {"title", "mode", "config", "ground", "tank", "camera", "items", "enemies", "stacks", "walls", "finish"});
 
     LevelFile level;
     level.Name = std::move(name);
@@ -132,21 +204,31 @@ LevelFile LevelFile::Parse(std::string_view text, std::string name) {
         level.Mode = LevelMode::Joystick;
     else
         r.Fail("mode", "is '" + mode + "'; known: route, joystick.");
+    if (j.contains("config")) level.ConfigIndex = r.Count(j["config"], "config", 0, MaxConfigIndex);
 
     if (j.contains("ground")) {
         const json& g = r.Object(j["ground"], "ground");
-        if (g.contains("size")) level.GroundSize = r.Positive2(g["size"], "ground.size");
+        r.Keys(g, "ground", {"size", "color"});
+        if (g.contains("size"))
+            level.GroundSize = r.Vector<2>(g["size"], "ground.size", glm::vec2(2.f), glm::vec2(MaxGroundSize));
         if (g.contains("color")) level.GroundColor = r.Colour(g["color"], "ground.color");
     }
+    const glm::vec2 ground = level.GroundSize;
     if (j.contains("tank")) {
-        LevelPlacement tank = r.Placement(j["tank"], "tank", false);
+        r.Object(j["tank"], "tank");
+        r.Keys(j["tank"], "tank", {"position", "yaw"});
+        LevelPlacement tank = r.Placement(j["tank"], "tank", false, ground);
         level.TankPosition = tank.Position;
         level.TankYaw = tank.Yaw;
     }
     if (j.contains("camera")) {
         const json& c = r.Object(j["camera"], "camera");
-        if (c.contains("position")) level.CameraPosition = r.Vector<3>(c["position"], "camera.position");
-        if (c.contains("target")) level.CameraTarget = r.Vector<3>(c["target"], "camera.target");
+        r.Keys(c, "camera", {"position", "target", "follow"});
+        const glm::vec3 reach(MaxCoordinate, MaxCameraHeight, MaxCoordinate);
+        if (c.contains("position")) level.CameraPosition = r.Vector<3>(c["position"], "camera.position", -reach, reach);
+        if (c.contains("target")) level.CameraTarget = r.Vector<3>(c["target"], "camera.target", -reach, reach);
+        if (level.CameraPositionOrDefault() == level.CameraTargetOrDefault())
+            r.Fail("camera.target", "is where the camera stands; it must look somewhere else.");
         if (c.contains("follow")) {
             if (!c["follow"].is_boolean()) r.Fail("camera.follow", "must be true or false.");
             level.CameraFollow = c["follow"].get<bool>();
@@ -157,39 +239,50 @@ LevelFile LevelFile::Parse(std::string_view text, std::string name) {
         const json& list = r.List(j[key], key);
         for (std::size_t i = 0; i < list.size(); ++i) read(list[i], std::string(key) + "[" + std::to_string(i) + "]");
     };
-    each("items", [&](const json& e, const std::string& at) { level.Items.push_back(r.Placement(e, at, true)); });
-    each("enemies", [&](const json& e, const std::string& at) { level.Enemies.push_back(r.Placement(e, at, false)); });
+    each("items", [&](const json& e, const std::string& at) {
+        r.Object(e, at);
+        r.Keys(e, at, {"kind", "position", "yaw"});
+        level.Items.push_back(r.Placement(e, at, true, ground));
+    });
+    each("enemies", [&](const json& e, const std::string& at) {
+        r.Object(e, at);
+        r.Keys(e, at, {"position", "yaw"});
+        level.Enemies.push_back(r.Placement(e, at, false, ground));
+    });
     each("stacks", [&](const json& e, const std::string& at) {
-        LevelPlacement p = r.Placement(e, at, false);
+        r.Object(e, at);
+        r.Keys(e, at, {"position", "yaw", "columns", "rows", "boxSize", "color"});
+        LevelPlacement p = r.Placement(e, at, false, ground);
         LevelStack s;
         s.Position = p.Position;
         s.Yaw = p.Yaw;
         if (e.contains("columns")) s.Columns = r.Count(e["columns"], at + ".columns", 1, 8);
         if (e.contains("rows")) s.Rows = r.Count(e["rows"], at + ".rows", 1, 6);
-        if (e.contains("boxSize")) {
-            s.BoxSize = r.Number(e["boxSize"], at + ".boxSize");
-            if (!(s.BoxSize > 0.f)) r.Fail(at + ".boxSize", "must be above zero.");
-        }
+        if (e.contains("boxSize")) s.BoxSize = r.Number(e["boxSize"], at + ".boxSize", 0.1f, 3.f);
         if (e.contains("color")) s.Color = r.Colour(e["color"], at + ".color");
         level.Stacks.push_back(std::move(s));
     });
     each("walls", [&](const json& e, const std::string& at) {
-        LevelPlacement p = r.Placement(e, at, false);
+        r.Object(e, at);
+        r.Keys(e, at, {"position", "size", "yaw", "effect"});
+        LevelPlacement p = r.Placement(e, at, false, ground);
         LevelWall w;
         w.Position = p.Position;
         w.Yaw = p.Yaw;
-        if (e.contains("size")) {
-            w.Size = r.Vector<3>(e["size"], at + ".size");
-            if (w.Size.x <= 0.f || w.Size.y <= 0.f || w.Size.z <= 0.f) r.Fail(at + ".size", "must be above zero.");
-        }
+        if (e.contains("size"))
+            w.Size =
+                r.Vector<3>(e["size"], at + ".size", glm::vec3(MinSize), {MaxGroundSize, MaxHeight, MaxGroundSize});
         w.Effect = r.Effect(e, at);
         level.Walls.push_back(std::move(w));
     });
     if (j.contains("finish")) {
         const json& f = r.Object(j["finish"], "finish");
+        r.Keys(f, "finish", {"position", "size"});
         LevelFinish finish;
-        finish.Position = r.Vector<3>(f.value("position", json()), "finish.position");
-        if (f.contains("size")) finish.Size = r.Positive2(f["size"], "finish.size");
+        finish.Position = r.Point(r.Member(f, "position", "finish"), "finish.position");
+        r.OnGround(finish.Position, "finish.position", ground);
+        if (f.contains("size"))
+            finish.Size = r.Vector<2>(f["size"], "finish.size", glm::vec2(0.5f), glm::vec2(MaxGroundSize));
         level.Finish = finish;
     }
     if (level.Mode == LevelMode::Joystick && !level.Finish)
@@ -230,6 +323,7 @@ std::string LevelFile::ToJson() const {
         if (!w.Effect.empty()) e["effect"] = w.Effect;
         j["walls"].push_back(e);
     }
+    if (ConfigIndex >= 0) j["config"] = ConfigIndex;
     if (Finish) j["finish"] = {{"position", Vec(Finish->Position)}, {"size", Vec(Finish->Size)}};
     return j.dump(2);
 }

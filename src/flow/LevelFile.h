@@ -4,7 +4,7 @@
 // the finish - and LevelLoader turns it into the level's prefab.
 //
 //   {
-//     "title": "First Crush", "mode": "route",
+//     "title": "First Crush", "mode": "route", "config": 0,
 //     "ground": {"size": [16, 30], "color": "#8DB35E"},
 //     "tank": {"position": [0, 0, -11], "yaw": 0},
 //     "camera": {"position": [0, 26, -16], "target": [0, 0, 1], "follow": false},
@@ -16,7 +16,10 @@
 //   }
 //
 // Positions are metres on the floor (y up, +z forward); yaw is degrees about +y. Every key but
-// "title" and "mode" may be left out (a joystick level needs its finish).
+// "title" and "mode" may be left out (a joystick level needs its finish); "config" is the index of
+// the level's LevelConfig record in the remote configuration (left out: the file's place in its
+// folder). Reading is strict: an unknown key (a typo such as "itmes"), a number that is not finite
+// or out of its range, a size that leaves nothing or a thing placed off the floor is refused.
 #include <optional>
 #include <span>
 #include <string>
@@ -71,9 +74,13 @@ struct LevelFinish {
 };
 
 struct LevelFile {
+    static constexpr int MaxConfigIndex = 999;
+
     std::string Name;  // the file name without folder and extension, e.g. "01-first-crush"
     std::string Title;
     LevelMode Mode = LevelMode::Route;
+    // The index of the level's LevelConfig record; -1: by the file's place in its folder.
+    int ConfigIndex = -1;
     glm::vec2 GroundSize{16.f, 30.f};
     engine::Color GroundColor = engine::Color::FromHex(0x8DB35E);
     glm::vec3 TankPosition{0.f};
@@ -96,8 +103,8 @@ struct LevelFile {
     // Items and enemies: everything the level counts as breakable.
     int BreakableCount() const;
 
-    // Reads a level from its JSON text. A malformed file or a bad value throws FormatException
-    // naming the file (`name`) and the key at fault.
+    // Reads a level from its JSON text. A malformed file, an unknown key or a bad value throws
+    // FormatException naming the file (`name`), the JSON path of the value at fault and the reason.
     static LevelFile Parse(std::string_view json, std::string name);
     // The level as JSON text in the same format (Parse(ToJson()) gives the same level).
     std::string ToJson() const;

@@ -39,10 +39,17 @@ public:
     // shipped resources), or nothing.
     static std::optional<std::filesystem::path> FindLevelsFolder(const engine::Resources& resources);
     // Every *.json of `folder`, parsed, in file-name order (so "NN-" prefixes set the order). A
-    // file that cannot be read or parsed is logged as an error and left out; `errors`, when given,
-    // receives those messages. A missing folder gives no levels and one error.
+    // file that cannot be read or is refused is logged as an error naming it and left out;
+    // `errors`, when given, receives those messages. A missing folder gives no levels and one
+    // error. A level without "config" gets its file's place among all the folder's files (those
+    // left out included). Parsed files are kept for the life of the process and read again only
+    // when their size or time of change differs.
     static std::vector<LevelFile> ReadFolder(const std::filesystem::path& folder,
                                              std::vector<std::string>* errors = nullptr);
+
+    // Forgets every parsed file (tools and tests); the number of files kept.
+    static void ClearFileCache();
+    static std::size_t CachedFileCount();
 
     // The level template of `level`. The recipe captures what it needs; the prefab outlives the
     // loader.

@@ -17,6 +17,8 @@ public:
 
     // Set in the scene: the base and knob images.
     void SetImages(engine::Image* backImage, engine::Image* pointerImage);
+    engine::Image* BackImage() const { return _backImage.Get(); }
+    engine::Image* PointerImage() const { return _pointerImage.Get(); }
 
     // Activates the joystick's object with both images hidden until the next press.
     void Activate();

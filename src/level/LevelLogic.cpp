@@ -4,16 +4,19 @@
 #include "engine/core/Exceptions.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Layers.h"
+#include "engine/input/InputSystem.h"
 #include "engine/physics/Collider.h"
 #include "engine/platform/Console.h"
 #include "engine/tween/Tweens.h"
 #include "level/ColliderHelper.h"
 #include "level/EnemyController.h"
+#include "level/FloorObstacles.h"
 #include "level/Item.h"
 #include "level/JoystickController.h"
 #include "level/MoveByJoystickController.h"
 #include "level/MoveController.h"
 #include "level/RouteDrawer.h"
+#include "level/TankPushProxy.h"
 #include "level/TankSideView.h"
 #include "level/TraceCreator.h"
 #include "level/input/PointerDragListener.h"
@@ -75,19 +78,7 @@ lumo::TaskPtr<bool> LevelLogic::Init(const LevelConfig& levelConfig, RemoteConfi
             joystickMove->Init(remoteConfigsService, joystickController);
     } else {
         if (joystickController) joystickController->GetGameObject().SetActive(false);
-        _routeCreator = std::make_unique<bexmoor::RouteCreator>(_floorDragListener.Get());
-        _routeCreator->Init();
-        // The creator belongs to this component, so its events cannot outlive it.
-        _routeCreator->CreateRoute.Subscribe(
-            [this](const std::vector<glm::vec3>& points) { RouteCreatorOnCreateRoute(points); });
-        _routeCreator->UpdateRoute.Subscribe(
-            [this](const std::vector<glm::vec3>& points) { RouteCreatorOnUpdateRoute(points); });
-        if (auto* move = _playerMoveController.Get()) {
-            move->Complete.Subscribe([self] {
-                if (self) self->OnRouteComplete();
-            });
-            move->Init(remoteConfigsService);
-        }
+        InitRoute(remoteConfigsService);
     }
 
     auto& root = GetGameObject();
@@ -115,6 +106,39 @@ lumo::TaskPtr<bool> LevelLogic::Init(const LevelConfig& levelConfig, RemoteConfi
     return _task;
 }
 
+void LevelLogic::InitRoute(RemoteConfigsService& remoteConfigsService) {
+    _routeCreator = std::make_unique<bexmoor::RouteCreator>(_floorDragListener.Get());
+    // Presses and drags reach the floor through whatever stands on it (the tank, stacks, walls),
+    // so a press on the tank starts a route; the creator itself reads only floor points.
+    auto& input = engine::InputSystem::Of(GetEngine());
+    if (!_savedSceneMask) _savedSceneMask = input.SceneRaycastMask();
+    input.SetSceneRaycastMask(engine::LayerMask{1u << engine::Layers::Ground});
+    const std::vector<FloorBox> walls = FloorObstacles(GetGameObject());
+    _routeCreator->SetObstacles(walls, RouteClearance);
+    _routeCreator->Init();
+    // The creator belongs to this component, so its events cannot outlive it.
+    _routeCreator->CreateRoute.Subscribe(
+        [this](const std::vector<glm::vec3>& points) { RouteCreatorOnCreateRoute(points); });
+    _routeCreator->UpdateRoute.Subscribe(
+        [this](const std::vector<glm::vec3>& points) { RouteCreatorOnUpdateRoute(points); });
+    if (auto* move = _playerMoveController.Get()) {
+        _routeCreator->SetStart(&move->GetTransform(), RouteStartRadius);
+        move->SetObstacles(walls, WallStopDistance);
+        engine::Ref<LevelLogic> self(this);
+        move->Complete.Subscribe([self] {
+            if (self) self->OnRouteComplete();
+        });
+        move->Init(remoteConfigsService);
+        TankPushProxy::Attach(*move);
+    }
+}
+
+void LevelLogic::Uninit() {
+    if (!_savedSceneMask) return;
+    engine::InputSystem::Of(GetEngine()).SetSceneRaycastMask(*_savedSceneMask);
+    _savedSceneMask.reset();
+}
+
 void LevelLogic::ResolveLevel() {
     // Only the first completing event counts; the drive of a second route or the finish after
     // the drive find the result set.
@@ -136,7 +160,10 @@ void LevelLogic::RouteCreatorOnCreateRoute(const std::vector<glm::vec3>& points)
 }
 
 void LevelLogic::RouteCreatorOnUpdateRoute(const std::vector<glm::vec3>& points) {
-    if (auto* drawer = _routeDrawer.Get()) drawer->UpdateRoute(points);
+    if (auto* drawer = _routeDrawer.Get()) {
+        drawer->UpdateRoute(points);
+        drawer->SetCut(_routeCreator && _routeCreator->IsCut());
+    }
 }
 
 void LevelLogic::ItemOnBreak(Item&) {
@@ -172,6 +199,7 @@ void LevelLogic::Update() {
 }
 
 void LevelLogic::OnDestroy() {
+    Uninit();
     if (!_isSlowMo && !_slowMoTween.IsActive()) return;
     _slowMoTween.Kill();
     _isSlowMo = false;

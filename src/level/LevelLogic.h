@@ -14,9 +14,11 @@
 //   lumo::TaskPtr<bool> result = level->Init(levelConfig, configs, players, sideView, joystick);
 //   fuel->Init(level->RouteCreator(), level->PlayerMoveController());
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "engine/core/Component.h"
+#include "engine/core/Layers.h"
 #include "engine/core/Ref.h"
 #include "engine/tween/Tween.h"
 #include "framework/tasks/LumoTask.h"
@@ -46,6 +48,12 @@ public:
     // Coins paid for every break.
     static constexpr int CoinsPerBreak = 10;
     static constexpr const char* TankLayerName = "Tank";
+    // Route levels: a press this close to the tank (metres, on its hull or just in front) starts
+    // the route from the tank; a route keeps its middle this far from a wall, and a drive stops
+    // where the tank's middle comes closer than WallStopDistance.
+    static constexpr float RouteStartRadius = 2.2f;
+    static constexpr float RouteClearance = 1.2f;
+    static constexpr float WallStopDistance = 0.9f;
 
     // ---- set in the template ----
     // Route mode: the floor's drag relay and the route line.
@@ -70,8 +78,9 @@ public:
     lumo::TaskPtr<bool> Init(const LevelConfig& levelConfig, RemoteConfigsService& remoteConfigsService,
                              PlayerModelService& playerModelService, TankSideView* sideImage,
                              JoystickController* joystickController);
-    // Called before the copy is destroyed; subscriptions die with the copy's objects.
-    void Uninit() {}
+    // Called before the copy is destroyed: gives the scene's pointer rays their layers back
+    // (subscriptions die with the copy's objects).
+    void Uninit();
 
     // The level's route creator (null in joystick mode and before Init).
     bexmoor::RouteCreator* RouteCreator() const { return _routeCreator.get(); }
@@ -95,6 +104,7 @@ private:
     void RouteCreatorOnUpdateRoute(const std::vector<glm::vec3>& points);
     void ResolveLevel();
     engine::Tween TweenTimeScale(float from, float to, bool unscaled);
+    void InitRoute(RemoteConfigsService& remoteConfigsService);
 
     // Template.
     engine::Ref<PointerDragListener> _floorDragListener;
@@ -116,6 +126,8 @@ private:
     double _slowMoDisableTime = 0.0;  // unscaled seconds
     int _itemsCount = 0;
     int _itemsBroken = 0;
+    // The scene ray's layers before this route level limited them to the floor.
+    std::optional<engine::LayerMask> _savedSceneMask;
 };
 
 }  // namespace bexmoor

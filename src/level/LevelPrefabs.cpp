@@ -20,6 +20,7 @@
 #include "level/CreateObjectOnCollision.h"
 #include "level/PrefabParts.h"
 #include "level/RemoveIsKinematicByTrigger.h"
+#include "level/TumbleLimit.h"
 #include "level/input/PointerDragListener.h"
 
 namespace bexmoor {
@@ -111,6 +112,10 @@ engine::Prefab LevelPrefabs::TopplingStack(int columns, int layers, float boxSiz
                 auto* body = box->AddComponent<engine::Rigidbody>();
                 body->SetMass(2.f);
                 body->SetIsKinematic(true);
+                // Shoved boxes tumble near the stack instead of sliding across the map.
+                body->SetDrag(0.4f);  // a fraction of the speed lost per second (Bullet damping)
+                body->SetAngularDrag(0.4f);
+                box->AddComponent<TumbleLimit>();
                 box->AddComponent<CreateObjectOnCollision>()->SetTemplate(dust);
                 bodies.push_back(body);
             }

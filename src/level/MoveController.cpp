@@ -1,5 +1,7 @@
 #include "level/MoveController.h"
 
+#include <algorithm>
+
 #include "engine/core/Exceptions.h"
 #include "engine/tween/Tweens.h"
 #include "progress/RemoteConfigsService.h"
@@ -24,10 +26,39 @@ void MoveController::SetTankSpeed(float speed) {
     if (auto* tank = _tank.Get()) tank->SetSpeed(speed);
 }
 
+void MoveController::SetObstacles(std::vector<FloorBox> obstacles, float stopDistance) {
+    _obstacles = std::move(obstacles);
+    _stopDistance = stopDistance;
+}
+
+void MoveController::Finish() {
+    SetTankSpeed(0.f);
+    Complete.Raise();
+}
+
+void MoveController::LateUpdate() {
+    if (_obstacles.empty() || !_drive.IsActive()) return;
+    const glm::vec3 at = GetTransform().Position();
+    // A tank that set out closer than the stop distance may keep its distance or move away.
+    const float distance = DistanceToNearest(_obstacles, FloorPoint(at));
+    if (distance >= _allowed - 0.01f) {
+        _lastClear = at;
+        _allowed = std::min(_stopDistance, std::max(_allowed, distance));
+        return;
+    }
+    _drive.Kill();
+    GetTransform().SetPosition(_lastClear);
+    _stoppedAtWall = true;
+    Finish();
+}
+
 void MoveController::Move(const std::vector<glm::vec3>& points) {
     SetTankSpeed(_speed * 0.5f);
     std::vector<glm::vec3> ps = SampleRoute(points);
     if (ps.size() < 2) return;
+    _lastClear = GetTransform().Position();
+    _allowed = std::min(_stopDistance, DistanceToNearest(_obstacles, FloorPoint(_lastClear)));
+    _stoppedAtWall = false;
 
     const float count = float(ps.size());
     engine::Ref<MoveController> self(this);
@@ -45,9 +76,7 @@ void MoveController::Move(const std::vector<glm::vec3>& points) {
                      self->PathPercentChanged.Raise();
                  })
                  .OnComplete([self] {
-                     if (!self) return;
-                     self->SetTankSpeed(0.f);
-                     self->Complete.Raise();
+                     if (self) self->Finish();
                  });
 }
 

@@ -17,11 +17,16 @@ public:
 
     // Shows `points`, in order, as the line (a missing line renderer: nothing).
     void UpdateRoute(const std::vector<glm::vec3>& points);
+    // Shows the route as cut at a wall (its end turns red) or not.
+    void SetCut(bool cut);
+    bool IsCut() const { return _cut; }
 
     void Start() override;
 
 private:
     engine::Ref<engine::LineRenderer> _lineRenderer;
+    engine::Color _color{1.f, 1.f, 1.f, 0.85f};
+    bool _cut = false;
 };
 
 }  // namespace bexmoor

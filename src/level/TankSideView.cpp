@@ -15,6 +15,13 @@ void TankSideView::Show() {
     Slide(0.f, false);
 }
 
+void TankSideView::SetShown(bool shown) {
+    if (!_selfTransform) _selfTransform = &engine::RectTransform::Of(*this, "TankSideView");
+    _slide.Kill();
+    _selfTransform->SetAnchoredPosition({_selfTransform->AnchoredPosition().x, 0.f});
+    GetGameObject().SetActive(shown);
+}
+
 void TankSideView::Hide() { Slide(HiddenOffsetY, true); }
 
 void TankSideView::Slide(float targetY, bool deactivateAtEnd) {

@@ -53,6 +53,12 @@ TEST_P(AutoplayLevelTest, TheBotFinishesTheLevelWithAStar) {
     EXPECT_EQ(result.StarCount, 3);
     EXPECT_EQ(result.Coins, result.ItemsBroken * bexmoor::LevelLogic::CoinsPerBreak);
     EXPECT_GT(result.Seconds, 0.0);
+    // The tank kept to the floor and no box of a stack was flung across the map.
+    EXPECT_LE(result.HighestPoint, 0.3f) << level.Title;
+    EXPECT_LE(result.FarthestBoxTravel, 4.f) << level.Title;
+    std::printf("[ autoplay ] %-16s %-8s broke %2d of %2d  stars %d  highest %.2f m  farthest box %.1f m\n",
+                level.Title.c_str(), std::string(bexmoor::LevelModeName(level.Mode)).c_str(), result.ItemsBroken,
+                result.ItemsCount, result.Stars, result.HighestPoint, result.FarthestBoxTravel);
 }
 
 INSTANTIATE_TEST_SUITE_P(ShippedLevels, AutoplayLevelTest, ::testing::ValuesIn(ShippedLevelIndices()),

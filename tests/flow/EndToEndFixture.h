@@ -71,7 +71,7 @@ public:
     static constexpr int ScreenWidth = 540, ScreenHeight = 960;
 
     GameApp(const bextest::TempDir& data, const Endpoints& endpoints, engine::DateTime start,
-            std::string startScene = "LobbyScene") {
+            std::string startScene = "LobbyScene", const bexmoor::SceneOptions& scenes = {}) {
         world.Clock().SetUtcNow(start);
         engine::PlatformOptions options;
         options.DataDir = data.Path();
@@ -86,7 +86,7 @@ public:
         web = &e.AddSystem<engine::WebRequestSystem>();
         engine::UiSystem::Of(e);
         engine::Screen::Of(e).SetSize(ScreenWidth, ScreenHeight);
-        bexmoor::RegisterGameScenes(e);
+        bexmoor::RegisterGameScenes(e, scenes);
         e.LoadSceneNow(startScene);
     }
 

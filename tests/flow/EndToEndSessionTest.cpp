@@ -135,7 +135,7 @@ TEST_F(EndToEndTest, ASessionPlaysALevelShowsItsStarsAndOffersTheNext) {
 
     // The next level, through every item: all stars.
     ChooseLevel(app, 1);
-    EXPECT_EQ(game->_levels[1].Name(), "Barrel Alley");
+    EXPECT_EQ(game->_levels[1].Name(), "Barrel Bend");
     level = game->CurrentLevel();
     ASSERT_TRUE(app.PlayToResult(app.ItemsInWalkOrder()));
     EXPECT_EQ(level->ItemsBroken(), level->ItemsCount());

@@ -50,8 +50,9 @@ protected:
         task->Done([this](const bool& value) { Results.push_back(value); });
         return task;
     }
-    // A straight drag up the screen from z = -15 to z = 15: 60 points, 6 waypoints.
-    void DrawLongRoute() { Drag({0.f, 0.f, -15.f}, {0.f, 0.f, 15.f}, 60); }
+    // A straight drag up the screen from z = -12 (clear of the tank, so the route does not start
+    // from it) to z = 18: 60 points, 6 waypoints.
+    void DrawLongRoute() { Drag({0.f, 0.f, -12.f}, {0.f, 0.f, 18.f}, 60); }
     int Coins() const { return Players->CoinsModel->CoinsCount; }
 
     engine::GameObject* Root = nullptr;
@@ -113,7 +114,7 @@ TEST_F(LevelLogicTest, AShortRouteIsNotDrivenAndASecondDriveDoesNotResolveTwice)
     auto* side = MakeSideView();
     auto task = Init({}, side);  // ShowBottomCamera false: the side view stays
 
-    Drag({0.f, 0.f, -15.f}, {0.f, 0.f, -10.f}, 10);  // 10 points: one waypoint
+    Drag({0.f, 0.f, -12.f}, {0.f, 0.f, -7.f}, 10);  // 10 points: one waypoint
     World.StepSeconds(2.0);
     EXPECT_TRUE(task->IsPending());
     EXPECT_EQ(Move->GetTransform().Position(), glm::vec3(0.f, 0.f, -16.f));

@@ -60,6 +60,34 @@ TEST_F(LevelPlayTest, ARouteDriveReportsEachWaypointRunsTheTracksAtHalfSpeedAndS
     EXPECT_EQ(completes, 1);
 }
 
+TEST_F(LevelPlayTest, ADriveWhoseCurveMeetsAWallStopsShortOfItAndEnds) {
+    auto* root = MakeLevelRoot();
+    auto* move = MakeTank(*root, {0.f, 0.f, -12.f});
+    move->Init(*Configs);
+    // A wall across the way at z = 0 (its near face at -0.4), handed to the drive directly: no
+    // route creator cut the route, as when the smoothing of a curve clips a wall's corner.
+    move->SetObstacles({bexmoor::FloorBox{{0.f, 0.f}, {5.f, 0.4f}, {1.f, 0.f}}}, 0.9f);
+    int completes = 0;
+    move->Complete.Subscribe([&] { ++completes; });
+    move->Move(StraightRoute(41));  // z -10 .. 10
+    ASSERT_TRUE(World.StepUntil([&] { return completes > 0; }, 600));
+    EXPECT_TRUE(move->StoppedAtWall());
+    EXPECT_EQ(move->Tank()->Speed(), 0.f);
+    const float z = move->GetTransform().Position().z;
+    EXPECT_LT(z, -0.4f - 0.9f + 0.01f);
+    EXPECT_GT(z, -0.4f - 0.9f - 0.3f) << "stopped far too early";
+    World.StepSeconds(2.0);
+    EXPECT_EQ(completes, 1);
+    EXPECT_NEAR(move->GetTransform().Position().z, z, 1e-4f);
+
+    // A tank parked closer than the stop distance may drive away from the wall.
+    std::vector<glm::vec3> away;
+    for (int i = 0; i < 21; ++i) away.push_back({0.f, 0.f, z - 0.5f * float(i)});
+    move->Move(away);
+    ASSERT_TRUE(World.StepUntil([&] { return completes > 1; }, 600));
+    EXPECT_FALSE(move->StoppedAtWall());
+}
+
 TEST_F(LevelPlayTest, ARouteOfTenPointsIsNotDriven) {
     auto* root = MakeLevelRoot();
     auto* move = MakeTank(*root, {3.f, 0.f, 3.f});

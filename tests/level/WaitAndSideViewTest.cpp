@@ -45,7 +45,7 @@ TEST(KavuTaskUtils, ResolvesWhenTheTweenEndsAndIsRejectedWhenTheTokenIsCancelled
     EXPECT_TRUE(longTween.IsActive());
 }
 
-TEST(TankSideView, HideSlidesThePanelDownAndSwitchesItOffAndShowBringsItBack) {
+TEST(TankSideView, HideSlidesThePanelUpAndSwitchesItOffAndShowBringsItBack) {
     bextest::TestWorld world;
     engine::TweenSystem::Install(world.Engine());
     auto* canvas = engine::Canvas::Create(world.Engine().ActiveScene(), "Overlay");
@@ -57,8 +57,8 @@ TEST(TankSideView, HideSlidesThePanelDownAndSwitchesItOffAndShowBringsItBack) {
 
     side->Hide();
     world.StepSeconds(0.25);
-    EXPECT_GT(rect.AnchoredPosition().y, 0.f);
-    EXPECT_LT(rect.AnchoredPosition().y, bexmoor::TankSideView::HiddenOffsetY);
+    EXPECT_LT(rect.AnchoredPosition().y, 0.f);
+    EXPECT_GT(rect.AnchoredPosition().y, bexmoor::TankSideView::HiddenOffsetY);
     EXPECT_TRUE(panel->ActiveSelf());
     world.StepSeconds(0.3);
     EXPECT_EQ(rect.AnchoredPosition(), glm::vec2(30.f, bexmoor::TankSideView::HiddenOffsetY));
@@ -68,5 +68,15 @@ TEST(TankSideView, HideSlidesThePanelDownAndSwitchesItOffAndShowBringsItBack) {
     EXPECT_TRUE(panel->ActiveSelf());
     world.StepSeconds(0.55);
     EXPECT_EQ(rect.AnchoredPosition(), glm::vec2(30.f, 0.f));
+    EXPECT_TRUE(panel->ActiveSelf());
+
+    // Switched off at once in the middle of a slide: no slide brings it back.
+    side->Hide();
+    world.StepSeconds(0.2);
+    side->SetShown(false);
+    world.StepSeconds(0.5);
+    EXPECT_FALSE(panel->ActiveSelf());
+    EXPECT_EQ(rect.AnchoredPosition(), glm::vec2(30.f, 0.f));
+    side->SetShown(true);
     EXPECT_TRUE(panel->ActiveSelf());
 }
