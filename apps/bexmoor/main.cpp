@@ -59,8 +59,9 @@ void InstallServices(engine::Engine& engine, const Options& o) {
     engine::PlatformOptions platform;
     if (!o.DataDir.empty()) platform.DataDir = o.DataDir;
     platform.SettingAssignments = o.Settings;
-    engine::PlatformServices::Install(engine, platform);
-    engine.AddSystem<engine::WebRequestSystem>();
+    auto& services = engine::PlatformServices::Install(engine, platform);
+    engine.AddSystem<engine::WebRequestSystem>().SetLimits(
+        engine::WebRequestLimits::FromSettings(services.GetSettings()));
     engine::UiSystem::Of(engine);
 }
 

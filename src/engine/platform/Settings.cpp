@@ -7,6 +7,7 @@
 #include "engine/platform/Application.h"
 #include "engine/platform/Console.h"
 #include "engine/platform/Resources.h"
+#include "engine/platform/WebRequest.h"
 
 namespace engine {
 
@@ -17,6 +18,11 @@ Settings::Settings() {
     _values[RemoteLogUrl] = "http://127.0.0.1:8783";
     _values[EulaUrl] = "http://127.0.0.1:8784/eula.html";
     _values[DeviceIdAppKey] = Application::DefaultApplicationKey;
+    const WebRequestLimits web;
+    _values[WebRequestLimits::ConnectTimeoutKey] = std::to_string(web.ConnectTimeoutSeconds);
+    _values[WebRequestLimits::LowSpeedBytesKey] = std::to_string(web.LowSpeedBytesPerSecond);
+    _values[WebRequestLimits::LowSpeedSecondsKey] = std::to_string(web.LowSpeedSeconds);
+    _values[WebRequestLimits::MaxBodyBytesKey] = std::to_string(web.MaxBodyBytes);
 }
 
 Settings Settings::Load(const Resources& resources, const EnvironmentReader& environment,
