@@ -28,7 +28,7 @@ T* FindOrCreate(engine::Engine& engine, const char* name, Init&& init) {
 }
 
 // How many levels the game ships: every configuration answer must carry a record for each.
-std::size_t ShippedLevelCount(const engine::PlatformServices& platform) {
+std::size_t ShippedLevelCount(engine::PlatformServices& platform) {
     auto folder = LevelLoader::FindLevelsFolder(platform.GetResources());
     return folder ? LevelLoader::ReadFolder(*folder).size() : 0;
 }
