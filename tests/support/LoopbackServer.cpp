@@ -270,6 +270,15 @@ void HangingServer::Run() {
         fds.push_back({_listen, POLLIN, 0});
         for (int fd : connections) fds.push_back({fd, POLLIN, 0});
         ::poll(fds.data(), fds.size(), 20);
+        for (std::size_t i = 1; i < fds.size(); ++i) {
+            if (!(fds[i].revents & (POLLIN | POLLHUP | POLLERR))) continue;
+            char buffer[4096];
+            ssize_t got = ::read(fds[i].fd, buffer, sizeof(buffer));
+            if (got == 0 || (got < 0 && errno != EAGAIN && errno != EWOULDBLOCK)) {
+                ::close(fds[i].fd);
+                std::erase(connections, fds[i].fd);
+            }
+        }
         if (fds[0].revents & POLLIN) {
             while (true) {
                 int fd = ::accept4(_listen, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
@@ -278,15 +287,6 @@ void HangingServer::Run() {
                 std::lock_guard lock(_mutex);
                 ++_accepted;
                 _peak = std::max(_peak, connections.size());
-            }
-        }
-        for (std::size_t i = 1; i < fds.size(); ++i) {
-            if (!(fds[i].revents & (POLLIN | POLLHUP | POLLERR))) continue;
-            char buffer[4096];
-            ssize_t got = ::read(fds[i].fd, buffer, sizeof(buffer));
-            if (got == 0 || (got < 0 && errno != EAGAIN && errno != EWOULDBLOCK)) {
-                ::close(fds[i].fd);
-                std::erase(connections, fds[i].fd);
             }
         }
         std::lock_guard lock(_mutex);
