@@ -1,6 +1,7 @@
 #include "progress/RemoteConfigsService.h"
 
 #include <algorithm>
+#include <charconv>
 
 #include "engine/core/Engine.h"
 #include "engine/core/Exceptions.h"
@@ -74,6 +75,16 @@ void RemoteConfigsService::Init(bool applicationUpdated) {
 
 void RemoteConfigsService::Init(bool applicationUpdated, engine::PlatformServices& platform) {
     _platform = &platform;
+    if (auto text = platform.GetSettings().Get(UPDATE_TIMEOUT_SETTING); !text.empty()) {
+        int seconds = 0;
+        auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), seconds);
+        if (error == std::errc() && end == text.data() + text.size() && seconds >= 1)
+            _updateTimeoutSeconds = seconds;
+        else
+            engine::Console::Global().LogWarning(std::string("The setting ") + UPDATE_TIMEOUT_SETTING +
+                                                 " must be a whole number of seconds, at least 1, not '" + text +
+                                                 "'; " + std::to_string(_updateTimeoutSeconds) + " is used.");
+    }
     engine::PreferenceStore& prefs = platform.Prefs();
     std::optional<std::string> shipped = platform.GetResources().LoadText(CONFIG_FROM_RESOURCES_PATH);
     if (applicationUpdated) {

@@ -35,8 +35,10 @@ class RemoteConfigsService : public engine::Component {
 public:
     static constexpr const char* CONFIG_FROM_RESOURCES_PATH = "config";
     static constexpr const char* CONFIG_FROM_PREFS_KEY = "savedconfigs";
-    // The longest a refresh may take, connection and download included.
+    // The longest a refresh may take, connection and download included; the setting
+    // "ConfigUpdateTimeoutSeconds" changes it.
     static constexpr int DefaultUpdateTimeoutSeconds = 10;
+    static constexpr const char* UPDATE_TIMEOUT_SETTING = "ConfigUpdateTimeoutSeconds";
 
     // The records; null until a parsed answer carries them.
     std::shared_ptr<bexmoor::GameConfigs> GameConfigs;
@@ -49,7 +51,7 @@ public:
     // ships; 1 until the bootstrap sets it). Set it before Init.
     void SetRequiredLevelCount(std::size_t count) { _requiredLevelCount = count; }
     std::size_t RequiredLevelCount() const { return _requiredLevelCount; }
-    // The total time-out of each refresh in whole seconds (at least 1).
+    // The total time-out of each refresh in whole seconds (at least 1); Init takes the setting.
     void SetUpdateTimeoutSeconds(int seconds);
     int UpdateTimeoutSeconds() const { return _updateTimeoutSeconds; }
 
