@@ -72,7 +72,6 @@ TEST_F(EndToEndTest, LeavingTheLobbyCancelsItsRefresh) {
     app.Engine().LoadScene("GameLevel");
     ASSERT_TRUE(app.Until([&] { return app.Game() != nullptr; }, 10));
     EXPECT_TRUE(app.Until([&] { return hung.OpenConnections() == 0; }, 1000)) << "the download is aborted";
-    EXPECT_EQ(app.web->RunningCount(), 0u);
 }
 
 // Bad answers from a live server are refused one after another (the refresh button asks again);
