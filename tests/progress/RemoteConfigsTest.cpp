@@ -65,6 +65,22 @@ protected:
             if (ident == "Bexmoor") record["TankSpeed"] = 12.5;
         }));
     }
+    // Platform services of their own over the data subfolder `folder`, with one setting.
+    std::unique_ptr<engine::PlatformServices> OwnPlatform(const std::string& folder, const std::string& setting,
+                                                          bool development = true) {
+        engine::PlatformOptions options;
+        options.DataDir = Data / folder;
+        options.ReadEnvironment = false;
+        options.DevelopmentBuild = development;
+        options.SettingAssignments = {setting};
+        return std::make_unique<engine::PlatformServices>(options);
+    }
+    // A configuration service on its own object, initialised with `platform`.
+    bexmoor::RemoteConfigsService& ServiceOn(engine::PlatformServices& platform, const char* name) {
+        auto* service = World.Engine().CreateGameObject(name)->AddComponent<bexmoor::RemoteConfigsService>();
+        service->Init(false, platform);
+        return *service;
+    }
     bexmoor::RemoteConfigsService& MakeChecked(bool applicationUpdated = false, std::size_t levels = 10) {
         Platform();
         auto* service =
@@ -123,15 +139,9 @@ TEST_F(RemoteConfigsTest, TheKindOfBuildSelectsTheEndpoint) {
     Server.On("GET", "/prodconfig/download/", {.Status = 200, .Body = FastAnswer()});
     auto& configs = MakeConfigs();
     EXPECT_EQ(configs.ConfigsUrl(), Server.Url("/configapi/get/Bexmoor"));
-    engine::PlatformOptions production;
-    production.DataDir = Data / "prod";
-    production.ReadEnvironment = false;
-    production.DevelopmentBuild = false;
-    production.SettingAssignments = {"ConfigProductionUrl=" + Server.Url("/prodconfig/download/?projectIdent=Bexmoor")};
-    engine::PlatformServices prodPlatform(production);
-    auto* prod = World.Engine().CreateGameObject("prod")->AddComponent<bexmoor::RemoteConfigsService>();
-    prod->Init(false, prodPlatform);
-    auto task = prod->UpdateConfigs();
+    auto prodPlatform =
+        OwnPlatform("prod", "ConfigProductionUrl=" + Server.Url("/prodconfig/download/?projectIdent=Bexmoor"), false);
+    auto task = ServiceOn(*prodPlatform, "prod").UpdateConfigs();
     Await(task);
     ASSERT_EQ(task->Status(), lumo::LumoTaskStatus::Resolved) << ErrorOf(task);
     ASSERT_EQ(Server.Requests().size(), 1u);
@@ -156,15 +166,8 @@ TEST_F(RemoteConfigsTest, AFailedRefreshRejectsAndLeavesRecordsAndCacheAlone) {
 }
 
 TEST_F(RemoteConfigsTest, ADeadServerRejectsTheRefresh) {
-    engine::PlatformOptions options;
-    options.DataDir = Data / "dead";
-    options.ReadEnvironment = false;
-    options.DevelopmentBuild = true;
-    options.SettingAssignments = {"ConfigDevelopmentUrl=http://127.0.0.1:1/configapi/get/Bexmoor"};
-    engine::PlatformServices dead(options);
-    auto* configs = World.Engine().CreateGameObject("dead")->AddComponent<bexmoor::RemoteConfigsService>();
-    configs->Init(false, dead);
-    auto task = configs->UpdateConfigs();
+    auto dead = OwnPlatform("dead", "ConfigDevelopmentUrl=http://127.0.0.1:1/configapi/get/Bexmoor");
+    auto task = ServiceOn(*dead, "dead").UpdateConfigs();
     Await(task);
     EXPECT_EQ(task->Status(), lumo::LumoTaskStatus::Rejected);
     EXPECT_EQ(CountLogs(engine::LogType::Warning, "Update configs failed reason:"), 1);
@@ -313,14 +316,8 @@ TEST_F(RemoteConfigsTest, ARefreshEndsWithinItsTimeOutWhateverTheServerDoes) {
     for (const Case& c : {Case{hung.Url("/configapi/get/Bexmoor"), "timed out"}, Case{Server.Url("/drip"), "timed out"},
                           Case{Server.Url("/endless"), "larger than the limit of 1048576 bytes"}}) {
         SCOPED_TRACE(c.Url);
-        engine::PlatformOptions options;
-        options.DataDir = Data / "hang";
-        options.ReadEnvironment = false;
-        options.DevelopmentBuild = true;
-        options.SettingAssignments = {"ConfigDevelopmentUrl=" + c.Url};
-        engine::PlatformServices platform(options);
-        auto* configs = World.Engine().CreateGameObject("hang")->AddComponent<bexmoor::RemoteConfigsService>();
-        configs->Init(false, platform);
+        auto platform = OwnPlatform("hang", "ConfigDevelopmentUrl=" + c.Url);
+        auto* configs = &ServiceOn(*platform, "hang");
         configs->SetUpdateTimeoutSeconds(1);
         auto before = configs->GameConfigs;
         auto started = std::chrono::steady_clock::now();
@@ -330,21 +327,15 @@ TEST_F(RemoteConfigsTest, ARefreshEndsWithinItsTimeOutWhateverTheServerDoes) {
         ASSERT_EQ(task->Status(), lumo::LumoTaskStatus::Rejected);
         EXPECT_NE(ErrorOf(task).find(c.Reason), std::string::npos) << ErrorOf(task);
         EXPECT_EQ(configs->GameConfigs, before);
-        EXPECT_FALSE(platform.Prefs().HasKey("savedconfigs"));
+        EXPECT_FALSE(platform->Prefs().HasKey("savedconfigs"));
     }
     EXPECT_TRUE(Pump.Until([&] { return hung.OpenConnections() == 0; })) << "the hung connection is closed";
 }
 
 TEST_F(RemoteConfigsTest, CancellingARefreshAbortsItAndRejectsItOnce) {
     bextest::HangingServer hung;
-    engine::PlatformOptions options;
-    options.DataDir = Data / "cancel";
-    options.ReadEnvironment = false;
-    options.DevelopmentBuild = true;
-    options.SettingAssignments = {"ConfigDevelopmentUrl=" + hung.Url("/configapi/get/Bexmoor")};
-    engine::PlatformServices platform(options);
-    auto* configs = World.Engine().CreateGameObject("cancel")->AddComponent<bexmoor::RemoteConfigsService>();
-    configs->Init(false, platform);
+    auto platform = OwnPlatform("cancel", "ConfigDevelopmentUrl=" + hung.Url("/configapi/get/Bexmoor"));
+    auto* configs = &ServiceOn(*platform, "cancel");
     engine::CancellationTokenSource cancel;
     auto task = configs->UpdateConfigs(cancel.Token());
     int failures = 0;
@@ -360,9 +351,7 @@ TEST_F(RemoteConfigsTest, CancellingARefreshAbortsItAndRejectsItOnce) {
 
     engine::CancellationTokenSource early;
     early.Cancel();
-    auto* other = World.Engine().CreateGameObject("early")->AddComponent<bexmoor::RemoteConfigsService>();
-    other->Init(false, platform);
-    EXPECT_EQ(other->UpdateConfigs(early.Token())->Status(), lumo::LumoTaskStatus::Rejected);
+    EXPECT_EQ(ServiceOn(*platform, "early").UpdateConfigs(early.Token())->Status(), lumo::LumoTaskStatus::Rejected);
     EXPECT_EQ(Web.RunningCount(), 0u) << "nothing is sent for a token cancelled before";
 }
 
