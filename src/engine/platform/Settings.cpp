@@ -23,6 +23,7 @@ Settings::Settings() {
     _values[WebRequestLimits::LowSpeedBytesKey] = std::to_string(web.LowSpeedBytesPerSecond);
     _values[WebRequestLimits::LowSpeedSecondsKey] = std::to_string(web.LowSpeedSeconds);
     _values[WebRequestLimits::MaxBodyBytesKey] = std::to_string(web.MaxBodyBytes);
+    _values[WebRequestLimits::CaFileKey] = web.CaFile;
 }
 
 Settings Settings::Load(const Resources& resources, const EnvironmentReader& environment,

@@ -78,6 +78,7 @@ WebRequestLimits WebRequestLimits::FromSettings(const Settings& settings) {
     limits.LowSpeedBytesPerSecond = ReadLimit(settings, LowSpeedBytesKey, limits.LowSpeedBytesPerSecond);
     limits.LowSpeedSeconds = ReadLimit(settings, LowSpeedSecondsKey, limits.LowSpeedSeconds);
     limits.MaxBodyBytes = ReadLimit(settings, MaxBodyBytesKey, limits.MaxBodyBytes);
+    limits.CaFile = settings.Get(CaFileKey);
     return limits;
 }
 
@@ -231,6 +232,7 @@ void* WebRequest::Prepare(const WebRequestLimits& defaults) {
     curl_easy_setopt(easy, CURLOPT_POSTREDIR, static_cast<long>(CURL_REDIR_POST_ALL));
     curl_easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L);
     curl_easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 2L);
+    if (!_limits.CaFile.empty()) curl_easy_setopt(easy, CURLOPT_CAINFO, _limits.CaFile.c_str());
     // Loopback traffic never goes through a proxy.
     curl_easy_setopt(easy, CURLOPT_NOPROXY, "127.0.0.1,localhost,::1");
     curl_easy_setopt(easy, CURLOPT_TIMEOUT, static_cast<long>(_timeoutSeconds));

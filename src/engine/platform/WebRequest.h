@@ -52,14 +52,18 @@ struct WebRequestLimits {
     static constexpr const char* LowSpeedBytesKey = "WebLowSpeedBytesPerSecond";
     static constexpr const char* LowSpeedSecondsKey = "WebLowSpeedSeconds";
     static constexpr const char* MaxBodyBytesKey = "WebMaxBodyBytes";
+    static constexpr const char* CaFileKey = "WebCaFile";
 
     int ConnectTimeoutSeconds = 15;    // 0: libcurl's own (300 s)
     long LowSpeedBytesPerSecond = 64;  // 0: no low-speed limit
     int LowSpeedSeconds = 20;
     std::size_t MaxBodyBytes = std::size_t(8) << 20;  // 0: unlimited
+    // Not a bound but the trust that goes with them: a PEM file of the certificates to trust in
+    // place of the system's store (a server with a private certificate); empty: the system's.
+    std::string CaFile;
 
     // The defaults with every key of `settings` that holds a valid non-negative whole number; an
-    // invalid value is logged as a warning and its default kept.
+    // invalid value is logged as a warning and its default kept. CaFile is taken as it stands.
     static WebRequestLimits FromSettings(const Settings& settings);
 };
 

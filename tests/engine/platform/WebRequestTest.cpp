@@ -11,6 +11,7 @@
 #include "engine/platform/WebRequestSystem.h"
 #include "support/LoopbackServer.h"
 #include "support/TestWorld.h"
+#include "support/TlsRedirectServer.h"
 #include "support/WebPump.h"
 
 using engine::WebRequest;
@@ -289,6 +290,27 @@ TEST_F(WebRequestTest, APostKeepsItsMethodAndBodyAcrossEveryRedirect) {
         EXPECT_EQ(seen[1].Body, "record=42") << code;
         EXPECT_EQ(seen[1].Header("Content-Type"), "application/x-www-form-urlencoded") << code;
     }
+}
+
+TEST_F(WebRequestTest, AnHttpsRequestNeverFollowsARedirectToPlainHttp) {
+    server.On("*", "/landed", {.Body = "should never be asked"});
+    bextest::TlsRedirectServer tls(server.Url("/landed"));
+    engine::WebRequestLimits limits;
+    limits.CaFile = tls.CertificateFile().string();
+    web.SetLimits(limits);
+    auto downgrade = WebRequest::Create(tls.Url("/to-http"), "POST");
+    downgrade->SetUpload(std::string_view("record"), "text/plain");
+    auto staysSecure = WebRequest::Create(tls.Url("/to-https"));
+    staysSecure->SetDownloadToMemory();
+    EXPECT_EQ(SendAndWait(downgrade), 1);
+    EXPECT_EQ(SendAndWait(staysSecure), 1);
+    EXPECT_EQ(downgrade->ResponseCode(), 0);
+    ASSERT_TRUE(downgrade->Error());
+    EXPECT_NE(downgrade->Error()->find("Refused to follow a redirect"), std::string::npos) << *downgrade->Error();
+    EXPECT_EQ(server.RequestCount(), 0u) << "nothing went out in plain text";
+    EXPECT_EQ(staysSecure->ResponseCode(), 200) << staysSecure->Error().value_or("");
+    EXPECT_EQ(staysSecure->DownloadedText(), "final");
+    EXPECT_EQ(tls.Paths(), (std::vector<std::string>{"/to-http", "/to-https", "/final"}));
 }
 
 TEST_F(WebRequestTest, HeadersComeInArrivalOrderWithRepeatsKept) {
