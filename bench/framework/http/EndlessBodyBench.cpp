@@ -7,6 +7,7 @@
 //   BM_EndlessBodyLimited  an endless chunked body, refused when it passes the limit
 #include <benchmark/benchmark.h>
 #include <malloc.h>
+#include <time.h>
 
 #include <algorithm>
 #include <chrono>
@@ -33,13 +34,19 @@ bextest::LoopbackServer& Server() {
     return *server;
 }
 
+double ThreadCpuMs() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+}
+
 double HeapBytes() { return double(mallinfo2().uordblks + mallinfo2().hblkhd); }
 
 void Download(benchmark::State& state, const char* path, bool expectTooLarge) {
     engine::Engine engine(std::make_unique<engine::ManualClock>());
     auto& system = engine.AddSystem<engine::WebRequestSystem>();
     std::string url = Server().Url(path);
-    double maxPollMs = 0, peakHeap = 0;
+    double maxPollMs = 0, maxPollCpuMs = 0, peakHeap = 0, maxPollBytes = 0;
     for (auto _ : state) {
         const double before = HeapBytes();
         auto request = engine::WebRequest::Create(url);
@@ -48,8 +55,12 @@ void Download(benchmark::State& state, const char* path, bool expectTooLarge) {
         request->Send(system);
         while (!request->IsDone()) {
             system.WaitForActivity(1);
+            const double had = double(request->DownloadedData().size());
             auto start = std::chrono::steady_clock::now();
+            const double cpu = ThreadCpuMs();
             system.Poll();
+            maxPollCpuMs = std::max(maxPollCpuMs, ThreadCpuMs() - cpu);
+            maxPollBytes = std::max(maxPollBytes, double(request->DownloadedData().size()) - had);
             maxPollMs = std::max(
                 maxPollMs, std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
             peakHeap = std::max(peakHeap, HeapBytes() - before);
@@ -60,6 +71,8 @@ void Download(benchmark::State& state, const char* path, bool expectTooLarge) {
     state.counters["limit_MB"] = double(kLimit) / (1 << 20);
     state.counters["peak_heap_MB"] = peakHeap / (1 << 20);
     state.counters["max_poll_ms"] = maxPollMs;
+    state.counters["max_poll_cpu_ms"] = maxPollCpuMs;  // the same without time spent descheduled
+    state.counters["max_MB_per_poll"] = maxPollBytes / (1 << 20);
 }
 
 void BM_BodyAtTheLimit(benchmark::State& state) { Download(state, "/full", false); }

@@ -249,6 +249,9 @@ void* WebRequest::Prepare(const WebRequestLimits& defaults) {
     curl_easy_setopt(easy, CURLOPT_HEADERDATA, this);
     curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &WebRequest::OnBody);
     curl_easy_setopt(easy, CURLOPT_WRITEDATA, this);
+    // libcurl reads at most about a hundred buffers per transfer and poll: 8 KiB buffers keep a
+    // poll under a megabyte of a fast answer, so a flood of bytes cannot stretch a frame.
+    curl_easy_setopt(easy, CURLOPT_BUFFERSIZE, 8192L);
 
     const bool sendsBody = _hasUpload || _method == "POST";
     if (_method == "HEAD") {
