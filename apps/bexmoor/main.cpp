@@ -63,8 +63,9 @@ void InstallServices(engine::Engine& engine, const Options& o) {
     platform.DefaultSettings = bexmoor::DeploymentSettings::Defaults();
     platform.EnvironmentPrefix = bexmoor::DeploymentSettings::EnvironmentPrefix;
     platform.SettingAssignments = o.Settings;
-    engine::PlatformServices::Install(engine, platform);
-    engine.AddSystem<engine::WebRequestSystem>();
+    auto& services = engine::PlatformServices::Install(engine, platform);
+    engine.AddSystem<engine::WebRequestSystem>().SetLimits(
+        engine::WebRequestLimits::FromSettings(services.GetSettings()));
     engine::UiSystem::Of(engine);
 }
 

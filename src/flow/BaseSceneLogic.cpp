@@ -5,6 +5,7 @@
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/platform/PlatformServices.h"
+#include "flow/LevelLoader.h"
 #include "flow/StatisticsManager.h"
 #include "flow/TesselManager.h"
 #include "progress/ApplicationUpdatedService.h"
@@ -26,6 +27,12 @@ T* FindOrCreate(engine::Engine& engine, const char* name, Init&& init) {
     return service;
 }
 
+// How many levels the game ships: every configuration answer must carry a record for each.
+std::size_t ShippedLevelCount(engine::PlatformServices& platform) {
+    auto folder = LevelLoader::FindLevelsFolder(platform.GetResources());
+    return folder ? LevelLoader::ReadFolder(*folder).size() : 0;
+}
+
 }  // namespace
 
 void BaseSceneLogic::Awake() {
@@ -39,9 +46,11 @@ void BaseSceneLogic::Awake() {
 
     // 3, 4. The scene's own services.
     if (!_remoteConfigsService.IsAlive())
-        _remoteConfigsService = FindOrCreate<RemoteConfigsService>(
-            engine, "RemoteConfigsService",
-            [&](RemoteConfigsService& s) { s.Init(applicationUpdated.VersionUpdated(), platform); });
+        _remoteConfigsService =
+            FindOrCreate<RemoteConfigsService>(engine, "RemoteConfigsService", [&](RemoteConfigsService& s) {
+                s.SetRequiredLevelCount(ShippedLevelCount(platform));
+                s.Init(applicationUpdated.VersionUpdated(), platform);
+            });
     if (!_playerModelService.IsAlive())
         _playerModelService = FindOrCreate<PlayerModelService>(
             engine, "PlayerModelService",

@@ -33,6 +33,8 @@ void MainMenuLogic::Awake() {
 
 void MainMenuLogic::Start() { RefreshConfigs(); }
 
+void MainMenuLogic::OnDestroy() { _refreshCancellation.Cancel(); }
+
 bool MainMenuLogic::IsInputBlocked() const { return _inputBloker && _inputBloker->ActiveSelf(); }
 
 void MainMenuLogic::RefreshConfigs() {
@@ -47,7 +49,7 @@ void MainMenuLogic::RefreshConfigs() {
                      .SetLoops(-1, engine::LoopType::Incremental);
     }
     engine::Ref<MainMenuLogic> self(this);
-    lumo::TaskPtr<> update = _remoteConfigsService->UpdateConfigs();
+    lumo::TaskPtr<> update = _remoteConfigsService->UpdateConfigs(_refreshCancellation.Token());
     update->Done([self] { Settle(self, true); });
     update->Fail([self](std::exception_ptr) { Settle(self, false); });
 }
@@ -55,7 +57,8 @@ void MainMenuLogic::RefreshConfigs() {
 // Both outcomes end the same way and differ only in the colour; the error itself has been
 // logged by the configuration service.
 void MainMenuLogic::Settle(engine::Ref<MainMenuLogic> self, bool succeeded) {
-    if (!self.IsAlive()) return;
+    // A refresh cancelled because the lobby goes has nothing left to show.
+    if (!self.IsAlive() || self->_refreshCancellation.IsCancellationRequested()) return;
     MainMenuLogic& menu = *self;
     menu._shake.Complete();
     menu._lastRefreshSucceeded = succeeded;

@@ -2,8 +2,11 @@
 // MainMenuLogic: the lobby. It refreshes the remote configuration on its first frame and on the
 // refresh button, blocking input behind a shaking busy indicator until the download ends: the
 // indicator then settles, turns green (or red on a failure) over 1 s, and a second later input is
-// free again - 2.3 s after the answer either way. A failed refresh is absorbed: play goes on with
-// the records in memory. The play button loads the game-level scene at once.
+// free again - 2.3 s after the answer either way. A refresh ends within the configuration
+// service's time-out whatever the server does, and a failed refresh is absorbed: play goes on
+// with the records in memory. The play button loads the game-level scene at once; leaving the
+// lobby cancels a refresh still running.
+#include "engine/core/CancellationToken.h"
 #include "engine/core/Ref.h"
 #include "engine/tween/Tween.h"
 #include "flow/BaseSceneLogic.h"
@@ -25,6 +28,7 @@ public:
 
     void Awake() override;
     void Start() override;
+    void OnDestroy() override;
 
     // Starts a refresh with the busy indicator (bound to the refresh button).
     void RefreshConfigs();
@@ -49,6 +53,7 @@ private:
     static void Settle(engine::Ref<MainMenuLogic> self, bool succeeded);
 
     engine::Tween _shake;
+    engine::CancellationTokenSource _refreshCancellation;
     int _refreshesEnded = 0;
     bool _lastRefreshSucceeded = false;
 };

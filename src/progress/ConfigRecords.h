@@ -2,6 +2,8 @@
 // The configuration records: the game's balance values as the remote configuration carries
 // them. Plain objects with public members; a member missing from a configuration keeps its
 // zero value. Each is read from the JSON text its configuration entry carries.
+#include <cstddef>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -71,6 +73,23 @@ struct PeriodicGiftConfig {
     // The first box whose Id equals `id`, or null.
     const PeriodicGiftBoxConfig* GetById(std::string_view id) const;
 };
+
+// The five records of one configuration answer; a record the answer lacks stays null.
+struct ConfigSet {
+    std::shared_ptr<bexmoor::GameConfigs> GameConfigs;
+    std::shared_ptr<bexmoor::LevelsConfigs> LevelsConfigs;
+    std::shared_ptr<SkinCollectionConfig> SkinCollection;
+    std::shared_ptr<bexmoor::ChestsConfig> ChestsConfig;
+    std::shared_ptr<bexmoor::PeriodicGiftConfig> PeriodicGiftConfig;
+};
+
+// What makes a set unfit for play, one sentence per problem (none: fit). A set is fit when all
+// five records are present; the tank's speeds, the slow-motion durations and its time scale are
+// positive and finite; there is a level record for each of `requiredLevels` levels; skin weights
+// are not negative and at least one skin that can be drawn at random has a positive weight; the
+// chests' coin range has its minimum at most its maximum; and every
+// gift box waits a positive, finite time.
+std::vector<std::string> FindConfigProblems(const ConfigSet& set, std::size_t requiredLevels);
 
 template <>
 const JsonFields<GameConfigs>& JsonRecord<GameConfigs>::Fields();

@@ -1,6 +1,7 @@
 #include "progress/RemoteConfigsService.h"
 
 #include <algorithm>
+#include <charconv>
 
 #include "engine/core/Engine.h"
 #include "engine/core/Exceptions.h"
@@ -17,6 +18,7 @@ namespace bexmoor {
 struct RemoteConfigsService::PendingUpdate {
     std::shared_ptr<engine::WebRequest> Request;
     lumo::LumoTaskCompletionSource<> Source;
+    engine::CancellationTokenRegistration Cancellation;
 };
 
 namespace {
@@ -28,37 +30,10 @@ std::shared_ptr<Record> ReadRecord(std::string_view jsonData) {
     return record;
 }
 
-}  // namespace
-
-engine::PlatformServices& RemoteConfigsService::Platform() const {
-    if (!_platform)
-        throw engine::InvalidOperationException(
-            "RemoteConfigsService is used before Init: call Init(applicationUpdated) first");
-    return *_platform;
-}
-
-void RemoteConfigsService::Init(bool applicationUpdated) {
-    Init(applicationUpdated, engine::PlatformServices::Of(GetEngine()));
-}
-
-void RemoteConfigsService::Init(bool applicationUpdated, engine::PlatformServices& platform) {
-    _platform = &platform;
-    engine::PreferenceStore& prefs = platform.Prefs();
-    std::optional<std::string> text = platform.GetResources().LoadText(CONFIG_FROM_RESOURCES_PATH);
-    if (applicationUpdated) {
-        prefs.DeleteKey(CONFIG_FROM_PREFS_KEY);
-        prefs.Save();
-    }
-    if (auto cached = prefs.TryGetString(CONFIG_FROM_PREFS_KEY)) text = std::move(cached);
-    if (!text || text->empty()) return;
-    try {
-        ParceConfigCollection(*text);
-    } catch (const std::exception& e) {
-        engine::Console::Global().LogError("Confog parcing failed source:" + *text + " error:" + e.what());
-    }
-}
-
-void RemoteConfigsService::ParceConfigCollection(std::string_view rawJson) {
+// Reads the entries of an answer into `set` in document order; throws at the first unreadable
+// part, leaving what was read before it in `set`.
+void ReadAnswer(std::string_view rawJson, ConfigSet& set,
+                void (*readInto)(ConfigSet&, std::string_view, std::string_view)) {
     json::Document answer = json::Parse(rawJson);
     if (!answer.is_object()) json::ThrowType(answer, "a configuration answer object");
     const json::Document* data = json::FindMember(answer, "data");
@@ -70,21 +45,125 @@ void RemoteConfigsService::ParceConfigCollection(std::string_view rawJson) {
         if (const auto* v = json::FindMember(entry, "ident")) json::ReadValue(*v, ident);
         if (const auto* v = json::FindMember(entry, "projectIdent")) json::ReadValue(*v, projectIdent);
         if (const auto* v = json::FindMember(entry, "data")) json::ReadValue(*v, configData);
-        ParceConfigFromCollection(ident, configData);
+        readInto(set, ident, configData);
     }
 }
 
-void RemoteConfigsService::ParceConfigFromCollection(std::string_view configIdent, std::string_view jsonData) {
+std::string JoinProblems(const std::vector<std::string>& problems) {
+    std::string text;
+    for (const auto& p : problems) text += (text.empty() ? "" : "; ") + p;
+    return text;
+}
+
+}  // namespace
+
+engine::PlatformServices& RemoteConfigsService::Platform() const {
+    if (!_platform)
+        throw engine::InvalidOperationException(
+            "RemoteConfigsService is used before Init: call Init(applicationUpdated) first");
+    return *_platform;
+}
+
+void RemoteConfigsService::SetUpdateTimeoutSeconds(int seconds) {
+    if (seconds < 1)
+        throw engine::ArgumentOutOfRangeException("seconds", "A refresh needs a time-out of at least 1 s.");
+    _updateTimeoutSeconds = seconds;
+}
+
+void RemoteConfigsService::Init(bool applicationUpdated) {
+    Init(applicationUpdated, engine::PlatformServices::Of(GetEngine()));
+}
+
+void RemoteConfigsService::Init(bool applicationUpdated, engine::PlatformServices& platform) {
+    _platform = &platform;
+    if (auto text = platform.GetSettings().Get(UPDATE_TIMEOUT_SETTING); !text.empty()) {
+        int seconds = 0;
+        auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), seconds);
+        if (error == std::errc() && end == text.data() + text.size() && seconds >= 1)
+            _updateTimeoutSeconds = seconds;
+        else
+            engine::Console::Global().LogWarning(std::string("The setting ") + UPDATE_TIMEOUT_SETTING +
+                                                 " must be a whole number of seconds, at least 1, not '" + text +
+                                                 "'; " + std::to_string(_updateTimeoutSeconds) + " is used.");
+    }
+    engine::PreferenceStore& prefs = platform.Prefs();
+    std::optional<std::string> shipped = platform.GetResources().LoadText(CONFIG_FROM_RESOURCES_PATH);
+    if (applicationUpdated) {
+        prefs.DeleteKey(CONFIG_FROM_PREFS_KEY);
+        prefs.Save();
+    }
+    if (auto cached = prefs.TryGetString(CONFIG_FROM_PREFS_KEY); cached && !cached->empty()) {
+        try {
+            ParceConfigCollection(*cached);
+            return;
+        } catch (const std::exception& e) {
+            engine::Console::Global().LogError("Confog parcing failed source:" + *cached + " error:" + e.what());
+            // Written by an older build or damaged: it would fail the same way in every scene.
+            engine::Console::Global().LogWarning(
+                "The cached configuration cannot be used and is dropped; the shipped one is used until the next "
+                "refresh.");
+            prefs.DeleteKey(CONFIG_FROM_PREFS_KEY);
+            prefs.Save();
+        }
+    }
+    if (!shipped || shipped->empty()) {
+        engine::Console::Global().LogError(std::string("The shipped configuration (resource '") +
+                                           CONFIG_FROM_RESOURCES_PATH + "') is missing or empty.");
+        return;
+    }
+    try {
+        ParceConfigCollection(*shipped);
+    } catch (const std::exception& e) {
+        engine::Console::Global().LogError("Confog parcing failed source:" + *shipped + " error:" + e.what());
+        // Nothing stands behind the shipped answer: whatever of it can be read is used.
+        ConfigSet readable;
+        try {
+            ReadAnswer(*shipped, readable, &RemoteConfigsService::ReadInto);
+        } catch (const std::exception&) {
+            // Logged above; the records read before the failure are kept.
+        }
+        Apply(readable);
+    }
+}
+
+ConfigSet RemoteConfigsService::ReadConfigCollection(std::string_view rawJson) {
+    ConfigSet set;
+    ReadAnswer(rawJson, set, &RemoteConfigsService::ReadInto);
+    return set;
+}
+
+void RemoteConfigsService::ParceConfigCollection(std::string_view rawJson) {
+    ConfigSet set = ReadConfigCollection(rawJson);
+    if (auto problems = FindConfigProblems(set, _requiredLevelCount); !problems.empty())
+        throw engine::FormatException("The configuration answer is refused: " + JoinProblems(problems) + ".");
+    Apply(set);
+}
+
+void RemoteConfigsService::Apply(const ConfigSet& set) {
+    if (set.GameConfigs) GameConfigs = set.GameConfigs;
+    if (set.LevelsConfigs) LevelsConfigs = set.LevelsConfigs;
+    if (set.SkinCollection) SkinCollection = set.SkinCollection;
+    if (set.ChestsConfig) ChestsConfig = set.ChestsConfig;
+    if (set.PeriodicGiftConfig) PeriodicGiftConfig = set.PeriodicGiftConfig;
+}
+
+void RemoteConfigsService::ReadInto(ConfigSet& set, std::string_view configIdent, std::string_view jsonData) {
     if (configIdent == StaticConfigs::SERVER_MAIN_CONFIG_IDENT)
-        GameConfigs = ReadRecord<bexmoor::GameConfigs>(jsonData);
+        set.GameConfigs = ReadRecord<bexmoor::GameConfigs>(jsonData);
     else if (configIdent == StaticConfigs::SERVER_LEVELS_CONFIG_IDENT)
-        LevelsConfigs = ReadRecord<bexmoor::LevelsConfigs>(jsonData);
+        set.LevelsConfigs = ReadRecord<bexmoor::LevelsConfigs>(jsonData);
     else if (configIdent == StaticConfigs::SERVER_SKINS_CONFIG_IDENT)
-        SkinCollection = ReadRecord<SkinCollectionConfig>(jsonData);
+        set.SkinCollection = ReadRecord<SkinCollectionConfig>(jsonData);
     else if (configIdent == StaticConfigs::SERVER_CHESTS_CONFIG_IDENT)
-        ChestsConfig = ReadRecord<bexmoor::ChestsConfig>(jsonData);
+        set.ChestsConfig = ReadRecord<bexmoor::ChestsConfig>(jsonData);
     else if (configIdent == StaticConfigs::SERVER_PERIODIC_GIFT_CONFIG_IDENT)
-        PeriodicGiftConfig = ReadRecord<bexmoor::PeriodicGiftConfig>(jsonData);
+        set.PeriodicGiftConfig = ReadRecord<bexmoor::PeriodicGiftConfig>(jsonData);
+}
+
+void RemoteConfigsService::ParceConfigFromCollection(std::string_view configIdent, std::string_view jsonData) {
+    ConfigSet set;
+    ReadInto(set, configIdent, jsonData);
+    Apply(set);
 }
 
 std::string RemoteConfigsService::ConfigsUrl() const {
@@ -94,12 +173,17 @@ std::string RemoteConfigsService::ConfigsUrl() const {
     return DeploymentSettings::Get(platform.GetSettings(), key);
 }
 
-lumo::TaskPtr<> RemoteConfigsService::UpdateConfigs() {
+lumo::TaskPtr<> RemoteConfigsService::UpdateConfigs(const engine::CancellationToken& token) {
     auto pending = std::make_shared<PendingUpdate>();
     lumo::TaskPtr<> task = pending->Source.Task();
+    if (token.IsCancellationRequested()) {
+        pending->Source.CancelTask();
+        return task;
+    }
     try {
         pending->Request = engine::WebRequest::Create(ConfigsUrl(), "GET");
         pending->Request->SetDownloadToMemory();
+        pending->Request->SetTimeout(_updateTimeoutSeconds);
         engine::Ref<RemoteConfigsService> self(this);
         pending->Request->SetCompletedHandler([self, pending](engine::WebRequest& request) {
             if (auto* service = self.Get()) {
@@ -110,6 +194,13 @@ lumo::TaskPtr<> RemoteConfigsService::UpdateConfigs() {
         });
         _pending.push_back(pending);
         pending->Request->Send();
+        pending->Cancellation = token.Register([self, pending] {
+            if (auto* service = self.Get()) std::erase(service->_pending, pending);
+            if (pending->Source.Task()->Status() != lumo::LumoTaskStatus::Pending) return;
+            pending->Request->Abort();
+            engine::Console::Global().Log("Update configs cancelled");
+            pending->Source.CancelTask();
+        });
     } catch (const std::exception& e) {
         std::erase(_pending, pending);
         engine::Console::Global().LogWarning(std::string("Update configs failed reason:") + e.what());
@@ -120,6 +211,7 @@ lumo::TaskPtr<> RemoteConfigsService::UpdateConfigs() {
 
 void RemoteConfigsService::Complete(const std::shared_ptr<PendingUpdate>& pending, engine::WebRequest& request) {
     std::erase(_pending, pending);
+    pending->Cancellation.Dispose();
     if (request.Error() || request.ResponseCode() == 0) {
         std::string reason = request.Error().value_or("no answer");
         engine::Console::Global().LogWarning("Update configs failed reason:" + reason);
@@ -129,6 +221,7 @@ void RemoteConfigsService::Complete(const std::shared_ptr<PendingUpdate>& pendin
     std::string body = request.DownloadedText();
     engine::Console::Global().Log("Recieved configs:" + body);
     try {
+        // Nothing of a refused answer is used or cached.
         ParceConfigCollection(body);
     } catch (const std::exception& e) {
         std::string message = std::string("Confog parcing fron request failed error:") + e.what();
@@ -146,6 +239,7 @@ void RemoteConfigsService::OnDestroy() {
     // An aborted request never completes, so its task is ended here: it ends exactly once.
     auto pending = std::move(_pending);
     for (const auto& p : pending) {
+        p->Cancellation.Dispose();
         p->Request->Abort();
         p->Source.SetError(engine::MakeError(engine::ObjectDisposedException("RemoteConfigsService")));
     }

@@ -61,9 +61,10 @@ inline std::string ShippedConfigAnswer() {
 
 // Where a run's endpoints point.
 struct Endpoints {
-    std::string Config;      // the configuration download (both build kinds)
-    std::string Statistics;  // the statistics host
-    std::string RemoteLog;   // the remote error-log host
+    std::string Config;                   // the configuration download (both build kinds)
+    std::string Statistics;               // the statistics host
+    std::string RemoteLog;                // the remote error-log host
+    std::vector<std::string> Settings{};  // further "key=value" settings
 };
 
 class GameApp {
@@ -81,6 +82,8 @@ public:
         options.SettingAssignments = {"ConfigDevelopmentUrl=" + endpoints.Config,
                                       "ConfigProductionUrl=" + endpoints.Config,
                                       "StatisticsUrl=" + endpoints.Statistics, "RemoteLogUrl=" + endpoints.RemoteLog};
+        options.SettingAssignments.insert(options.SettingAssignments.end(), endpoints.Settings.begin(),
+                                          endpoints.Settings.end());
         engine::Engine& e = world.Engine();
         engine::PlatformServices::Install(e, options);
         web = &e.AddSystem<engine::WebRequestSystem>();

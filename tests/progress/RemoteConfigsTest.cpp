@@ -1,13 +1,16 @@
 // The remote configuration: the shipped answer, the cache across restarts and updates, and
-// refreshes against a loopback server that succeed, fail or answer garbage.
+// refreshes against loopback servers that succeed, fail, hang, answer garbage, answer endlessly
+// or answer something readable but unfit for play.
 #include "ProgressFixture.h"
 #include "engine/platform/WebRequestSystem.h"
 #include "framework/tasks/ILumoTask.h"
 #include "support/LoopbackServer.h"
+#include "support/WebPump.h"
 
 namespace {
 
 using progresstest::ProgressTest;
+using namespace std::chrono_literals;
 
 std::string Entry(const std::string& key, const std::string& ident, const std::string& data) {
     nlohmann::json e{{"ident", ident}, {"projectIdent", "Bexmoor"}, {"data", data}};
@@ -18,28 +21,78 @@ std::string Answer(const std::vector<std::string>& entries) {
     for (std::size_t i = 0; i < entries.size(); ++i) body += (i ? "," : "") + entries[i];
     return body + "}}";
 }
-const std::string FastTank = Entry("main", "Bexmoor", R"({"TankSpeed":12.5,"UseSlowMo":false})");
+
+// Keeps the first `count` elements of a JSON array.
+void Keep(nlohmann::json& array, std::size_t count) {
+    while (array.size() > count) array.erase(array.size() - 1);
+}
+
+// The shipped answer's configuration `ident` as a JSON document.
+nlohmann::json ShippedRecord(engine::PlatformServices& platform, const std::string& ident) {
+    auto shipped = nlohmann::json::parse(*platform.GetResources().LoadText("config"));
+    for (const auto& [key, entry] : shipped["data"].items())
+        if (entry["ident"] == ident) return nlohmann::json::parse(entry["data"].get<std::string>());
+    return nullptr;
+}
+// The five shipped configurations as answer entries, with `change` applied to each record first
+// (a record that `change` turns into null is left out).
+std::vector<std::string> ShippedEntries(
+    engine::PlatformServices& platform,
+    const std::function<void(const std::string& ident, nlohmann::json& record)>& change = nullptr) {
+    std::vector<std::string> entries;
+    for (const char* ident : {"Bexmoor", "Levels", "skins", "chests", "periodicGift"}) {
+        auto record = ShippedRecord(platform, ident);
+        if (change) change(ident, record);
+        if (!record.is_null()) entries.push_back(Entry(ident, ident, record.dump()));
+    }
+    return entries;
+}
 
 class RemoteConfigsTest : public ProgressTest {
 protected:
     RemoteConfigsTest() {
-        World.Engine().AddSystem<engine::WebRequestSystem>();
         Platform({std::string("ConfigDevelopmentUrl=") + Server.Url("/configapi/get/Bexmoor"),
                   std::string("ConfigProductionUrl=") + Server.Url("/prodconfig/download/?projectIdent=Bexmoor")});
     }
-    // Runs frames until the task completes.
+    // Runs frames until the task completes (10 s of real time at most).
     void Await(const lumo::TaskPtr<>& task) {
-        ASSERT_TRUE(World.StepUntil(
-            [&] {
-                if (task->Status() == lumo::LumoTaskStatus::Pending)
-                    engine::WebRequestSystem::Of(World.Engine()).WaitForActivity(20);
-                return task->Status() != lumo::LumoTaskStatus::Pending;
-            },
-            2000));
+        ASSERT_TRUE(Pump.Until([&] { return task->Status() != lumo::LumoTaskStatus::Pending; }, 10s));
     }
     std::string ErrorOf(const lumo::TaskPtr<>& task) { return engine::ExceptionMessage(task->Error()); }
+    // The shipped answer with the main configuration's TankSpeed at 12.5.
+    std::string FastAnswer() {
+        return Answer(ShippedEntries(Platform(), [](const std::string& ident, nlohmann::json& record) {
+            if (ident == "Bexmoor") record["TankSpeed"] = 12.5;
+        }));
+    }
+    // Platform services of their own over the data subfolder `folder`, with one setting.
+    std::unique_ptr<engine::PlatformServices> OwnPlatform(const std::string& folder, const std::string& setting,
+                                                          bool development = true) {
+        engine::PlatformOptions options;
+        options.DataDir = Data / folder;
+        options.ReadEnvironment = false;
+        options.DevelopmentBuild = development;
+        options.SettingAssignments = {setting};
+        return std::make_unique<engine::PlatformServices>(options);
+    }
+    // A configuration service on its own object, initialised with `platform`.
+    bexmoor::RemoteConfigsService& ServiceOn(engine::PlatformServices& platform, const char* name) {
+        auto* service = World.Engine().CreateGameObject(name)->AddComponent<bexmoor::RemoteConfigsService>();
+        service->Init(false, platform);
+        return *service;
+    }
+    bexmoor::RemoteConfigsService& MakeChecked(bool applicationUpdated = false, std::size_t levels = 10) {
+        Platform();
+        auto* service =
+            World.Engine().CreateGameObject("RemoteConfigsService")->AddComponent<bexmoor::RemoteConfigsService>();
+        service->SetRequiredLevelCount(levels);
+        service->Init(applicationUpdated);
+        return *service;
+    }
 
     bextest::LoopbackServer Server;
+    engine::WebRequestSystem& Web = World.Engine().AddSystem<engine::WebRequestSystem>();
+    bextest::WebPump Pump{World, Web};
 };
 
 TEST_F(RemoteConfigsTest, HelloConfigsTheShippedAnswerFillsAllFiveRecords) {
@@ -58,42 +111,37 @@ TEST_F(RemoteConfigsTest, HelloConfigsTheShippedAnswerFillsAllFiveRecords) {
 }
 
 TEST_F(RemoteConfigsTest, ASuccessfulRefreshIsAppliedCachedAndUsedByTheNextSceneUntilAnUpdate) {
-    Server.On("GET", "/configapi/get/Bexmoor", {.Status = 200, .Body = Answer({FastTank})});
-    auto& configs = MakeConfigs();
+    const std::string fast = FastAnswer();
+    Server.On("GET", "/configapi/get/Bexmoor", {.Status = 200, .Body = fast});
+    auto& configs = MakeChecked();
     auto shippedSkins = configs.SkinCollection;
     auto task = configs.UpdateConfigs();
     Await(task);
-    ASSERT_EQ(task->Status(), lumo::LumoTaskStatus::Resolved);
+    ASSERT_EQ(task->Status(), lumo::LumoTaskStatus::Resolved) << ErrorOf(task);
     EXPECT_FLOAT_EQ(configs.GameConfigs->TankSpeed, 12.5f);
-    EXPECT_EQ(configs.SkinCollection, shippedSkins);  // not in the answer: kept
-    EXPECT_EQ(Prefs().GetString("savedconfigs"), Answer({FastTank}));
+    EXPECT_NE(configs.SkinCollection, shippedSkins);  // every record is replaced
+    EXPECT_EQ(Prefs().GetString("savedconfigs"), fast);
     EXPECT_FALSE(Prefs().HasUnsavedChanges());
-    EXPECT_EQ(CountLogs(engine::LogType::Log, "Recieved configs:" + Answer({FastTank})), 1);
+    EXPECT_EQ(CountLogs(engine::LogType::Log, "Recieved configs:" + fast), 1);
 
-    // The next scene starts from the cache, which holds only the main configuration.
-    auto& next = MakeConfigs(false);
+    // The next scene starts from the cache.
+    auto& next = MakeChecked(false);
     EXPECT_FLOAT_EQ(next.GameConfigs->TankSpeed, 12.5f);
-    EXPECT_EQ(next.SkinCollection, nullptr);
+    EXPECT_NE(next.SkinCollection, nullptr);
     // After an app update the cache is dropped and the shipped answer is used again.
-    auto& updated = MakeConfigs(true);
+    auto& updated = MakeChecked(true);
     EXPECT_FALSE(Prefs().HasKey("savedconfigs"));
     EXPECT_FLOAT_EQ(updated.GameConfigs->TankSpeed, 8.f);  // the shipped value
     EXPECT_NE(updated.SkinCollection, nullptr);
 }
 
 TEST_F(RemoteConfigsTest, TheKindOfBuildSelectsTheEndpoint) {
-    Server.On("GET", "/prodconfig/download/", {.Status = 200, .Body = Answer({FastTank})});
+    Server.On("GET", "/prodconfig/download/", {.Status = 200, .Body = FastAnswer()});
     auto& configs = MakeConfigs();
     EXPECT_EQ(configs.ConfigsUrl(), Server.Url("/configapi/get/Bexmoor"));
-    engine::PlatformOptions production;
-    production.DataDir = Data / "prod";
-    production.ReadEnvironment = false;
-    production.DevelopmentBuild = false;
-    production.SettingAssignments = {"ConfigProductionUrl=" + Server.Url("/prodconfig/download/?projectIdent=Bexmoor")};
-    engine::PlatformServices prodPlatform(production);
-    auto* prod = World.Engine().CreateGameObject("prod")->AddComponent<bexmoor::RemoteConfigsService>();
-    prod->Init(false, prodPlatform);
-    auto task = prod->UpdateConfigs();
+    auto prodPlatform =
+        OwnPlatform("prod", "ConfigProductionUrl=" + Server.Url("/prodconfig/download/?projectIdent=Bexmoor"), false);
+    auto task = ServiceOn(*prodPlatform, "prod").UpdateConfigs();
     Await(task);
     ASSERT_EQ(task->Status(), lumo::LumoTaskStatus::Resolved) << ErrorOf(task);
     ASSERT_EQ(Server.Requests().size(), 1u);
@@ -104,90 +152,207 @@ TEST_F(RemoteConfigsTest, TheKindOfBuildSelectsTheEndpoint) {
 
 TEST_F(RemoteConfigsTest, AFailedRefreshRejectsAndLeavesRecordsAndCacheAlone) {
     Server.On("GET", "/configapi/get/Bexmoor", {.Status = 503, .Body = "busy"});
-    Prefs().SetString("savedconfigs", Answer({FastTank}));
-    auto& configs = MakeConfigs();
+    Prefs().SetString("savedconfigs", FastAnswer());
+    auto& configs = MakeChecked();
     auto before = configs.GameConfigs;
+    EXPECT_FLOAT_EQ(before->TankSpeed, 12.5f);
     auto task = configs.UpdateConfigs();
     Await(task);
     ASSERT_EQ(task->Status(), lumo::LumoTaskStatus::Rejected);
     EXPECT_NE(ErrorOf(task).find("503"), std::string::npos) << ErrorOf(task);
     EXPECT_EQ(CountLogs(engine::LogType::Warning, "Update configs failed reason:" + ErrorOf(task)), 1);
     EXPECT_EQ(configs.GameConfigs, before);
-    EXPECT_EQ(Prefs().GetString("savedconfigs"), Answer({FastTank}));
+    EXPECT_EQ(Prefs().GetString("savedconfigs"), FastAnswer());
 }
 
 TEST_F(RemoteConfigsTest, ADeadServerRejectsTheRefresh) {
-    Platform();
-    engine::PlatformOptions options;
-    options.DataDir = Data / "dead";
-    options.ReadEnvironment = false;
-    options.DevelopmentBuild = true;
-    options.SettingAssignments = {"ConfigDevelopmentUrl=http://127.0.0.1:1/configapi/get/Bexmoor"};
-    engine::PlatformServices dead(options);
-    auto* configs = World.Engine().CreateGameObject("dead")->AddComponent<bexmoor::RemoteConfigsService>();
-    configs->Init(false, dead);
-    auto task = configs->UpdateConfigs();
+    auto dead = OwnPlatform("dead", "ConfigDevelopmentUrl=http://127.0.0.1:1/configapi/get/Bexmoor");
+    auto task = ServiceOn(*dead, "dead").UpdateConfigs();
     Await(task);
     EXPECT_EQ(task->Status(), lumo::LumoTaskStatus::Rejected);
     EXPECT_EQ(CountLogs(engine::LogType::Warning, "Update configs failed reason:"), 1);
 }
 
-TEST_F(RemoteConfigsTest, AMalformedAnswerRejectsKeepsTheCacheAndMayReplaceEarlierRecords) {
+// Every answer here is refused whole: nothing of it is used, the cache keeps the last good answer,
+// and the refresh is rejected with the reason.
+TEST_F(RemoteConfigsTest, AnUnfitOrUnreadableAnswerIsRefusedWholeAndChangesNothing) {
+    using Change = std::function<void(const std::string&, nlohmann::json&)>;
+    auto edit = [](const char* ident, Change change) {
+        return [ident, change](const std::string& id, nlohmann::json& record) {
+            if (id == ident) change(id, record);
+        };
+    };
     struct Case {
-        std::string Body;
-        bool ReplacesMain;
+        const char* Name;
+        Change Edit;       // applied to the shipped records
+        std::string Body;  // or a whole body
+        const char* Reason;
     };
     const std::string badChests = R"("chests":{"ident":"chests","projectIdent":"Bexmoor","data":{"MinCoins":1}})";
-    for (const Case& c :
-         {Case{R"({"items":{}})", false}, Case{"not json", false}, Case{Answer({FastTank, badChests}), true},
-          Case{Answer({FastTank, Entry("gift", "periodicGift", R"({"GiftBoxs":"soon"})")}), true}}) {
-        SCOPED_TRACE(c.Body);
-        Server.On("GET", "/configapi/get/Bexmoor", {.Status = 200, .Body = c.Body});
-        Prefs().DeleteKey("savedconfigs");
+    const std::vector<Case> cases = {
+        {"no data", nullptr, R"({"items":{}})", "no 'data' member"},
+        {"not json", nullptr, "not json", ""},
+        {"empty data", nullptr, R"({"data":{}})", "'Bexmoor' is missing"},
+        {"an entry's data is an object", nullptr, Answer({badChests}), ""},
+        {"unreadable gift list",
+         edit("periodicGift",
+              [](auto&, auto& r) {
+                  r = {{"GiftBoxs", "soon"}};
+              }),
+         "", "GiftBoxs"},
+        {"no Levels", edit("Levels", [](auto&, auto& r) { r = nullptr; }), "", "'Levels' is missing"},
+        {"too few levels", edit("Levels", [](auto&, auto& r) { Keep(r["Levels"], 3); }), "", "3 level records"},
+        {"slow motion scale 0", edit("Bexmoor", [](auto&, auto& r) { r["SlowMoValue"] = 0; }), "", "SlowMoValue"},
+        {"negative tank speed", edit("Bexmoor", [](auto&, auto& r) { r["TankSpeed"] = -5; }), "", "TankSpeed"},
+        {"infinite speed", edit("Bexmoor", [](auto&, auto& r) { r["TankScrollerMoveSpeed"] = 1e39; }), "",
+         "TankScrollerMoveSpeed"},
+        {"no slow-motion duration", edit("Bexmoor", [](auto&, auto& r) { r.erase("SlowMoDuration"); }), "",
+         "SlowMoDuration"},
+        {"all skin weights 0",
+         edit("skins",
+              [](auto&, auto& r) {
+                  for (auto& skin : r["Skins"]) skin["Probability"] = 0;
+              }),
+         "", "no skin that can be drawn"},
+        {"a negative weight", edit("skins", [](auto&, auto& r) { r["Skins"][1]["Probability"] = -1; }), "",
+         "Probability of 'desert'"},
+        {"chest minimum above maximum", edit("chests", [](auto&, auto& r) { r["MinCoins"] = 500; }), "",
+         "MinCoins (500) is above MaxCoins"},
+        {"a gift with no wait", edit("periodicGift", [](auto&, auto& r) { r["GiftBoxs"][0]["TimePeriodSeconds"] = 0; }),
+         "", "TimePeriodSeconds of 'gift_1'"},
+    };
+    const std::string good = FastAnswer();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        std::string body = c.Edit ? Answer(ShippedEntries(Platform(), c.Edit)) : c.Body;
+        Server.On("GET", "/configapi/get/Bexmoor", {.Status = 200, .Body = body});
+        Prefs().SetString("savedconfigs", good);
         Logs.clear();
-        auto& configs = MakeConfigs();
-        auto chests = configs.ChestsConfig;
+        auto& configs = MakeChecked(false, 12);
+        bexmoor::ConfigSet before{configs.GameConfigs, configs.LevelsConfigs, configs.SkinCollection,
+                                  configs.ChestsConfig, configs.PeriodicGiftConfig};
         auto task = configs.UpdateConfigs();
         Await(task);
         ASSERT_EQ(task->Status(), lumo::LumoTaskStatus::Rejected);
         EXPECT_EQ(ErrorOf(task).rfind("Confog parcing fron request failed error:", 0), 0u) << ErrorOf(task);
+        EXPECT_NE(ErrorOf(task).find(c.Reason), std::string::npos) << ErrorOf(task);
         EXPECT_EQ(CountLogs(engine::LogType::Error, "Confog parcing fron request failed error:"), 1);
-        EXPECT_FALSE(Prefs().HasKey("savedconfigs"));
-        EXPECT_EQ(configs.ChestsConfig, chests);
-        EXPECT_EQ(configs.GameConfigs->TankSpeed == 12.5f, c.ReplacesMain);
+        EXPECT_EQ(Prefs().GetString("savedconfigs"), good);
+        EXPECT_EQ(configs.GameConfigs, before.GameConfigs);
+        EXPECT_EQ(configs.LevelsConfigs, before.LevelsConfigs);
+        EXPECT_EQ(configs.SkinCollection, before.SkinCollection);
+        EXPECT_EQ(configs.ChestsConfig, before.ChestsConfig);
+        EXPECT_EQ(configs.PeriodicGiftConfig, before.PeriodicGiftConfig);
+        EXPECT_FLOAT_EQ(configs.GameConfigs->TankSpeed, 12.5f);
+        World.Engine().Destroy(&configs.GetGameObject());
+        World.Step();
     }
 }
 
 TEST_F(RemoteConfigsTest, IdentsAreCaseSensitiveAndTheLaterOfTwoEntriesWins) {
     auto& configs = MakeConfigs();
     auto skins = configs.SkinCollection;
-    configs.ParceConfigCollection(
-        Answer({Entry("z", "Bexmoor", R"({"TankSpeed":1})"), Entry("a", "Bexmoor", R"({"TankSpeed":2})"),
-                Entry("s", "Skins", R"({"Skins":[]})")}));
+    auto main = ShippedRecord(Platform(), "Bexmoor");
+    auto entries = ShippedEntries(Platform(), [](const std::string& ident, nlohmann::json& record) {
+        if (ident == "Bexmoor" || ident == "skins") record = nullptr;
+    });
+    main["TankSpeed"] = 1;
+    entries.push_back(Entry("z", "Bexmoor", main.dump()));
+    main["TankSpeed"] = 2;
+    entries.push_back(Entry("a", "Bexmoor", main.dump()));
+    entries.push_back(Entry("s", "Skins", R"({"Skins":[]})"));
+    EXPECT_THROW(configs.ParceConfigCollection(Answer(entries)), engine::FormatException) << "no 'skins'";
+    entries.push_back(Entry("k", "skins", ShippedRecord(Platform(), "skins").dump()));
+    configs.ParceConfigCollection(Answer(entries));
     EXPECT_FLOAT_EQ(configs.GameConfigs->TankSpeed, 2.f);  // document order, not key order
-    EXPECT_EQ(configs.SkinCollection, skins);
+    EXPECT_NE(configs.SkinCollection, skins);
     EXPECT_EQ(configs.SkinCollection->GetByID("DESERT"), nullptr);
     EXPECT_NE(configs.SkinCollection->GetByID("desert"), nullptr);
 }
 
-TEST_F(RemoteConfigsTest, AnUnreadableCacheIsLoggedAndTheRecordsParsedBeforeItStay) {
-    const std::string cache = Answer({FastTank, Entry("c", "chests", "[")});
-    Prefs().SetString("savedconfigs", cache);
-    auto& configs = MakeConfigs();
-    EXPECT_FLOAT_EQ(configs.GameConfigs->TankSpeed, 12.5f);
-    EXPECT_EQ(configs.ChestsConfig, nullptr);
-    EXPECT_EQ(CountLogs(engine::LogType::Error, "Confog parcing failed source:" + cache + " error:"), 1);
+TEST_F(RemoteConfigsTest, ACacheThatIsUnreadableOrUnfitGivesWayToTheShippedAnswer) {
+    const std::vector<std::string> caches = {
+        Answer({Entry("c", "chests", "[")}),
+        Answer(ShippedEntries(Platform(),
+                              [](const std::string& ident, nlohmann::json& record) {
+                                  if (ident == "Levels") Keep(record["Levels"], 4);  // an older build had four levels
+                              })),
+    };
+    for (const auto& cache : caches) {
+        SCOPED_TRACE(cache);
+        Prefs().SetString("savedconfigs", cache);
+        Logs.clear();
+        auto& configs = MakeChecked(false, 10);
+        ASSERT_TRUE(configs.GameConfigs && configs.LevelsConfigs && configs.SkinCollection && configs.ChestsConfig &&
+                    configs.PeriodicGiftConfig);
+        EXPECT_FLOAT_EQ(configs.GameConfigs->TankSpeed, 8.f);
+        EXPECT_GE(configs.LevelsConfigs->Levels.size(), 10u);
+        EXPECT_EQ(CountLogs(engine::LogType::Error, "Confog parcing failed source:" + cache + " error:"), 1);
+        EXPECT_FALSE(Prefs().HasKey("savedconfigs")) << "a cache that cannot be used is dropped";
+    }
 }
 
 TEST_F(RemoteConfigsTest, DestroyingTheServiceEndsARunningRefresh) {
-    Server.On("GET", "/configapi/get/Bexmoor",
-              {.Status = 200, .Body = Answer({FastTank}), .Delay = std::chrono::milliseconds(300)});
+    Server.On("GET", "/configapi/get/Bexmoor", {.Status = 200, .Body = FastAnswer(), .Delay = 300ms});
     auto& configs = MakeConfigs();
     auto task = configs.UpdateConfigs();
     World.Engine().Destroy(&configs.GetGameObject());
     World.Step();
     EXPECT_EQ(task->Status(), lumo::LumoTaskStatus::Rejected);
     EXPECT_FALSE(Prefs().HasKey("savedconfigs"));
+}
+
+TEST_F(RemoteConfigsTest, ARefreshEndsWithinItsTimeOutWhateverTheServerDoes) {
+    bextest::HangingServer hung;
+    Server.On("GET", "/drip", {.Body = FastAnswer(), .DripInterval = 100ms});
+    Server.On("GET", "/endless", {.Body = "{\"data\":{", .EndlessBody = true});
+    engine::WebRequestLimits limits;
+    limits.MaxBodyBytes = 1 << 20;
+    Web.SetLimits(limits);
+    struct Case {
+        std::string Url;
+        const char* Reason;
+    };
+    for (const Case& c : {Case{hung.Url("/configapi/get/Bexmoor"), "timed out"}, Case{Server.Url("/drip"), "timed out"},
+                          Case{Server.Url("/endless"), "larger than the limit of 1048576 bytes"}}) {
+        SCOPED_TRACE(c.Url);
+        auto platform = OwnPlatform("hang", "ConfigDevelopmentUrl=" + c.Url);
+        auto* configs = &ServiceOn(*platform, "hang");
+        configs->SetUpdateTimeoutSeconds(1);
+        auto before = configs->GameConfigs;
+        auto started = std::chrono::steady_clock::now();
+        auto task = configs->UpdateConfigs();
+        Await(task);
+        EXPECT_LT(std::chrono::steady_clock::now() - started, 5s);
+        ASSERT_EQ(task->Status(), lumo::LumoTaskStatus::Rejected);
+        EXPECT_NE(ErrorOf(task).find(c.Reason), std::string::npos) << ErrorOf(task);
+        EXPECT_EQ(configs->GameConfigs, before);
+        EXPECT_FALSE(platform->Prefs().HasKey("savedconfigs"));
+    }
+    EXPECT_TRUE(Pump.Until([&] { return hung.OpenConnections() == 0; })) << "the hung connection is closed";
+}
+
+TEST_F(RemoteConfigsTest, CancellingARefreshAbortsItAndRejectsItOnce) {
+    bextest::HangingServer hung;
+    auto platform = OwnPlatform("cancel", "ConfigDevelopmentUrl=" + hung.Url("/configapi/get/Bexmoor"));
+    auto* configs = &ServiceOn(*platform, "cancel");
+    engine::CancellationTokenSource cancel;
+    auto task = configs->UpdateConfigs(cancel.Token());
+    int failures = 0;
+    task->Fail([&](std::exception_ptr) { ++failures; });
+    ASSERT_TRUE(Pump.Until([&] { return hung.Accepted() == 1; }));
+    cancel.Cancel();
+    EXPECT_EQ(task->Status(), lumo::LumoTaskStatus::Rejected);
+    EXPECT_EQ(Web.RunningCount(), 0u);
+    World.Engine().Destroy(&configs->GetGameObject());
+    World.Step(3);
+    EXPECT_EQ(failures, 1);
+    EXPECT_TRUE(Pump.Until([&] { return hung.OpenConnections() == 0; }));
+
+    engine::CancellationTokenSource early;
+    early.Cancel();
+    EXPECT_EQ(ServiceOn(*platform, "early").UpdateConfigs(early.Token())->Status(), lumo::LumoTaskStatus::Rejected);
+    EXPECT_EQ(Web.RunningCount(), 0u) << "nothing is sent for a token cancelled before";
 }
 
 }  // namespace

@@ -3,12 +3,15 @@
 #include <httplib.h>
 
 #include <arpa/inet.h>
+#include <fcntl.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <stdexcept>
 
 namespace bextest {
@@ -67,6 +70,24 @@ LoopbackServer::LoopbackServer() : _server(std::make_unique<httplib::Server>()) 
             std::size_t length = std::max<std::size_t>(answer.Body.size(), 1);
             res.set_content_provider(length, answer.ContentType,
                                      [](std::size_t, std::size_t, httplib::DataSink&) { return false; });
+        } else if (answer.DripInterval.count() > 0 || answer.EndlessBody) {
+            res.set_chunked_content_provider(
+                answer.ContentType.empty() ? "application/octet-stream" : answer.ContentType,
+                [this, answer, filler = std::string(64 * 1024, 'x')](std::size_t offset, httplib::DataSink& sink) {
+                    if (offset < answer.Body.size()) {
+                        if (answer.DripInterval.count() > 0) {
+                            if (!Sleep(answer.DripInterval)) return false;
+                            return sink.write(answer.Body.data() + offset, 1);
+                        }
+                        return sink.write(answer.Body.data() + offset, answer.Body.size() - offset);
+                    }
+                    if (!answer.EndlessBody) {
+                        sink.done();
+                        return true;
+                    }
+                    if (!Sleep(std::chrono::milliseconds(0))) return false;
+                    return sink.write(filler.data(), filler.size());
+                });
         } else if (!answer.ContentType.empty()) {
             res.set_content(answer.Body, answer.ContentType.c_str());
         } else {
@@ -146,9 +167,13 @@ ScriptedResponse LoopbackServer::Answer(const RecordedRequest& request) {
     return chosen(request);
 }
 
-void LoopbackServer::Sleep(std::chrono::milliseconds delay) {
+bool LoopbackServer::Sleep(std::chrono::milliseconds delay) {
     std::unique_lock lock(_mutex);
-    _changed.wait_for(lock, delay, [this] { return _stopping; });
+    return !_changed.wait_for(lock, delay, [this] { return _stopping; });
+}
+
+ScriptedResponse Redirect(int status, std::string location) {
+    return ScriptedResponse{.Status = status, .Body = "moved", .Headers = {{"Location", std::move(location)}}};
 }
 
 std::vector<RecordedRequest> LoopbackServer::Requests() const {
@@ -186,6 +211,88 @@ int LoopbackServer::UnusedPort() {
     ::close(fd);
     if (port == 0) throw std::runtime_error("LoopbackServer::UnusedPort: could not bind 127.0.0.1");
     return port;
+}
+
+HangingServer::HangingServer() {
+    _listen = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+    if (_listen < 0) throw std::runtime_error("HangingServer: no socket");
+    int yes = 1;
+    ::setsockopt(_listen, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof(yes));
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t len = sizeof(addr);
+    if (::bind(_listen, reinterpret_cast<sockaddr*>(&addr), sizeof(addr)) != 0 || ::listen(_listen, 256) != 0 ||
+        ::getsockname(_listen, reinterpret_cast<sockaddr*>(&addr), &len) != 0) {
+        ::close(_listen);
+        throw std::runtime_error("HangingServer: could not listen on 127.0.0.1");
+    }
+    _port = ntohs(addr.sin_port);
+    _thread = std::thread([this] { Run(); });
+}
+
+HangingServer::~HangingServer() {
+    {
+        std::lock_guard lock(_mutex);
+        _stopping = true;
+    }
+    if (_thread.joinable()) _thread.join();
+    ::close(_listen);
+}
+
+std::string HangingServer::Url(std::string_view pathAndQuery) const {
+    return "http://127.0.0.1:" + std::to_string(_port) + std::string(pathAndQuery);
+}
+
+std::size_t HangingServer::Accepted() const {
+    std::lock_guard lock(_mutex);
+    return _accepted;
+}
+
+std::size_t HangingServer::OpenConnections() const {
+    std::lock_guard lock(_mutex);
+    return _open;
+}
+
+std::size_t HangingServer::PeakOpenConnections() const {
+    std::lock_guard lock(_mutex);
+    return _peak;
+}
+
+void HangingServer::Run() {
+    std::vector<int> connections;
+    for (;;) {
+        {
+            std::lock_guard lock(_mutex);
+            if (_stopping) break;
+        }
+        std::vector<pollfd> fds;
+        fds.push_back({_listen, POLLIN, 0});
+        for (int fd : connections) fds.push_back({fd, POLLIN, 0});
+        ::poll(fds.data(), fds.size(), 20);
+        for (std::size_t i = 1; i < fds.size(); ++i) {
+            if (!(fds[i].revents & (POLLIN | POLLHUP | POLLERR))) continue;
+            char buffer[4096];
+            ssize_t got = ::read(fds[i].fd, buffer, sizeof(buffer));
+            if (got == 0 || (got < 0 && errno != EAGAIN && errno != EWOULDBLOCK)) {
+                ::close(fds[i].fd);
+                std::erase(connections, fds[i].fd);
+            }
+        }
+        if (fds[0].revents & POLLIN) {
+            while (true) {
+                int fd = ::accept4(_listen, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
+                if (fd < 0) break;
+                connections.push_back(fd);
+                std::lock_guard lock(_mutex);
+                ++_accepted;
+                _peak = std::max(_peak, connections.size());
+            }
+        }
+        std::lock_guard lock(_mutex);
+        _open = connections.size();
+    }
+    for (int fd : connections) ::close(fd);
 }
 
 }  // namespace bextest

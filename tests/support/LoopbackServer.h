@@ -59,7 +59,15 @@ struct ScriptedResponse {
     // Send the status line and headers (announcing the full length), then close the connection
     // without the body: the client sees the connection dropped mid-answer.
     bool DropConnection = false;
+    // When set, the body goes out chunked, one byte per interval (a server that drips).
+    std::chrono::milliseconds DripInterval{0};
+    // After Body, keep sending chunks of 64 KiB for ever, until the client hangs up or the server
+    // stops (an endless body; the length is never announced).
+    bool EndlessBody = false;
 };
+
+// A redirect answer: `status` with Location `location`.
+ScriptedResponse Redirect(int status, std::string location);
 
 class LoopbackServer {
 public:
@@ -103,8 +111,8 @@ private:
         Handler Fn;
     };
     ScriptedResponse Answer(const RecordedRequest& request);
-    // Sleeps up to `delay`, returning early when the server stops.
-    void Sleep(std::chrono::milliseconds delay);
+    // Sleeps up to `delay`, returning early (false) when the server stops.
+    bool Sleep(std::chrono::milliseconds delay);
 
     std::unique_ptr<httplib::Server> _server;
     std::thread _thread;
@@ -116,6 +124,42 @@ private:
     Handler _fallback;
     std::vector<RecordedRequest> _requests;
     bool _stopping = false;
+};
+
+}  // namespace bextest
+
+namespace bextest {
+
+// A server on 127.0.0.1 that accepts every connection, reads whatever arrives and never answers
+// (a hung server). It closes its side when the client hangs up, so the connections it holds are
+// exactly those some client still keeps open.
+class HangingServer {
+public:
+    HangingServer();
+    ~HangingServer();
+    HangingServer(const HangingServer&) = delete;
+    HangingServer& operator=(const HangingServer&) = delete;
+
+    int Port() const { return _port; }
+    // "http://127.0.0.1:<port>" + pathAndQuery.
+    std::string Url(std::string_view pathAndQuery = "/") const;
+    // Connections accepted so far / still open from the client's side.
+    std::size_t Accepted() const;
+    std::size_t OpenConnections() const;
+    // The most connections that were open at once.
+    std::size_t PeakOpenConnections() const;
+
+private:
+    void Run();
+
+    int _listen = -1;
+    int _port = 0;
+    std::thread _thread;
+    mutable std::mutex _mutex;
+    bool _stopping = false;
+    std::size_t _accepted = 0;
+    std::size_t _open = 0;
+    std::size_t _peak = 0;
 };
 
 }  // namespace bextest

@@ -4,6 +4,7 @@
 
 #include "engine/core/Engine.h"
 #include "engine/core/Exceptions.h"
+#include "engine/platform/WebRequest.h"
 
 namespace engine {
 
@@ -15,6 +16,8 @@ PlatformServices::PlatformServices(PlatformOptions options) {
     roots.insert(roots.end(), options.ExtraResourceDirs.begin(), options.ExtraResourceDirs.end());
     _resources = std::make_unique<Resources>(std::move(roots));
 
+    // The engine's own settings join the app's defaults, so the environment can set them too.
+    for (auto& [key, value] : WebRequestLimits::DefaultSettings()) options.DefaultSettings.emplace(key, value);
     Settings::EnvironmentReader environment;
     if (options.ReadEnvironment) environment = [](const char* name) { return std::getenv(name); };
     _settings = Settings::Load(*_resources, environment, options.SettingAssignments, std::move(options.DefaultSettings),

@@ -4,9 +4,13 @@
 
 #include <algorithm>
 #include <cctype>
+#include <charconv>
+#include <limits>
 
 #include "engine/core/Engine.h"
 #include "engine/core/Exceptions.h"
+#include "engine/platform/Console.h"
+#include "engine/platform/Settings.h"
 #include "engine/platform/WebRequestSystem.h"
 
 namespace engine {
@@ -44,7 +48,48 @@ std::optional<std::string> FindHeader(const WebHeaderList& list, std::string_vie
     return std::nullopt;
 }
 
+// `settings[key]` as a non-negative whole number no larger than `max`, or `fallback` (with a
+// warning when the key is there but its value is not such a number).
+template <typename T>
+T ReadLimit(const Settings& settings, const char* key, T fallback) {
+    if (!settings.Has(key)) return fallback;
+    std::string text = settings.Get(key);
+    unsigned long long value = 0;
+    auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (error != std::errc() || end != text.data() + text.size() || text.empty() ||
+        value > static_cast<unsigned long long>(std::numeric_limits<T>::max())) {
+        Console::Global().LogWarning(std::string("The setting ") + key +
+                                     " must be a whole number of at least 0, not '" + text + "'; " +
+                                     std::to_string(fallback) + " is used.");
+        return fallback;
+    }
+    return static_cast<T>(value);
+}
+
+std::string BodyTooLargeText(std::size_t limit) {
+    return "The answer's body is larger than the limit of " + std::to_string(limit) + " bytes";
+}
+
 }  // namespace
+
+WebRequestLimits WebRequestLimits::FromSettings(const Settings& settings) {
+    WebRequestLimits limits;
+    limits.ConnectTimeoutSeconds = ReadLimit(settings, ConnectTimeoutKey, limits.ConnectTimeoutSeconds);
+    limits.LowSpeedBytesPerSecond = ReadLimit(settings, LowSpeedBytesKey, limits.LowSpeedBytesPerSecond);
+    limits.LowSpeedSeconds = ReadLimit(settings, LowSpeedSecondsKey, limits.LowSpeedSeconds);
+    limits.MaxBodyBytes = ReadLimit(settings, MaxBodyBytesKey, limits.MaxBodyBytes);
+    limits.CaFile = settings.Get(CaFileKey);
+    return limits;
+}
+
+std::map<std::string, std::string, std::less<>> WebRequestLimits::DefaultSettings() {
+    const WebRequestLimits web;
+    return {{ConnectTimeoutKey, std::to_string(web.ConnectTimeoutSeconds)},
+            {LowSpeedBytesKey, std::to_string(web.LowSpeedBytesPerSecond)},
+            {LowSpeedSecondsKey, std::to_string(web.LowSpeedSeconds)},
+            {MaxBodyBytesKey, std::to_string(web.MaxBodyBytes)},
+            {CaFileKey, web.CaFile}};
+}
 
 std::shared_ptr<WebRequest> WebRequest::Create(std::string uri, std::string method) {
     if (uri.empty()) throw ArgumentException("A web request needs a URI; got an empty one.", "uri");
@@ -115,6 +160,29 @@ void WebRequest::SetTimeout(int seconds) {
     _timeoutSeconds = seconds;
 }
 
+void WebRequest::SetConnectTimeout(int seconds) {
+    RequireCreated("SetConnectTimeout");
+    if (seconds < 0) throw ArgumentOutOfRangeException("seconds", "A connect time-out cannot be negative.");
+    _connectTimeout = seconds;
+    _limits.ConnectTimeoutSeconds = seconds;
+}
+
+void WebRequest::SetLowSpeedLimit(long bytesPerSecond, int seconds) {
+    RequireCreated("SetLowSpeedLimit");
+    if (bytesPerSecond < 0 || seconds < 0)
+        throw ArgumentOutOfRangeException(bytesPerSecond < 0 ? "bytesPerSecond" : "seconds",
+                                          "A low-speed limit cannot be negative.");
+    _lowSpeed = std::pair(bytesPerSecond, seconds);
+    _limits.LowSpeedBytesPerSecond = bytesPerSecond;
+    _limits.LowSpeedSeconds = seconds;
+}
+
+void WebRequest::SetMaxBodySize(std::size_t bytes) {
+    RequireCreated("SetMaxBodySize");
+    _maxBody = bytes;
+    _limits.MaxBodyBytes = bytes;
+}
+
 void WebRequest::SetCompletedHandler(CompletedHandler handler) { _onCompleted = std::move(handler); }
 
 void WebRequest::SetAbortedHandler(CompletedHandler handler) { _onAborted = std::move(handler); }
@@ -146,7 +214,12 @@ std::optional<std::string> WebRequest::GetResponseHeader(std::string_view name) 
     return FindHeader(_responseHeaders, name);
 }
 
-void* WebRequest::Prepare() {
+void* WebRequest::Prepare(const WebRequestLimits& defaults) {
+    _limits = defaults;
+    if (_connectTimeout) _limits.ConnectTimeoutSeconds = *_connectTimeout;
+    if (_lowSpeed) std::tie(_limits.LowSpeedBytesPerSecond, _limits.LowSpeedSeconds) = *_lowSpeed;
+    if (_maxBody) _limits.MaxBodyBytes = *_maxBody;
+
     if (_easy) curl_easy_cleanup(static_cast<CURL*>(_easy));  // left by a start libcurl refused
     if (_headerList) curl_slist_free_all(static_cast<curl_slist*>(_headerList));
     _headerList = nullptr;
@@ -160,18 +233,34 @@ void* WebRequest::Prepare() {
     curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, _errorBuffer.data());
     curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    // A request that starts on https stays on https: a redirect to plain http fails the transfer.
+    curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, RedirectProtocols(_uri));
     curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 1L);
-    curl_easy_setopt(easy, CURLOPT_MAXREDIRS, 32L);
+    curl_easy_setopt(easy, CURLOPT_MAXREDIRS, 10L);
+    // A POST stays a POST, body and all, whatever the redirect's code.
+    curl_easy_setopt(easy, CURLOPT_POSTREDIR, static_cast<long>(CURL_REDIR_POST_ALL));
     curl_easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L);
     curl_easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 2L);
+    if (!_limits.CaFile.empty()) curl_easy_setopt(easy, CURLOPT_CAINFO, _limits.CaFile.c_str());
     // Loopback traffic never goes through a proxy.
     curl_easy_setopt(easy, CURLOPT_NOPROXY, "127.0.0.1,localhost,::1");
     curl_easy_setopt(easy, CURLOPT_TIMEOUT, static_cast<long>(_timeoutSeconds));
+    curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT, static_cast<long>(_limits.ConnectTimeoutSeconds));
+    if (_limits.LowSpeedBytesPerSecond > 0 && _limits.LowSpeedSeconds > 0) {
+        curl_easy_setopt(easy, CURLOPT_LOW_SPEED_LIMIT, _limits.LowSpeedBytesPerSecond);
+        curl_easy_setopt(easy, CURLOPT_LOW_SPEED_TIME, static_cast<long>(_limits.LowSpeedSeconds));
+    }
+    // An announced length over the limit is refused before any of the body arrives; an
+    // unannounced one is counted as it arrives (TakeBody).
+    if (_limits.MaxBodyBytes > 0)
+        curl_easy_setopt(easy, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(_limits.MaxBodyBytes));
     curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, &WebRequest::OnHeader);
     curl_easy_setopt(easy, CURLOPT_HEADERDATA, this);
     curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &WebRequest::OnBody);
     curl_easy_setopt(easy, CURLOPT_WRITEDATA, this);
+    // libcurl reads at most about a hundred buffers per transfer and poll: 8 KiB buffers keep a
+    // poll under a megabyte of a fast answer, so a flood of bytes cannot stretch a frame.
+    curl_easy_setopt(easy, CURLOPT_BUFFERSIZE, 8192L);
 
     const bool sendsBody = _hasUpload || _method == "POST";
     if (_method == "HEAD") {
@@ -207,38 +296,82 @@ void* WebRequest::Prepare() {
 }
 
 std::size_t WebRequest::OnHeader(char* data, std::size_t size, std::size_t count, void* self) {
+    // Only the status line is taken here (libcurl's header API has no reason phrase); the
+    // headers themselves are read once the transfer ends.
     auto* request = static_cast<WebRequest*>(self);
-    std::string_view line(data, size * count);
-    std::string_view trimmed = Trim(line);
-    if (trimmed.starts_with("HTTP/")) {
-        // A new answer begins (after a redirect or an interim 1xx): only the last one counts.
-        request->_statusLine = std::string(trimmed);
-        request->_responseHeaders.clear();
-    } else if (auto colon = trimmed.find(':'); colon != std::string_view::npos && colon > 0) {
-        request->_responseHeaders.emplace_back(std::string(Trim(trimmed.substr(0, colon))),
-                                               std::string(Trim(trimmed.substr(colon + 1))));
-    }
+    std::string_view line = Trim(std::string_view(data, size * count));
+    if (line.starts_with("HTTP/")) request->_statusLine = std::string(line);
     return size * count;
 }
 
 std::size_t WebRequest::OnBody(char* data, std::size_t size, std::size_t count, void* self) {
     auto* request = static_cast<WebRequest*>(self);
-    if (request->_download) request->_downloaded.insert(request->_downloaded.end(), data, data + size * count);
-    return size * count;
+    // Anything but the full count stops the transfer (CURLE_WRITE_ERROR).
+    return request->TakeBody(data, size * count) ? size * count : 0;
+}
+
+bool WebRequest::TakeBody(const char* data, std::size_t bytes) {
+    _bodyBytes += bytes;
+    const std::size_t limit = _limits.MaxBodyBytes;
+    if (limit > 0 && _bodyBytes > limit) {
+        _bodyTooLarge = true;
+        std::vector<std::uint8_t>().swap(_downloaded);  // freed now, not when the request goes
+        return false;
+    }
+    if (!_download) return true;
+    const std::size_t needed = _downloaded.size() + bytes;
+    if (needed > _downloaded.capacity()) {
+        std::size_t grow = std::max(needed, _downloaded.capacity() * 2);
+        if (_downloaded.capacity() == 0 && _easy) {
+            // An announced length is reserved whole: one allocation, no regrowth.
+            curl_off_t announced = -1;
+            curl_easy_getinfo(static_cast<CURL*>(_easy), CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &announced);
+            if (announced > 0) grow = std::max(grow, static_cast<std::size_t>(announced));
+        }
+        // Growing never reserves past the limit, so the buffer stays within it.
+        if (limit > 0) grow = std::min(grow, limit);
+        _downloaded.reserve(grow);
+    }
+    _downloaded.insert(_downloaded.end(), data, data + bytes);
+    return true;
+}
+
+void WebRequest::ReadResponseHeaders() {
+    _responseHeaders.clear();
+    auto* easy = static_cast<CURL*>(_easy);
+    if (!easy) return;
+    // Request -1: the last answer (those of redirects and interim 1xx answers are left out).
+    curl_header* header = nullptr;
+    while ((header = curl_easy_nextheader(easy, CURLH_HEADER, -1, header)))
+        _responseHeaders.emplace_back(header->name, header->value ? header->value : "");
+}
+
+const char* WebRequest::RedirectProtocols(std::string_view uri) {
+    return uri.size() >= 6 && EqualsIgnoreCase(uri.substr(0, 6), "https:") ? "https" : "http,https";
 }
 
 void WebRequest::Finish(int curlCode) {
     auto* easy = static_cast<CURL*>(_easy);
-    if (curlCode == CURLE_OK) {
+    ReadResponseHeaders();
+    if (_bodyTooLarge || curlCode == CURLE_FILESIZE_EXCEEDED) {
+        _bodyTooLarge = true;
+        _responseCode = 0;
+        std::vector<std::uint8_t>().swap(_downloaded);
+        _error = BodyTooLargeText(_limits.MaxBodyBytes);
+    } else if (curlCode == CURLE_OK) {
         long code = 0;
         curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &code);
         _responseCode = code;
         if (code >= 400) _error = _statusLine.empty() ? "HTTP " + std::to_string(code) : _statusLine;
     } else {
         _responseCode = 0;
-        _downloaded.clear();  // a cut-off body is no body
+        std::vector<std::uint8_t>().swap(_downloaded);  // a cut-off body is no body
         std::string text = _errorBuffer.empty() ? std::string() : std::string(_errorBuffer.data());
         _error = text.empty() ? std::string(curl_easy_strerror(static_cast<CURLcode>(curlCode))) : text;
+        long lastCode = 0;
+        curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &lastCode);
+        if (curlCode == CURLE_UNSUPPORTED_PROTOCOL && lastCode >= 300 && lastCode < 400)
+            _error = "Refused to follow a redirect to a protocol this request may not use (" + *_error + ")";
     }
     _state = State::Done;
     _system = nullptr;
@@ -249,7 +382,7 @@ void WebRequest::MarkAborted() {
     _state = State::Aborted;
     _system = nullptr;
     _responseCode = 0;
-    _downloaded.clear();
+    std::vector<std::uint8_t>().swap(_downloaded);
     _error = "Request aborted";
     // Handlers often hold whoever holds this request: let both go.
     _onCompleted = nullptr;

@@ -14,8 +14,20 @@
 // is aborted: an aborted request delivers no completion (it records the abort itself, with the
 // error text "Request aborted"). TLS certificates and host names are always verified; only http
 // and https are spoken, also after redirects.
+//
+// Every exchange is bounded: a connect time-out, a low-speed limit (an answer slower than so many
+// bytes a second for so many seconds is given up, which also ends a server that accepts and never
+// answers) and a maximum body size. The system's WebRequestLimits give the values; a request may
+// set its own. A body over the limit fails the request with an error that says so, and what had
+// arrived is freed at once.
+//
+// Redirects keep their meaning: a POST stays a POST with its body across 301, 302, 303, 307 and
+// 308 (a record sent to a moved endpoint still arrives, and the final answer judges it), and an
+// https request never follows a redirect to plain http (the transfer fails instead).
+#include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <span>
@@ -26,9 +38,38 @@
 
 namespace engine {
 
+class Settings;
 class WebRequestSystem;
 
 using WebHeaderList = std::vector<std::pair<std::string, std::string>>;
+
+// The bounds a WebRequestSystem gives every request that does not set its own. The defaults suit
+// a phone on a poor network: a connection may take 15 s (radio wake-up, DNS and a TLS handshake
+// on 3G), an answer may crawl at 64 bytes a second for 20 s before it is given up, and no body
+// may exceed 8 MiB (the largest answer the game expects is a few kilobytes).
+struct WebRequestLimits {
+    // Settings keys (values in whole seconds / bytes).
+    static constexpr const char* ConnectTimeoutKey = "WebConnectTimeoutSeconds";
+    static constexpr const char* LowSpeedBytesKey = "WebLowSpeedBytesPerSecond";
+    static constexpr const char* LowSpeedSecondsKey = "WebLowSpeedSeconds";
+    static constexpr const char* MaxBodyBytesKey = "WebMaxBodyBytes";
+    static constexpr const char* CaFileKey = "WebCaFile";
+
+    int ConnectTimeoutSeconds = 15;    // 0: libcurl's own (300 s)
+    long LowSpeedBytesPerSecond = 64;  // 0: no low-speed limit
+    int LowSpeedSeconds = 20;
+    std::size_t MaxBodyBytes = std::size_t(8) << 20;  // 0: unlimited
+    // Not a bound but the trust that goes with them: a PEM file of the certificates to trust in
+    // place of the system's store (a server with a private certificate); empty: the system's.
+    std::string CaFile;
+
+    // The defaults with every key of `settings` that holds a valid non-negative whole number; an
+    // invalid value is logged as a warning and its default kept. CaFile is taken as it stands.
+    static WebRequestLimits FromSettings(const Settings& settings);
+    // Every key with its default value, for the engine's settings defaults (so the environment and
+    // the command line can set them too).
+    static std::map<std::string, std::string, std::less<>> DefaultSettings();
+};
 
 class WebRequest : public std::enable_shared_from_this<WebRequest> {
 public:
@@ -65,6 +106,14 @@ public:
     // Gives up after this many whole seconds (0, the default: no time-out). Negative throws.
     void SetTimeout(int seconds);
     int Timeout() const { return _timeoutSeconds; }
+    // Bounds of this request in place of the system's (see WebRequestLimits; 0 lifts a bound).
+    // Negative values throw ArgumentOutOfRangeException.
+    void SetConnectTimeout(int seconds);
+    void SetLowSpeedLimit(long bytesPerSecond, int seconds);
+    void SetMaxBodySize(std::size_t bytes);
+    // The bounds in force: this request's own, else those of the system it was sent on (the
+    // defaults before Send).
+    const WebRequestLimits& Limits() const { return _limits; }
     // Runs once when the exchange finishes (success, HTTP error or transport failure), on the
     // main thread. May be set while running; it is not called for aborted requests.
     void SetCompletedHandler(CompletedHandler handler);
@@ -88,7 +137,7 @@ public:
 
     // ---- results (valid once done) ----
     // The HTTP status code; 0 when no complete answer arrived (refused, unreachable, timed out,
-    // cut off, aborted), so a partial answer never looks like a success.
+    // cut off, too large, aborted), so a partial answer never looks like a success.
     long ResponseCode() const { return _responseCode; }
     // The engine's error text: transport failures and time-outs give libcurl's description, HTTP
     // statuses of 400 and above the status line ("HTTP/1.1 404 Not Found"). Absent when none.
@@ -99,6 +148,10 @@ public:
     std::optional<std::string> GetResponseHeader(std::string_view name) const;
     // The downloaded body (empty without a download buffer).
     const std::vector<std::uint8_t>& DownloadedData() const { return _downloaded; }
+    // Moves the downloaded body out (the request keeps an empty one): no copy of a large body.
+    std::vector<std::uint8_t> TakeDownloadedData() { return std::exchange(_downloaded, {}); }
+    // Whether the answer's body went over the maximum body size (the request then failed).
+    bool IsBodyTooLarge() const { return _bodyTooLarge; }
     std::string DownloadedText() const { return std::string(_downloaded.begin(), _downloaded.end()); }
     // Whether the download buffer holds the complete body.
     bool IsDownloadDone() const { return _download && _state == State::Done && _responseCode != 0; }
@@ -107,11 +160,19 @@ private:
     friend class WebRequestSystem;
     WebRequest(std::string uri, std::string method);
     void RequireCreated(const char* what) const;
-    // Builds the libcurl handle for this request (called by the system at Send).
-    void* Prepare();
+    // Builds the libcurl handle for this request with the system's limits where the request has
+    // none of its own (called by the system at Send).
+    void* Prepare(const WebRequestLimits& defaults);
+    // Takes `bytes` more of the body into the download buffer, growing it no further than the
+    // body limit; false (and the buffer freed) when the body goes over the limit.
+    bool TakeBody(const char* data, std::size_t bytes);
+    // The final answer's headers, read through libcurl's header API.
+    void ReadResponseHeaders();
     // Records the outcome of the finished transfer.
     void Finish(int curlCode);
     void MarkAborted();
+    // The protocols a redirect of a request to `uri` may lead to.
+    static const char* RedirectProtocols(std::string_view uri);
     static std::size_t OnHeader(char* data, std::size_t size, std::size_t count, void* self);
     static std::size_t OnBody(char* data, std::size_t size, std::size_t count, void* self);
 
@@ -123,6 +184,10 @@ private:
     bool _hasUpload = false;
     bool _download = false;
     int _timeoutSeconds = 0;
+    std::optional<int> _connectTimeout;
+    std::optional<std::pair<long, int>> _lowSpeed;
+    std::optional<std::size_t> _maxBody;
+    WebRequestLimits _limits;
     CompletedHandler _onCompleted;
     CompletedHandler _onAborted;
 
@@ -136,6 +201,8 @@ private:
     std::optional<std::string> _error;
     WebHeaderList _responseHeaders;
     std::vector<std::uint8_t> _downloaded;
+    std::size_t _bodyBytes = 0;  // received so far, kept or not
+    bool _bodyTooLarge = false;
 };
 
 }  // namespace engine

@@ -42,7 +42,7 @@ WebRequestSystem& WebRequestSystem::Of(Engine& engine) {
 }
 
 void WebRequestSystem::Start(const std::shared_ptr<WebRequest>& request) {
-    auto* easy = static_cast<CURL*>(request->Prepare());
+    auto* easy = static_cast<CURL*>(request->Prepare(_limits));
     if (CURLMcode rc = curl_multi_add_handle(Multi(_multi), easy); rc != CURLM_OK)
         throw InvalidOperationException(std::string("WebRequestSystem: libcurl refused the transfer: ") +
                                         curl_multi_strerror(rc));

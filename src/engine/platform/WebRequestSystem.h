@@ -3,7 +3,7 @@
 // blocking at frame step 2 (input), so completions run on the main thread inside the frame,
 // before the components' Update hooks. Add it once per engine:
 //
-//   engine.AddSystem<engine::WebRequestSystem>();
+//   engine.AddSystem<engine::WebRequestSystem>().SetLimits(engine::WebRequestLimits::FromSettings(settings));
 //
 // Requests still running when the engine shuts down (or the system is destroyed) are aborted.
 #include <cstddef>
@@ -35,6 +35,9 @@ public:
     // Blocks up to `timeoutMs` until a running exchange has network activity. Never called by
     // the frame; for headless loops, tools and benchmarks that would otherwise spin.
     void WaitForActivity(int timeoutMs);
+    // The bounds of requests sent from now on that do not set their own.
+    void SetLimits(const WebRequestLimits& limits) { _limits = limits; }
+    const WebRequestLimits& Limits() const { return _limits; }
     // Aborts every running request (no completions).
     void AbortAll();
     std::size_t RunningCount() const { return _running.size(); }
@@ -48,6 +51,7 @@ private:
     void Stop(WebRequest& request);
 
     void* _multi = nullptr;  // CURLM*
+    WebRequestLimits _limits;
     // The system owns running requests: a request nobody else holds still completes.
     std::unordered_map<WebRequest*, std::shared_ptr<WebRequest>> _running;
 };

@@ -45,6 +45,7 @@ std::shared_ptr<engine::WebRequest> EngineHttpConnection::ConstructEngineRequest
         if (whole == 0 && seconds > 0) whole = 1;
         engineRequest->SetTimeout(whole);
     }
+    if (_settings.MaxResponseBytes) engineRequest->SetMaxBodySize(*_settings.MaxResponseBytes);
     return engineRequest;
 }
 
@@ -104,13 +105,13 @@ void EngineHttpConnection::MakeResponse(State& state, const RecordPtr& record) {
     state._executingRequests.erase(record);
     record->TokenRegistration.Dispose();
 
-    const engine::WebRequest& engineRequest = *record->EngineRequest;
+    engine::WebRequest& engineRequest = *record->EngineRequest;
     auto response = std::make_shared<HttpResponseMessage>();
     response->StatusCode = static_cast<int>(engineRequest.ResponseCode());
     response->RequestMessage = record->RequestMessage;
     response->ReasonPhrase = engineRequest.Error();
     if (engineRequest.HasDownloadBuffer() && engineRequest.IsDownloadDone())
-        response->Content = HttpContent::FromBytes(engineRequest.DownloadedData());
+        response->Content = HttpContent::FromBytes(engineRequest.TakeDownloadedData());  // moved, not copied
     for (const auto& [name, value] : engineRequest.ResponseHeaders()) {
         response->Headers.TryAddWithoutValidation(name, value);
         if (response->Content) response->Content->Headers.TryAddWithoutValidation(name, value);

@@ -24,6 +24,13 @@ public:
     ENGINE_EXCEPTION_TYPE_NAME(RequestCanceledException)
 };
 
+// A request-management module refused a request because its queue was full.
+class RequestDroppedException : public engine::Exception {
+public:
+    explicit RequestDroppedException(const std::string& message) : engine::Exception(message) {}
+    ENGINE_EXCEPTION_TYPE_NAME(RequestDroppedException)
+};
+
 class RequestTimeoutException : public engine::Exception {
 public:
     explicit RequestTimeoutException(const std::optional<std::string>& message = std::nullopt)

@@ -166,17 +166,17 @@ std::string HttpUtils::AddQuery(const std::string& uri, const std::optional<Quer
         fragment = rest.substr(hash);
         rest = rest.substr(0, hash);
     }
-    std::string_view query;
-    if (auto mark = rest.find('?'); mark != std::string_view::npos) {
-        query = rest.substr(mark + 1);
-        rest = rest.substr(0, mark);
-    }
-    QueryMap map = ParseQueryString(query);
+    QueryMap added;
     for (const auto& [name, value] : *data)
-        SetQueryValue(map, EscapeQueryComponent(name), EscapeQueryComponent(value.value_or("")));
+        SetQueryValue(added, EscapeQueryComponent(name), EscapeQueryComponent(value.value_or("")));
     std::string result(rest);
-    std::string newQuery = ToQueryString(map, false);
-    if (!newQuery.empty()) result += "?" + newQuery;
+    if (std::string appended = ToQueryString(added, false); !appended.empty()) {
+        if (rest.find('?') == std::string_view::npos)
+            result += '?';
+        else if (result.back() != '?' && result.back() != '&')
+            result += '&';
+        result += appended;
+    }
     result += fragment;
     return result;
 }

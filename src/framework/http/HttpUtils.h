@@ -45,8 +45,10 @@ public:
 
     // Replaces the request's URI by AddQuery(uri, data).
     static void AddQuery(const HttpRequestPtr& request, const std::optional<QueryPairs>& data);
-    // `uri` with each pair set in its query (escaped; existing names keep their place, new ones
-    // follow them). Absent data: the URI unchanged.
+    // `uri` with the pairs appended to its query, escaped. The existing query stays word for word
+    // (its values are never re-read or rewritten, so "key=YWJjZA==" stays as it is), even when a
+    // pair has the same name as one of its parameters; among the pairs, a later one with the same
+    // name replaces the earlier in its place. Absent data: the URI unchanged.
     static std::string AddQuery(const std::string& uri, const std::optional<QueryPairs>& data);
     // Adds each header to the request's list and, when it has a body, to the body's list (each
     // list takes only headers of its kind).

@@ -50,8 +50,7 @@ public:
         if (token.IsCancellationRequested()) return LumoTasksUtilitys::GetCanceledTask<TResponse>();
         TId id = _idGenerator->GetId();
         LumoTaskCompletionSource<TResponse> source;
-        auto [entry, added] = _state->_requestMap.emplace(id, Entry{source, {}});
-        if (!added)
+        if (!_state->_requestMap.emplace(id, Entry{source, {}}).second)
             throw IDDuplicationException("_idGenerator generates same id twice",
                                          engine::MakeError(engine::ArgumentException(
                                              "An item with the same key has already been added.", "key")));
@@ -61,6 +60,10 @@ public:
             _state->_requestMap.erase(id);  // nobody will ever answer it
             throw;
         }
+        // The connection may have answered inside SendRequest, which took the entry out of the
+        // map: look it up again rather than trust anything from before the call.
+        auto entry = _state->_requestMap.find(id);
+        if (entry == _state->_requestMap.end()) return source.ResultTask();
         std::weak_ptr<State> weak = _state;
         entry->second.Registration = token.Register([weak, id] {
             auto state = weak.lock();

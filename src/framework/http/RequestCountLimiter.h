@@ -8,13 +8,17 @@
 //
 // Cancelling the token of a queued request rejects it at once (task-cancelled error) and it never
 // reaches the wrapped connection; cancelling a started one is the wrapped connection's business.
+// The queue is unbounded unless SetMaxPendingRequests bounds it: a request that finds it full is
+// rejected at once with RequestDroppedException and counted (DroppedCount).
 #include <cstdint>
 #include <deque>
 #include <memory>
+#include <string>
 #include <utility>
 #include <vector>
 
 #include "engine/core/Exceptions.h"
+#include "framework/http/HttpErrors.h"
 #include "framework/http/IRequestResponseManager.h"
 #include "framework/tasks/LumoTaskCompletionSource.h"
 #include "framework/tasks/LumoTasksUtilitys.h"
@@ -50,6 +54,12 @@ public:
         if (token.IsCancellationRequested()) return LumoTasksUtilitys::GetCanceledTask<TResponse>();
         State& state = *_state;
         if (static_cast<std::uint32_t>(state._currentRunningRequests) >= state._maxParallelRequests) {
+            if (state._maxPendingRequests > 0 && state._pendingRequests.size() >= state._maxPendingRequests) {
+                ++state._droppedRequests;
+                return LumoTasksUtilitys::GetTaskWithError<TResponse>(engine::MakeError(RequestDroppedException(
+                    "The request was dropped: " + std::to_string(state._maxParallelRequests) + " are running and " +
+                    std::to_string(state._pendingRequests.size()) + " are waiting, the most allowed.")));
+            }
             auto pending = std::make_shared<PendingRequest>();
             pending->Request = std::move(request);
             pending->Token = token;
@@ -82,11 +92,18 @@ public:
 
     std::int32_t RunningCount() const { return _state->_currentRunningRequests; }
     std::size_t PendingCount() const { return _state->_pendingRequests.size(); }
+    // At most this many requests wait (0, the default: no bound).
+    void SetMaxPendingRequests(std::size_t max) { _state->_maxPendingRequests = max; }
+    std::size_t MaxPendingRequests() const { return _state->_maxPendingRequests; }
+    // How many requests were dropped because the queue was full.
+    std::size_t DroppedCount() const { return _state->_droppedRequests; }
 
 private:
     // Shared with the completion handlers, which may outlive the limiter.
     struct State {
         std::uint32_t _maxParallelRequests = 1;
+        std::size_t _maxPendingRequests = 0;
+        std::size_t _droppedRequests = 0;
         std::shared_ptr<Connection> _decoratedConnection;
         std::int32_t _currentRunningRequests = 0;
         std::deque<std::shared_ptr<PendingRequest>> _pendingRequests;  // newest at the front

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cctype>
+#include <nlohmann/json.hpp>
+#include <string_view>
 
 #include "engine/core/Engine.h"
 #include "engine/platform/Console.h"
@@ -31,11 +33,34 @@ std::optional<std::string> LoadPackagesVersions() {
     }
 }
 
-bool PlainSuccessRule(const std::string& responce) {
-    if (responce.empty()) return false;
-    std::string lower(responce);
+std::string Lower(std::string_view text) {
+    std::string lower(text);
     std::transform(lower.begin(), lower.end(), lower.begin(),
                    [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return lower;
+}
+
+// A JSON object's boolean "success" member (any case), when the text is such an object.
+std::optional<bool> JsonSuccessFlag(const std::string& responce) {
+    auto start = responce.find_first_not_of(" \t\r\n");
+    if (start == std::string::npos || responce[start] != '{') return std::nullopt;
+    auto doc = nlohmann::json::parse(responce, nullptr, false);
+    if (doc.is_discarded() || !doc.is_object()) return std::nullopt;
+    for (const auto& [key, value] : doc.items())
+        if (Lower(key) == "success" && value.is_boolean()) return value.get<bool>();
+    return std::nullopt;
+}
+
+bool PlainSuccessRule(const std::string& responce) {
+    if (responce.empty()) return false;
+    if (auto flag = JsonSuccessFlag(responce)) return *flag;
+    std::string lower = Lower(responce);
+    // An answer that says no in so many words is a refusal, whatever else it says.
+    static constexpr std::string_view refusals[] = {"unsuccess",  "not success",  "no success",
+                                                    "unaccepted", "not accepted", "fail",
+                                                    "denied",     "refused",      "rejected"};
+    for (auto word : refusals)
+        if (lower.find(word) != std::string::npos) return false;
     return lower.find("success") != std::string::npos || lower.find("accepted") != std::string::npos;
 }
 
@@ -126,9 +151,16 @@ void TesselManagerBase::ReportCut(std::size_t originalSize) {
     }
 }
 
+std::string TesselManagerBase::DescribeTransport(const HttpResponsePtr& response) {
+    if (!response) return "HTTPCode:";
+    std::string text = "HTTPCode:" + HttpUtils::StatusCodeName(response->StatusCode);
+    if (response->ReasonPhrase && !response->ReasonPhrase->empty()) text += " error: " + *response->ReasonPhrase;
+    return text;
+}
+
 TaskPtr<> TesselManagerBase::Post(
     const HttpRequestPtr& request,
-    std::function<std::exception_ptr(const std::string& statusName, const std::string& body)> refusal) {
+    std::function<std::exception_ptr(const HttpResponsePtr& response, const std::string& body)> refusal) {
     LumoTaskCompletionSource<> source;
     auto result = source.Task();
     auto sent = _httpManagerNew->RegisterRequest(request, engine::CancellationToken::None());
@@ -140,7 +172,7 @@ TaskPtr<> TesselManagerBase::Post(
         if (accepted) {
             source.Resolve();
         } else {
-            source.SetError(refusal(response ? HttpUtils::StatusCodeName(response->StatusCode) : "", body));
+            source.SetError(refusal(response, body));
         }
     });
     sent->Fail([source](std::exception_ptr error) mutable { source.SetError(error); });

@@ -61,7 +61,11 @@ protected:
     // Called once at construction (before a derived part exists: the base's own does nothing).
     virtual void SetupHttpHeaders() {}
     virtual std::string GenerateTesselURI(const std::string& tesselUri) { return tesselUri; }
-    // Not empty, and the lower-cased text contains "success" or "accepted".
+    // Whether an answer accepts the record. A JSON object with a boolean "success" member (any
+    // case) says so by that member. Any other text accepts when, lower-cased, it contains
+    // "success" or "accepted" and none of the words of a refusal ("unsuccess", "not success",
+    // "no success", "unaccepted", "not accepted", "fail", "denied", "refused", "rejected").
+    // Empty text refuses.
     virtual bool IsResponceSuccess(const std::string& responce);
 
     // Steps shared by both versions: argument check, the fields with project, type (and "v"
@@ -76,9 +80,11 @@ protected:
     // Announces a cut through OnSendException.
     void ReportCut(std::size_t originalSize);
     // Posts `request`; the task resolves when `IsResponceSuccess` accepts the body text and is
-    // rejected with `refusal(statusName, body)` otherwise, or with the connection's error.
+    // rejected with `refusal(response, body)` otherwise, or with the connection's error.
     TaskPtr<> Post(const HttpRequestPtr& request,
-                   std::function<std::exception_ptr(const std::string& statusName, const std::string& body)> refusal);
+                   std::function<std::exception_ptr(const HttpResponsePtr& response, const std::string& body)> refusal);
+    // "HTTPCode:<status name>", then " error: <the transport's error text>" when it has one.
+    static std::string DescribeTransport(const HttpResponsePtr& response);
 
     std::shared_ptr<const TesselConfig> _tesselConfig;
     HttpConnectionPtr _httpManagerNew;

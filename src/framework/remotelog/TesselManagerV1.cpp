@@ -1,6 +1,7 @@
 #include "framework/remotelog/TesselManagerV1.h"
 
 #include "framework/http/HttpErrors.h"
+#include "framework/http/HttpUtils.h"
 #include "framework/tasks/LumoTasksUtilitys.h"
 
 namespace lumo {
@@ -22,8 +23,12 @@ TaskPtr<> TesselManagerV1::Send(const std::string& logType, const std::string& l
         }
         auto request = HttpRequestMessage::Make("POST", GenerateTesselURI(_tesselConfig->TesselURI));
         request->Content = HttpContent::FromString(body, "application/x-www-form-urlencoded");
-        return Post(request, [](const std::string& statusName, const std::string& text) {
-            return engine::MakeError(UnexpectedServerResponceException("HTTPCode:" + statusName + " text: " + text));
+        return Post(request, [](const HttpResponsePtr& response, const std::string& text) {
+            std::string status = response ? HttpUtils::StatusCodeName(response->StatusCode) : "";
+            std::string message = "HTTPCode:" + status + " text: " + text;
+            if (response && response->ReasonPhrase && !response->ReasonPhrase->empty())
+                message += " error: " + *response->ReasonPhrase;
+            return engine::MakeError(UnexpectedServerResponceException(message));
         });
     } catch (...) {
         return LumoTasksUtilitys::GetTaskWithError(std::current_exception());

@@ -19,8 +19,10 @@ TaskPtr<> TesselManagerV2::Send(const std::string& logType, const std::string& l
         auto request =
             HttpRequestMessage::Make("POST", HttpUtils::AddQuery(GenerateTesselURI(_tesselConfig->TesselURI), query));
         request->Content = HttpContent::FromString(cut, "text/plain");
-        return Post(request, [](const std::string&, const std::string& text) {
-            return engine::MakeError(UnexpectedServerResponceException(text));
+        // The server's answer first, then the status and what the transport knew.
+        return Post(request, [](const HttpResponsePtr& response, const std::string& text) {
+            return engine::MakeError(UnexpectedServerResponceException(text + (text.empty() ? "(" : " (") +
+                                                                       DescribeTransport(response) + ")"));
         });
     } catch (...) {
         return LumoTasksUtilitys::GetTaskWithError(std::current_exception());

@@ -5,10 +5,14 @@
 #include <string>
 
 #include "engine/core/Exceptions.h"
+#include "engine/platform/Console.h"
+#include "engine/platform/Settings.h"
 #include "engine/platform/WebRequest.h"
 #include "engine/platform/WebRequestSystem.h"
 #include "support/LoopbackServer.h"
 #include "support/TestWorld.h"
+#include "support/TlsRedirectServer.h"
+#include "support/WebPump.h"
 
 using engine::WebRequest;
 using namespace std::chrono_literals;
@@ -18,15 +22,7 @@ namespace {
 class WebRequestTest : public ::testing::Test {
 protected:
     // Steps frames (waiting on the sockets between them) until `done` holds or 5 s pass.
-    bool StepUntil(const std::function<bool()>& done) {
-        auto deadline = std::chrono::steady_clock::now() + 5s;
-        while (!done()) {
-            if (std::chrono::steady_clock::now() > deadline) return false;
-            web.WaitForActivity(5);
-            world.Step();
-        }
-        return true;
-    }
+    bool StepUntil(const std::function<bool()>& done) { return pump.Until(done); }
     // Sends `request`, counting completions, and steps until it is done.
     int SendAndWait(const std::shared_ptr<WebRequest>& request) {
         int completions = 0;
@@ -43,6 +39,7 @@ protected:
 
     bextest::TestWorld world;
     engine::WebRequestSystem& web = world.Engine().AddSystem<engine::WebRequestSystem>();
+    bextest::WebPump pump{world, web};
     bextest::LoopbackServer server;
 };
 
@@ -222,6 +219,146 @@ TEST_F(WebRequestTest, AHandlerErrorReachesTheEngineAndOthersStillComplete) {
     ASSERT_TRUE(StepUntil([&] { return first->IsDone() && second->IsDone(); }));
     EXPECT_EQ(completions, 2);
     EXPECT_EQ(world.TakeErrors().size(), 1u);
+}
+
+TEST_F(WebRequestTest, ALowSpeedLimitEndsServersThatHangOrDrip) {
+    bextest::HangingServer hung;
+    server.On("GET", "/drip", {.Body = std::string(1000, 'd'), .DripInterval = 200ms});
+    auto hanging = WebRequest::Create(hung.Url("/config"));
+    auto dripping = WebRequest::Create(server.Url("/drip"));
+    for (const auto& request : {hanging, dripping}) {
+        request->SetDownloadToMemory();
+        request->SetLowSpeedLimit(100, 1);  // the drip gives 5 bytes a second
+        request->Send();
+    }
+    ASSERT_TRUE(StepUntil([&] { return hanging->IsDone() && dripping->IsDone(); }));
+    for (const auto& request : {hanging, dripping}) {
+        EXPECT_EQ(request->ResponseCode(), 0) << request->Uri();
+        ASSERT_TRUE(request->Error());
+        EXPECT_NE(request->Error()->find("too slow"), std::string::npos) << *request->Error();
+        EXPECT_TRUE(request->DownloadedData().empty());
+    }
+    EXPECT_TRUE(StepUntil([&] { return hung.OpenConnections() == 0; })) << "the client hangs up";
+}
+
+TEST_F(WebRequestTest, ABodyOverTheLimitFailsAndIsFreedAtOnce) {
+    server.On("GET", "/endless", {.Body = "{", .EndlessBody = true});
+    server.On("GET", "/announced", {.Body = std::string(300 * 1024, 'a')});
+    server.On("GET", "/fits", {.Body = std::string(200 * 1024, 'f')});
+    auto endless = WebRequest::Create(server.Url("/endless"));
+    auto announced = WebRequest::Create(server.Url("/announced"));
+    auto fits = WebRequest::Create(server.Url("/fits"));
+    auto dropped = WebRequest::Create(server.Url("/endless"));  // no buffer: counted all the same
+    for (const auto& request : {endless, announced, fits, dropped}) {
+        if (request != dropped) request->SetDownloadToMemory();
+        request->SetMaxBodySize(256 * 1024);
+        EXPECT_EQ(SendAndWait(request), 1) << request->Uri();
+    }
+    for (const auto& request : {endless, announced, dropped}) {
+        EXPECT_EQ(request->ResponseCode(), 0) << request->Uri();
+        EXPECT_TRUE(request->IsBodyTooLarge());
+        EXPECT_EQ(request->Error(), "The answer's body is larger than the limit of 262144 bytes");
+        EXPECT_EQ(request->DownloadedData().capacity(), 0u) << "the partial body is freed, not just emptied";
+    }
+    EXPECT_EQ(fits->ResponseCode(), 200);
+    EXPECT_FALSE(fits->IsBodyTooLarge());
+    EXPECT_EQ(fits->DownloadedData().size(), 200u * 1024);
+    EXPECT_EQ(fits->DownloadedData().capacity(), 200u * 1024) << "an announced length is reserved once";
+}
+
+TEST_F(WebRequestTest, APostKeepsItsMethodAndBodyAcrossEveryRedirect) {
+    server.On("POST", "/new", [](const bextest::RecordedRequest& r) {
+        return bextest::ScriptedResponse{.Body = "got " + r.Body, .Headers = {{"X-Final", "yes"}}};
+    });
+    for (int code : {301, 302, 303, 307, 308}) {
+        server.ClearRequests();
+        auto moved = bextest::Redirect(code, server.Url("/new"));
+        moved.Headers.emplace_back("X-Hop", "1");
+        server.On("POST", "/old", moved);
+        auto request = WebRequest::Create(server.Url("/old"), "POST");
+        request->SetUpload(std::string_view("record=42"), "application/x-www-form-urlencoded");
+        request->SetDownloadToMemory();
+        EXPECT_EQ(SendAndWait(request), 1) << code;
+        EXPECT_EQ(request->ResponseCode(), 200) << code;
+        EXPECT_EQ(request->DownloadedText(), "got record=42") << code;
+        EXPECT_EQ(request->GetResponseHeader("X-Final"), "yes") << code;
+        EXPECT_FALSE(request->GetResponseHeader("X-Hop")) << code << ": only the final answer's headers";
+        auto seen = server.Requests();
+        ASSERT_EQ(seen.size(), 2u) << code;
+        EXPECT_EQ(seen[1].Method, "POST") << code;
+        EXPECT_EQ(seen[1].Path, "/new") << code;
+        EXPECT_EQ(seen[1].Body, "record=42") << code;
+        EXPECT_EQ(seen[1].Header("Content-Type"), "application/x-www-form-urlencoded") << code;
+    }
+}
+
+TEST_F(WebRequestTest, AnHttpsRequestNeverFollowsARedirectToPlainHttp) {
+    server.On("*", "/landed", {.Body = "should never be asked"});
+    bextest::TlsRedirectServer tls(server.Url("/landed"));
+    engine::WebRequestLimits limits;
+    limits.CaFile = tls.CertificateFile().string();
+    web.SetLimits(limits);
+    auto downgrade = WebRequest::Create(tls.Url("/to-http"), "POST");
+    downgrade->SetUpload(std::string_view("record"), "text/plain");
+    auto staysSecure = WebRequest::Create(tls.Url("/to-https"));
+    staysSecure->SetDownloadToMemory();
+    EXPECT_EQ(SendAndWait(downgrade), 1);
+    EXPECT_EQ(SendAndWait(staysSecure), 1);
+    EXPECT_EQ(downgrade->ResponseCode(), 0);
+    ASSERT_TRUE(downgrade->Error());
+    EXPECT_NE(downgrade->Error()->find("Refused to follow a redirect"), std::string::npos) << *downgrade->Error();
+    EXPECT_EQ(server.RequestCount(), 0u) << "nothing went out in plain text";
+    EXPECT_EQ(staysSecure->ResponseCode(), 200) << staysSecure->Error().value_or("");
+    EXPECT_EQ(staysSecure->DownloadedText(), "final");
+    EXPECT_EQ(tls.Paths(), (std::vector<std::string>{"/to-http", "/to-https", "/final"}));
+}
+
+TEST_F(WebRequestTest, HeadersComeInArrivalOrderWithRepeatsKept) {
+    server.On("GET", "/cookies", {.Body = "c", .Headers = {{"Set-Cookie", "a=1"}, {"Set-Cookie", "b=2"}}});
+    auto request = WebRequest::Create(server.Url("/cookies"));
+    EXPECT_EQ(SendAndWait(request), 1);
+    std::vector<std::string> cookies;
+    for (const auto& [name, value] : request->ResponseHeaders())
+        if (name == "Set-Cookie") cookies.push_back(value);
+    EXPECT_EQ(cookies, (std::vector<std::string>{"a=1", "b=2"}));
+    EXPECT_EQ(request->GetResponseHeader("content-length"), "1");
+}
+
+TEST_F(WebRequestTest, LimitsComeFromTheSystemUnlessARequestSetsItsOwn) {
+    engine::WebRequestLimits limits;
+    limits.MaxBodyBytes = 4;
+    web.SetLimits(limits);
+    server.On("GET", "/five", {.Body = "12345"});
+    auto byDefault = WebRequest::Create(server.Url("/five"));
+    auto own = WebRequest::Create(server.Url("/five"));
+    own->SetMaxBodySize(0);  // unlimited
+    own->SetDownloadToMemory();
+    EXPECT_EQ(SendAndWait(byDefault), 1);
+    EXPECT_EQ(SendAndWait(own), 1);
+    EXPECT_TRUE(byDefault->IsBodyTooLarge());
+    EXPECT_EQ(byDefault->Limits().MaxBodyBytes, 4u);
+    EXPECT_EQ(own->DownloadedText(), "12345");
+    EXPECT_THROW(own->SetLowSpeedLimit(1, 1), engine::InvalidOperationException);
+    EXPECT_THROW(WebRequest::Create(server.Url("/"))->SetConnectTimeout(-1), engine::ArgumentOutOfRangeException);
+}
+
+TEST_F(WebRequestTest, LimitsReadFromSettingsKeepDefaultsForBadValues) {
+    engine::Console::Global().SetStderrEnabled(false);
+    engine::Settings settings;
+    const engine::WebRequestLimits defaults;
+    EXPECT_EQ(engine::WebRequestLimits::FromSettings(settings).MaxBodyBytes, defaults.MaxBodyBytes);
+    settings.Set(engine::WebRequestLimits::ConnectTimeoutKey, "5");
+    settings.Set(engine::WebRequestLimits::LowSpeedBytesKey, "-3");
+    settings.Set(engine::WebRequestLimits::LowSpeedSecondsKey, "ten");
+    settings.Set(engine::WebRequestLimits::MaxBodyBytesKey, "1048576");
+    auto limits = engine::WebRequestLimits::FromSettings(settings);
+    EXPECT_EQ(limits.ConnectTimeoutSeconds, 5);
+    EXPECT_EQ(limits.LowSpeedBytesPerSecond, defaults.LowSpeedBytesPerSecond);
+    EXPECT_EQ(limits.LowSpeedSeconds, defaults.LowSpeedSeconds);
+    EXPECT_EQ(limits.MaxBodyBytes, 1048576u);
+    EXPECT_EQ(engine::Settings::EnvironmentName(engine::WebRequestLimits::MaxBodyBytesKey),
+              "BEXMOOR_WEB_MAX_BODY_BYTES");
+    engine::Console::Global().Reset();
 }
 
 }  // namespace

@@ -21,6 +21,7 @@
 #include "framework/utils/Utf16.h"
 #include "support/LoopbackServer.h"
 #include "support/TestWorld.h"
+#include "support/WebPump.h"
 
 namespace {
 
@@ -40,22 +41,11 @@ protected:
     ~AnalyticsManagerTest() override { engine::Console::Global().Reset(); }
 
     bool Finish(const TaskPtr<>& task) {
-        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-        while (task->IsPending()) {
-            if (std::chrono::steady_clock::now() > deadline) return false;
-            web.WaitForActivity(5);
-            world.Step();
-        }
-        return true;
+        return pump.Until([&] { return !task->IsPending(); });
     }
     // Steps until the server holds `count` requests (and a few frames more for their answers).
     void Settle(std::size_t count) {
-        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-        while ((server.RequestCount() < count || web.RunningCount() > 0) &&
-               std::chrono::steady_clock::now() < deadline) {
-            web.WaitForActivity(5);
-            world.Step();
-        }
+        pump.Until([&] { return server.RequestCount() >= count && web.RunningCount() == 0; });
     }
     std::vector<bextest::RecordedRequest> RequestsTo(const std::string& path) {
         std::vector<bextest::RecordedRequest> out;
@@ -67,6 +57,7 @@ protected:
     bextest::LoopbackServer server;
     bextest::TestWorld world;
     engine::WebRequestSystem& web = world.Engine().AddSystem<engine::WebRequestSystem>();
+    bextest::WebPump pump{world, web};
     std::shared_ptr<EngineHttpConnection> connection = std::make_shared<EngineHttpConnection>();
     std::shared_ptr<ITesselManager> tessel = std::make_shared<TesselManagerV2Facade>(
         std::make_shared<TesselConfig>(server.Url("/addlog"), "Kavu_bexmoor"), connection, std::nullopt);

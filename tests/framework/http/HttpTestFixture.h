@@ -15,6 +15,7 @@
 #include "framework/tasks/ILumoTask.h"
 #include "support/LoopbackServer.h"
 #include "support/TestWorld.h"
+#include "support/WebPump.h"
 
 namespace httptest {
 
@@ -40,15 +41,7 @@ protected:
     ~HttpTest() override { lumo::LogManager::ResetInstance(); }
 
     // Steps frames, waiting on the sockets between them, until `done` holds or 5 s pass.
-    bool StepUntil(const std::function<bool()>& done) {
-        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-        while (!done()) {
-            if (std::chrono::steady_clock::now() > deadline) return false;
-            web.WaitForActivity(5);
-            world.Step();
-        }
-        return true;
-    }
+    bool StepUntil(const std::function<bool()>& done) { return pump.Until(done); }
     bool Finish(const lumo::TaskPtr<>& task) {
         return StepUntil([&] { return task->IsCompleted(); });
     }
@@ -56,6 +49,7 @@ protected:
     bextest::LoopbackServer server;  // outlives the engine, whose requests close their sockets first
     bextest::TestWorld world;
     engine::WebRequestSystem& web = world.Engine().AddSystem<engine::WebRequestSystem>();
+    bextest::WebPump pump{world, web};
     std::shared_ptr<CapturingLogHandler> log = std::make_shared<CapturingLogHandler>();
 };
 

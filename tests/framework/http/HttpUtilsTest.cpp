@@ -27,9 +27,15 @@ TEST(HttpUtilsTest, ParseQueryStringKeepsTextAsItStands) {
     EXPECT_TRUE(HttpUtils::ParseQueryString("").empty());
 }
 
-TEST(HttpUtilsTest, AddQuerySetsEscapedPairsInPlace) {
+TEST(HttpUtilsTest, AddQueryAppendsEscapedPairsAndKeepsTheQueryWordForWord) {
     EXPECT_EQ(HttpUtils::AddQuery("http://h/p?x=1", lumo::QueryPairs{{"y", "a b"}, {"x", "2"}}),
-              "http://h/p?x=2&y=a%20b");
+              "http://h/p?x=1&y=a%20b&x=2");
+    EXPECT_EQ(HttpUtils::AddQuery("http://h/p?key=YWJjZA==&b&c=2=3&e=%20", lumo::QueryPairs{{"v", "2"}}),
+              "http://h/p?key=YWJjZA==&b&c=2=3&e=%20&v=2");
+    EXPECT_EQ(HttpUtils::AddQuery("http://h/p?", lumo::QueryPairs{{"v", "2"}}), "http://h/p?v=2");
+    EXPECT_EQ(HttpUtils::AddQuery("http://h/p?a=1&", lumo::QueryPairs{{"v", "2"}}), "http://h/p?a=1&v=2");
+    EXPECT_EQ(HttpUtils::AddQuery("http://h/p?a=1#f", lumo::QueryPairs{}), "http://h/p?a=1#f");
+    EXPECT_EQ(HttpUtils::AddQuery("http://h/p", lumo::QueryPairs{{"x", "1"}, {"x", "2"}}), "http://h/p?x=2");
     EXPECT_EQ(HttpUtils::AddQuery("http://h/p", lumo::QueryPairs{{"n", std::nullopt}}), "http://h/p?n=");
     EXPECT_EQ(HttpUtils::AddQuery("http://h/p#top", lumo::QueryPairs{{"q", "1"}}), "http://h/p?q=1#top");
     EXPECT_EQ(HttpUtils::AddQuery("http://h/p?x=1", std::nullopt), "http://h/p?x=1");

@@ -144,6 +144,42 @@ TEST(IDRequestManagerTest, ResponsesMatchRequestsByIdentifierInAnyOrder) {
     EXPECT_THROW((lumo::IDRequestManager<std::string, std::string, int>(nullptr, ids)), engine::ArgumentNullException);
 }
 
+// A connection that answers inside SendRequest, before the manager's call returns; with
+// `AnswerOthers` it also answers earlier requests from inside the call (the map changes under it).
+class EagerConnection : public LoopConnection {
+public:
+    void SendRequest(const std::string& data, const int& id) override {
+        LoopConnection::SendRequest(data, id);
+        for (int earlier : Held) SendResponse("late " + std::to_string(earlier), earlier);
+        Held.clear();
+        if (Hold)
+            Held.push_back(id);
+        else
+            SendResponse("at once " + data, id);
+    }
+    bool Hold = false;
+    std::vector<int> Held;
+};
+
+TEST(IDRequestManagerTest, AConnectionThatAnswersInsideTheCallIsServed) {
+    auto connection = std::make_shared<EagerConnection>();
+    lumo::IDRequestManager<std::string, std::string, int> manager(connection, std::make_shared<CountingIds>());
+    engine::CancellationTokenSource token;
+    auto answered = manager.RegisterRequest("a", token.Token());
+    EXPECT_EQ(answered->Result(), "at once a");
+    EXPECT_EQ(manager.WaitingCount(), 0u);
+    token.Cancel();  // after the answer: nothing to cancel
+    EXPECT_EQ(answered->Result(), "at once a");
+
+    connection->Hold = true;
+    std::vector<lumo::TaskPtr<std::string>> held;
+    for (int i = 0; i < 50; ++i) held.push_back(manager.RegisterRequest("h" + std::to_string(i), {}));
+    for (std::size_t i = 0; i + 1 < held.size(); ++i) EXPECT_EQ(held[i]->Result(), "late " + std::to_string(i + 2));
+    EXPECT_EQ(manager.WaitingCount(), 1u);
+    manager.CancelAllRequests();
+    EXPECT_TRUE(lumo::IsErrorOf<lumo::RequestCanceledException>(held.back()->Error()));
+}
+
 // ---- time-out module ----
 
 struct Ticks : lumo::ITickProvider {

@@ -10,10 +10,13 @@
 #include "engine/platform/WebRequestSystem.h"
 #include "framework/http/EngineHttpConnection.h"
 #include "framework/http/HttpErrors.h"
+#include "framework/http/HttpUtils.h"
+#include "framework/remotelog/RepeatedLogFilter.h"
 #include "framework/remotelog/TesselConsts.h"
 #include "framework/remotelog/TesselManagerFacade.h"
 #include "support/LoopbackServer.h"
 #include "support/TestWorld.h"
+#include "support/WebPump.h"
 
 namespace {
 
@@ -32,13 +35,7 @@ protected:
     }
     // Steps frames until `task` completes (5 s of real time at most).
     bool Finish(const lumo::TaskPtr<>& task) {
-        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-        while (task->IsPending()) {
-            if (std::chrono::steady_clock::now() > deadline) return false;
-            web.WaitForActivity(5);
-            world.Step();
-        }
-        return true;
+        return pump.Until([&] { return !task->IsPending(); });
     }
     std::string ErrorOf(const lumo::TaskPtr<>& task) {
         EXPECT_TRUE(Finish(task));
@@ -49,6 +46,7 @@ protected:
     bextest::LoopbackServer server;
     bextest::TestWorld world;
     engine::WebRequestSystem& web = world.Engine().AddSystem<engine::WebRequestSystem>();
+    bextest::WebPump pump{world, web};
     std::shared_ptr<lumo::EngineHttpConnection> connection = std::make_shared<lumo::EngineHttpConnection>();
     std::shared_ptr<lumo::TesselManagerV2Facade> tessel =
         std::make_shared<lumo::TesselManagerV2Facade>(Config(), connection, std::nullopt);
@@ -80,14 +78,30 @@ TEST_F(RemoteLogTest, SuccessIsJudgedByTheBodyNotTheStatus) {
     for (const Case& c : std::vector<Case>{{200, "Accepted", true},
                                            {200, "OK, SUCCESS", true},
                                            {500, "the word success anyway", true},
+                                           {200, R"({"success":true,"id":7})", true},
+                                           {200, " {\"Success\": true}", true},
                                            {200, "ok", false},
-                                           {200, "", false}}) {
+                                           {200, "", false},
+                                           {200, "Upload unsuccessful", false},
+                                           {200, R"({"success":false})", false},
+                                           {200, R"({"success":false,"message":"success is not guaranteed"})", false},
+                                           {200, "Not accepted: quota", false},
+                                           {200, "success: no, upload failed", false},
+                                           {403, "Request denied (success would need a key)", false}}) {
         server.On("POST", "/addlog", {.Status = c.Status, .Body = c.Body});
         auto task = tessel->Send("Warning", "w");
         ASSERT_TRUE(Finish(task));
         EXPECT_EQ(task->Status() == lumo::LumoTaskStatus::Resolved, c.Accepted) << c.Body;
         if (!c.Accepted) {
-            EXPECT_EQ(engine::ExceptionMessage(task->Error()), "Got unexpected server responce: " + c.Body);
+            // The server's words, then its status and what the transport knew.
+            std::string status = lumo::HttpUtils::StatusCodeName(c.Status);
+            std::string transport = c.Status >= 400 ? " error: HTTP/1.1 " : "";
+            EXPECT_EQ(engine::ExceptionMessage(task->Error())
+                          .rfind("Got unexpected server responce: " + c.Body + (c.Body.empty() ? "(" : " (") +
+                                     "HTTPCode:" + status + transport,
+                                 0),
+                      0u)
+                << engine::ExceptionMessage(task->Error());
         }
     }
 }
@@ -152,7 +166,15 @@ TEST_F(RemoteLogTest, ADeadServerRejectsAndAFailingListenerDoesNotStopTheReport)
     auto dead = std::make_shared<lumo::TesselConfig>(
         "http://127.0.0.1:" + std::to_string(bextest::LoopbackServer::UnusedPort()) + "/addlog", "Kavu_bexmoor");
     lumo::TesselManagerV2 offline(dead, connection, std::nullopt);
-    EXPECT_EQ(ErrorOf(offline.Send("Error", "x")), "Got unexpected server responce: ");
+    std::string refused = ErrorOf(offline.Send("Error", "x"));
+    EXPECT_EQ(refused.rfind("Got unexpected server responce: (HTTPCode:0 error: Failed to connect", 0), 0u) << refused;
+
+    server.On("POST", "/cut", {.Body = "Success", .DropConnection = true});
+    lumo::TesselManagerV2 cut(std::make_shared<lumo::TesselConfig>(server.Url("/cut"), "Kavu_bexmoor"), connection,
+                              std::nullopt);
+    std::string dropped = ErrorOf(cut.Send("Error", "x"));
+    EXPECT_EQ(dropped.rfind("Got unexpected server responce: (HTTPCode:0 error: ", 0), 0u) << dropped;
+    EXPECT_GT(dropped.size(), std::string("Got unexpected server responce: (HTTPCode:0 error: )").size());
 
     auto task = tessel->SendException(engine::MakeError(engine::Exception("e")));
     ASSERT_TRUE(Finish(task));
@@ -177,7 +199,71 @@ TEST_F(RemoteLogTest, VersionOneSendsOneFormBody) {
 
     server.On("POST", "/addlog", {.Status = 500, .Body = "nope"});
     EXPECT_EQ(ErrorOf(v1.Send("Error", "x")),
-              "Got unexpected server responce: HTTPCode:InternalServerError text: nope");
+              "Got unexpected server responce: HTTPCode:InternalServerError text: nope error: HTTP/1.1 500 Internal "
+              "Server Error");
+}
+
+// A record sent to a moved endpoint arrives with its body, or the send fails: never "Success" for
+// a record that did not arrive.
+TEST_F(RemoteLogTest, ARedirectedRecordArrivesWithItsBodyOrFails) {
+    server.On("*", "/moved", [](const bextest::RecordedRequest& r) {
+        bool whole = r.Method == "POST" && r.Body == "type:Error cond:lost? trace:";
+        return bextest::ScriptedResponse{.Status = whole ? 200 : 400, .Body = whole ? "Success" : "Nothing to store"};
+    });
+    server.On("*", "/gone", {.Status = 405, .Body = "Method Not Allowed"});
+    for (int code : {301, 302, 303, 307, 308}) {
+        SCOPED_TRACE(code);
+        server.ClearRequests();
+        server.On("POST", "/addlog", bextest::Redirect(code, server.Url("/moved")));
+        auto task = tessel->Send("Error", "type:Error cond:lost? trace:");
+        ASSERT_TRUE(Finish(task));
+        EXPECT_EQ(task->Status(), lumo::LumoTaskStatus::Resolved) << engine::ExceptionMessage(task->Error());
+        auto seen = server.Requests();
+        ASSERT_EQ(seen.size(), 2u);
+        EXPECT_EQ(seen[1].Method, "POST");
+        EXPECT_EQ(seen[1].Path, "/moved");
+
+        server.On("POST", "/addlog", bextest::Redirect(code, server.Url("/gone")));
+        EXPECT_NE(ErrorOf(tessel->Send("Error", "x")).find("MethodNotAllowed"), std::string::npos);
+    }
+}
+
+TEST_F(RemoteLogTest, AnOversizedAnswerIsARefusalNotAMemoryBill) {
+    lumo::HttpSettings settings;
+    settings.MaxResponseBytes = 64 * 1024;
+    auto bounded = std::make_shared<lumo::EngineHttpConnection>(settings);
+    lumo::TesselManagerV2 client(Config(), bounded, std::nullopt);
+    server.On("POST", "/addlog", {.Body = "Success", .EndlessBody = true});
+    std::string error = ErrorOf(client.Send("Error", "x"));
+    EXPECT_NE(error.find("larger than the limit of 65536 bytes"), std::string::npos) << error;
+    EXPECT_EQ(bounded->ExecutingCount(), 0u);
+}
+
+TEST(RepeatedLogFilter, TheFirstGoesOutAndTheRepeatsAreCountedOnce) {
+    lumo::RepeatedLogFilter filter(5.0, 2);
+    EXPECT_TRUE(filter.Admit("a", 0.0, "trace a"));
+    EXPECT_FALSE(filter.Admit("a", 1.0));
+    EXPECT_FALSE(filter.Admit("a", 4.9));
+    EXPECT_TRUE(filter.Admit("b", 2.0));
+    EXPECT_TRUE(filter.Admit("c", 2.0)) << "no room to track it: it goes out";
+    EXPECT_TRUE(filter.Admit("c", 2.1)) << "and so does its repeat";
+    EXPECT_TRUE(filter.TakeClosed(4.99).empty());
+    auto closed = filter.TakeClosed(7.5);  // "b" closes without repeats: no summary
+    ASSERT_EQ(closed.size(), 1u);
+    EXPECT_EQ(closed[0].Key, "a");
+    EXPECT_EQ(closed[0].Detail, "trace a");
+    EXPECT_EQ(closed[0].Repeats, 2);
+    EXPECT_EQ(filter.OpenWindows(), 0u);
+    EXPECT_EQ(filter.HeldBack(), 2u);
+
+    // A window that closed before anyone took its summary keeps it when the key comes back.
+    EXPECT_TRUE(filter.Admit("a", 10.0));
+    EXPECT_FALSE(filter.Admit("a", 11.0));
+    EXPECT_TRUE(filter.Admit("a", 20.0));
+    closed = filter.TakeClosed(20.0);
+    ASSERT_EQ(closed.size(), 1u);
+    EXPECT_EQ(closed[0].Repeats, 1);
+    EXPECT_THROW(lumo::RepeatedLogFilter(0.0), engine::ArgumentOutOfRangeException);
 }
 
 TEST(TesselStrings, CutsCountCharactersAndKeepThemWhole) {
