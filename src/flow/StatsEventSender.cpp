@@ -277,7 +277,7 @@ void StatsEventSender::State::TryResendEvents(std::int64_t below) {
                                  ") was refused " + std::to_string(attempts + 1) +
                                  " times and is retired: " + engine::ExceptionMessage(error) +
                                  " Entry: " + entry.ToJson();
-            engine::Console::Global().LogWarning(report);
+            engine::Console::Global().Log(report);
             try {
                 s->Tessel->Send("warning", report);
             } catch (...) {

@@ -13,6 +13,8 @@ void PlayerModelService::Init(RemoteConfigsService& remoteConfigsService, engine
     if (CoinsModel)
         throw engine::InvalidOperationException("PlayerModelService.Init was called twice; it builds the models once");
     _store = &store;
+    // A first start writes all five default documents in one commit.
+    auto batch = store.BeginBatch();
     GameSettingsModel = std::make_unique<bexmoor::GameSettingsModel>(store);
     GameSettingsModel->Load();
     CoinsModel = std::make_unique<bexmoor::CoinsModel>(store);

@@ -306,12 +306,13 @@ void PreferenceStore::SetAsideAndStartAfresh(const std::string& why) {
         PlayInMemory(Problem::Corrupt, why + "; it cannot be moved aside: " + ec.message());
         return;
     }
-    for (const char* suffix : {"-wal", "-shm"}) {
-        std::filesystem::path side = _file, sideAside = aside;
-        side += suffix;
-        sideAside += suffix;
-        std::filesystem::rename(side, sideAside, ec);
-    }
+    // The write-ahead log goes with its file; the shared-memory index is rebuilt from it.
+    std::filesystem::path wal = _file, walAside = aside, shm = _file;
+    wal += "-wal";
+    walAside += "-wal";
+    shm += "-shm";
+    std::filesystem::rename(wal, walAside, ec);
+    std::filesystem::remove(shm, ec);
     try {
         OpenConnection(_file.string(), SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, RegisterVfs());
         ::chmod(_file.c_str(), 0600);
