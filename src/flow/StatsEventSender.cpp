@@ -164,6 +164,9 @@ StatsEventSender::~StatsEventSender() {
 lumo::AnalyticsManager& StatsEventSender::Manager() { return *_state->AnaliticsManager; }
 UnsentStatsQueue& StatsEventSender::Queue() { return *_state->Queue; }
 bool StatsEventSender::IsResending() const { return _state->Resending; }
+std::size_t StatsEventSender::RequestsInFlight() const {
+    return static_cast<std::size_t>(std::max(0, _state->InOrder->RunningCount())) + _state->InOrder->PendingCount();
+}
 void StatsEventSender::SetAcknowledgedHandler(AcknowledgedHandler handler) {
     _state->OnAcknowledged = std::move(handler);
 }

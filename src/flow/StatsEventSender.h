@@ -75,6 +75,8 @@ public:
     UnsentStatsQueue& Queue();
     // Whether a replay is in flight.
     bool IsResending() const;
+    // Requests running and waiting for the connection (at most 1 + MaxWaiting).
+    std::size_t RequestsInFlight() const;
 
 private:
     struct State;

@@ -219,6 +219,24 @@ TEST_F(StatsWriteAheadTest, TheQueueKeepsTheNewestWithinItsBoundsAndCountsWhatIt
     }
 }
 
+TEST_F(StatsWriteAheadTest, AgainstAHangingServerRequestsInFlightStayCappedAndEveryEventIsQueued) {
+    GameRun run(data, server, T0());
+    run.Start();
+    run.Settle();
+    SetPolicy([](const Json&) { return bextest::ScriptedResponse{.Status = 503, .Delay = std::chrono::seconds(3)}; });
+    std::size_t most = 0;
+    for (int t = 1; t <= 100; ++t) {
+        run.stats->SendUserProgression(t, "L", Reason::won, 1, 1, t);
+        run.world.Step();
+        most = std::max(most, run.stats->EventsSender().RequestsInFlight());
+    }
+    EXPECT_LE(most, 1 + bexmoor::StatsEventSender::MaxWaiting);
+    EXPECT_LE(run.web->RunningCount(), 1);
+    EXPECT_EQ(Queued(run), 100u) << "the events past the cap wait in the queue";
+    SetPolicy(nullptr);
+    server.ClearRequests();
+}
+
 TEST_F(StatsWriteAheadTest, SessionFiguresStaySoundThroughAResumeACrashAndAClockSetBack) {
     {
         GameRun run(data, server, T0());

@@ -244,9 +244,12 @@ void PreferenceStore::OpenFile() {
         Exec("PRAGMA synchronous=FULL");
         CheckIntegrity();
         Exec(Schema);
-        // Taking the write lock once proves the store can be written before anyone relies on it.
+        // Taking the write lock once proves the store can be written before anyone relies on it
+        // (a short wait: a lock held by another process at start-up is not let go soon).
+        sqlite3_busy_timeout(_db, 500);
         Exec("BEGIN IMMEDIATE");
         Exec("COMMIT");
+        sqlite3_busy_timeout(_db, 2000);
         Prepare();
     } catch (const StoreError& e) {
         Problem problem = Classify(e.Code);
