@@ -42,7 +42,7 @@ void SessionWatcher::Init(SendPrevSessionEnd sendPrevSessionEnd, SendNewSessionS
     _sendNewSessionStart = std::move(sendNewSessionStart);
     auto now = Now();
     if (_prefs.HasKey(SessionIdKey)) {
-        _sessionId = static_cast<std::int32_t>(_prefs.GetInt(SessionIdKey));
+        _sessionId = _prefs.GetInt(SessionIdKey);
     } else {
         _sessionId = 0;
         _prefs.SetInt(SessionIdKey, 0);
@@ -65,11 +65,17 @@ void SessionWatcher::Init(SendPrevSessionEnd sendPrevSessionEnd, SendNewSessionS
 void SessionWatcher::IncrementSession() {
     auto started = ReadTime(_prefs, LastVisitStartedKey).value_or(_lastVisit);
     auto duration = static_cast<std::int64_t>((_lastVisit - started).Ticks / engine::TimeSpan::TicksPerSecond);
+    if (duration < 0) {
+        engine::Console::Global().LogWarning(
+            "The session " + std::to_string(_sessionId) + " ended " + std::to_string(-duration) +
+            " s before it started (the clock was set back); its duration is sent as 0");
+        duration = 0;
+    }
     if (_sendPrevSessionEnd) _sendPrevSessionEnd(_lastVisit, duration);
 
     _sessionStartTime = Now();
     _prefs.SetString(LastVisitStartedKey, UnixText(_sessionStartTime));
-    _sessionId = static_cast<std::int32_t>(_prefs.GetInt(SessionIdKey) + 1);
+    _sessionId = _prefs.GetInt(SessionIdKey) + 1;
     _prefs.SetInt(SessionIdKey, _sessionId);
     _prefs.Save();
     if (_sendNewSessionStart) _sendNewSessionStart();
@@ -84,6 +90,10 @@ void SessionWatcher::Pause() {
 }
 
 void SessionWatcher::Resume() {
+    if (_prefs.HasKey(LastPausedKey)) {
+        _prefs.DeleteKey(LastPausedKey);
+        _prefs.Save();
+    }
     if ((Now() - _lastPausedTime).TotalSeconds() > SessionTimeoutSeconds) {
         _lastVisit = _lastPausedTime;
         IncrementSession();

@@ -2,7 +2,9 @@
 // SessionWatcher: counts the player's sessions on the device. A session begins at every cold
 // start and whenever the game returns from the background after more than 90 seconds; each new
 // session first reports the end of the previous one. The numbers and times survive restarts in
-// the preference store.
+// the preference store. The background mark ("LastPaused") lives only while the game is in the
+// background: a return clears it, so a later crash cannot end a session at a stale time. A
+// duration is never negative: when the clock went back it is reported as 0, with a warning.
 #include <cstdint>
 #include <functional>
 
@@ -34,7 +36,7 @@ public:
     // Back from the background: a new session after more than 90 seconds away.
     void Resume();
 
-    std::int32_t SessionId() const { return _sessionId; }
+    std::int64_t SessionId() const { return _sessionId; }
     // The end of the previous visit.
     engine::DateTime LastVisit() const { return _lastVisit; }
     engine::DateTime SessionStartTime() const { return _sessionStartTime; }
@@ -43,7 +45,7 @@ private:
     void IncrementSession();
 
     engine::PreferenceStore& _prefs;
-    std::int32_t _sessionId = 0;
+    std::int64_t _sessionId = 0;
     engine::DateTime _lastVisit;
     engine::DateTime _sessionStartTime;
     engine::DateTime _lastPausedTime;

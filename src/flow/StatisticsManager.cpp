@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include <charconv>
 #include <optional>
 
 #include "engine/core/Clock.h"
@@ -99,9 +100,39 @@ void StatisticsManager::Init(TesselManager& tesselManager, lumo::HttpSettings ht
     _eventsSender = std::make_unique<StatsEventSender>(std::move(hooks), _tesselManager, platform, httpSettings);
 
     auto& prefs = platform.Prefs();
+    // The registration's mark is set when the server acknowledges it; until then the queued
+    // registration stands for it (and is replayed, not sent again).
+    _eventsSender->SetAcknowledgedHandler([self, &prefs](const StatEntry& entry) {
+        const std::string* type = entry.Find(lumo::AnalyticsConstants::TypeKey);
+        if (!type || *type != "registration" || prefs.HasKey(RegDateKey)) return;
+        const std::string* regdate = entry.Find(lumo::AnalyticsConstants::RegdateKey);
+        auto* m = self.Get();
+        std::string value = regdate ? *regdate
+                            : m     ? std::to_string(DateTimeExtensions::ToUnixTimestamp(m->_regDate))
+                                    : std::string();
+        if (value.empty()) return;
+        prefs.SetString(RegDateKey, value);
+        prefs.Save();
+    });
     bool isNewPlayer = !prefs.HasKey(RegDateKey);
     std::optional<engine::DateTime> stored;
-    if (!isNewPlayer) {
+    bool awaitingAcknowledgement = false;
+    if (isNewPlayer) {
+        for (const auto& row : _eventsSender->Queue().All()) {
+            const std::string* type = row.Entry.Find(lumo::AnalyticsConstants::TypeKey);
+            if (!type || *type != "registration") continue;
+            awaitingAcknowledgement = true;
+            const std::string* regdate = row.Entry.Find(lumo::AnalyticsConstants::RegdateKey);
+            std::int64_t seconds = 0;
+            if (regdate &&
+                std::from_chars(regdate->data(), regdate->data() + regdate->size(), seconds).ec == std::errc()) {
+                try {
+                    stored = DateTimeExtensions::FromUnixTimestamp(seconds);
+                } catch (const std::exception&) {
+                }
+            }
+        }
+    } else {
         auto text = prefs.GetString(RegDateKey);
         try {
             stored = DateTimeExtensions::FromUnixTimestamp(static_cast<std::int64_t>(std::stoll(text)));
@@ -114,9 +145,12 @@ void StatisticsManager::Init(TesselManager& tesselManager, lumo::HttpSettings ht
         _regDate = *stored;
     } else {
         _regDate = engine::Clock::Current().UtcNow();
-        prefs.SetString(RegDateKey, std::to_string(DateTimeExtensions::ToUnixTimestamp(_regDate)));
-        prefs.Save();
+        if (!isNewPlayer) {
+            prefs.SetString(RegDateKey, std::to_string(DateTimeExtensions::ToUnixTimestamp(_regDate)));
+            prefs.Save();
+        }
     }
+    if (awaitingAcknowledgement) isNewPlayer = false;
 
     _sessionWatcher = std::make_unique<SessionWatcher>(prefs);
     _sessionWatcher->Init(

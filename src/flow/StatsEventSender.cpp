@@ -3,20 +3,30 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <limits>
+#include <mutex>
+#include <random>
+#include <set>
 
 #include "engine/core/Clock.h"
 #include "engine/platform/Console.h"
 #include "engine/platform/PlatformServices.h"
-#include "flow/SavedStatsEvents.h"
 #include "framework/analytics/AnalyticsConstants.h"
+#include "framework/analytics/AnalyticsErrors.h"
 #include "framework/analytics/LumoAnalyticsBackend.h"
+#include "framework/http/HttpErrors.h"
 #include "framework/http/RequestCountLimiter.h"
+#include "framework/tasks/LumoTaskCompletionSource.h"
 #include "framework/tasks/LumoTasksUtilitys.h"
+#include "framework/utils/DateTimeExtensions.h"
 #include "progress/StaticConfigs.h"
 
 namespace bexmoor {
 
 namespace {
+
+constexpr std::int64_t NoRow = 0;
+constexpr std::int64_t Newest = std::numeric_limits<std::int64_t>::max();
 
 // A replayed value: texts stay texts (numbers travel as text); an array keeps its elements.
 lumo::AnalyticsValue ReplayValue(const StatParamEntry& entry) {
@@ -33,49 +43,104 @@ lumo::AnalyticsValue ReplayValue(const StatParamEntry& entry) {
     return entry.date;
 }
 
-// Removes the replayed entry: it sat at `index` when sent, and entries are only appended
-// meanwhile; should the queue have changed otherwise, the newest equal entry goes.
-void RemoveSentEntry(engine::PreferenceStore& prefs, std::size_t index, const StatEntry& sent) {
-    const std::string key = StatsEventSender::SAVED_NOTSENDED_STAT_EVENTS_KEY;
-    auto queue = SavedStatsEvents::Load(prefs, key);
-    auto& events = queue.Events;
-    if (index < events.size() && events[index] == sent) {
-        events.erase(events.begin() + static_cast<std::ptrdiff_t>(index));
-    } else {
-        auto it = std::find(events.rbegin(), events.rend(), sent);
-        if (it == events.rend()) {
-            engine::Console::Global().LogWarning("The replayed statistics event is no longer in the queue.");
-            return;
+// 32 lowercase hex digits from a generator seeded by the system's randomness.
+std::string NewEventId() {
+    static std::mutex mutex;
+    static std::mt19937_64 random{[] {
+        std::random_device device;
+        return (std::uint64_t(device()) << 32) ^ device();
+    }()};
+    std::lock_guard lock(mutex);
+    char text[33];
+    std::snprintf(text, sizeof text, "%016llx%016llx", static_cast<unsigned long long>(random()),
+                  static_cast<unsigned long long>(random()));
+    return text;
+}
+
+// Whether a failure is the server saying no (it answered without success), as opposed to no answer.
+bool IsRefusal(std::exception_ptr error) {
+    while (error) {
+        try {
+            std::rethrow_exception(error);
+        } catch (const engine::AggregateException& e) {
+            error = e.InnerExceptions().empty() ? nullptr : e.InnerExceptions().front();
+        } catch (const lumo::UnexpectedServerResponceException& e) {
+            // Status 0: the connection got no answer at all.
+            return std::string(e.what()).find("Status: 0 ") == std::string::npos;
+        } catch (...) {
+            return false;
         }
-        events.erase(std::next(it).base());
     }
-    if (events.empty()) {
-        prefs.DeleteKey(key);
-        prefs.Save();
-    } else {
-        queue.Save(prefs, key);
-    }
+    return false;
+}
+
+// The entry as it travels from its first failure on: offline, dated once.
+void MarkOffline(StatEntry& entry) {
+    if (const auto* status = entry.Find(StatsEventSender::UserStatusKey); status && *status == "offline") return;
+    entry.Set(StatsEventSender::UserStatusKey, "offline", lumo::AnalyticsConstants::DictionaryProject8Postfix);
+    entry.Set(lumo::AnalyticsConstants::DateKey,
+              std::to_string(lumo::DateTimeExtensions::ToUnixTimestamp(engine::Clock::Current().UtcNow())), "");
 }
 
 }  // namespace
 
 struct StatsEventSender::State : std::enable_shared_from_this<State> {
     engine::PreferenceStore* Prefs = nullptr;
+    std::unique_ptr<UnsentStatsQueue> Queue;
     std::shared_ptr<lumo::EngineHttpConnection> HttpSender;
     // One statistics request at a time, so the server receives events in the order they were
     // sent (a session's end before the next one's start).
     std::shared_ptr<lumo::RequestCountLimiter<lumo::HttpRequestPtr, lumo::HttpResponsePtr>> InOrder;
     std::unique_ptr<lumo::AnalyticsManager> AnaliticsManager;
-    bool Resending = false;
+    std::shared_ptr<lumo::ITesselManager> Tessel;
+    AcknowledgedHandler OnAcknowledged;
 
-    void TryResendEvents();
+    // The event SendEvent is handing to the manager, and the row the backend stored it in.
+    const lumo::IAnalyticsEvent* Staged = nullptr;
+    std::int64_t StagedRow = NoRow;
+    bool StagedDeferred = false;
+
+    std::set<std::int64_t> InFlight;  // rows whose request is out
+    bool Resending = false;
+    std::int64_t ReplayCursor = Newest;  // the replay goes on below this row
+
+    void TryResendEvents(std::int64_t below);
+    void Acknowledged(std::int64_t row, const StatEntry& entry);
+};
+
+// Stores the staged event before the real backend sends it; passes replays through.
+class StatsEventSender::WriteAheadBackend : public lumo::IAnalyticsBackend {
+public:
+    WriteAheadBackend(std::weak_ptr<State> state, std::shared_ptr<lumo::IAnalyticsBackend> inner)
+        : _state(std::move(state)), _inner(std::move(inner)) {}
+
+    lumo::TaskPtr<> RegisterEvent(lumo::AnalyticsEventPtr event) override {
+        auto state = _state.lock();
+        if (state && event && event.get() == state->Staged) {
+            state->StagedRow = state->Queue->Append(StatEntry::FromEvent(*event));
+            if (state->InOrder->PendingCount() >= MaxWaiting) {
+                // The connection is backed up (a hanging server): the event waits in the queue.
+                state->StagedDeferred = true;
+                return lumo::LumoTasksUtilitys::CompletedTask();
+            }
+            state->InFlight.insert(state->StagedRow);
+        }
+        return _inner->RegisterEvent(std::move(event));
+    }
+
+private:
+    std::weak_ptr<State> _state;
+    std::shared_ptr<lumo::IAnalyticsBackend> _inner;
 };
 
 StatsEventSender::StatsEventSender(std::vector<lumo::CommonEventParameterHook> commonEventParameters,
                                    std::shared_ptr<lumo::ITesselManager> tesselManager,
-                                   engine::PlatformServices& platform, lumo::HttpSettings httpSettings)
+                                   engine::PlatformServices& platform, lumo::HttpSettings httpSettings,
+                                   UnsentStatsQueue::Limits limits)
     : _state(std::make_shared<State>()) {
     _state->Prefs = &platform.Prefs();
+    _state->Queue = std::make_unique<UnsentStatsQueue>(platform.Prefs(), limits);
+    _state->Tessel = tesselManager;
     _state->HttpSender = std::make_shared<lumo::EngineHttpConnection>(httpSettings);
     _state->InOrder =
         std::make_shared<lumo::RequestCountLimiter<lumo::HttpRequestPtr, lumo::HttpResponsePtr>>(_state->HttpSender, 1);
@@ -84,84 +149,150 @@ StatsEventSender::StatsEventSender(std::vector<lumo::CommonEventParameterHook> c
         lumo::AnalyticsConstants::GetEnvironmentByRuntimePlatform(platform.App().Platform()), platform.App().Version());
     auto backend = std::make_shared<lumo::LumoAnalyticsBackend>(
         lumo::AnalyticsConstants::StatsSendEndpointProd(platform.GetSettings()), _state->InOrder);
-    _state->AnaliticsManager = std::make_unique<lumo::AnalyticsManager>(holder, backend, std::move(tesselManager));
+    auto writeAhead = std::make_shared<WriteAheadBackend>(_state, backend);
+    _state->AnaliticsManager = std::make_unique<lumo::AnalyticsManager>(holder, writeAhead, std::move(tesselManager));
     for (auto& hook : commonEventParameters)
         _state->AnaliticsManager->CommonEventParameters().push_back(std::move(hook));
     engine::Console::Global().Log("Init StatsEventSender");
 }
 
 StatsEventSender::~StatsEventSender() {
-    // Cancel while everything the failure path needs is still here: those events get queued.
+    // The rows of the cancelled requests stay in the queue for the next start.
     if (_state && _state->InOrder) _state->InOrder->CancelAllRequests();
 }
 
 lumo::AnalyticsManager& StatsEventSender::Manager() { return *_state->AnaliticsManager; }
+UnsentStatsQueue& StatsEventSender::Queue() { return *_state->Queue; }
 bool StatsEventSender::IsResending() const { return _state->Resending; }
+std::size_t StatsEventSender::RequestsInFlight() const {
+    return static_cast<std::size_t>(std::max(0, _state->InOrder->RunningCount())) + _state->InOrder->PendingCount();
+}
+void StatsEventSender::SetAcknowledgedHandler(AcknowledgedHandler handler) {
+    _state->OnAcknowledged = std::move(handler);
+}
 
 lumo::TaskPtr<> StatsEventSender::SendEvent(std::shared_ptr<lumo::ValidatedAnalyticsEvent> analyticsEvent) {
     try {
         if (!analyticsEvent) throw engine::ArgumentNullException("analyticsEvent");
         analyticsEvent->AddStringParameter(UserStatusKey, "online", lumo::StringPostfixTypeLimit::Pd8);
+        analyticsEvent->AddStringParameter(EventIdKey, NewEventId(), lumo::StringPostfixTypeLimit::String);
     } catch (...) {
         engine::Console::Global().LogError("A statistics event cannot be sent: " +
                                            engine::ExceptionMessage(std::current_exception()));
         return lumo::LumoTasksUtilitys::GetTaskWithError(std::current_exception());
     }
-    auto sent = _state->AnaliticsManager->SendEvent(analyticsEvent);
+    State& state = *_state;
+    state.Staged = analyticsEvent.get();
+    state.StagedRow = NoRow;
+    state.StagedDeferred = false;
+    auto sent = state.AnaliticsManager->SendEvent(analyticsEvent);
+    const std::int64_t row = state.StagedRow;
+    const bool deferred = state.StagedDeferred;
+    state.Staged = nullptr;
+
     std::weak_ptr<State> weak = _state;
-    sent->Done([weak] {
-        if (auto state = weak.lock()) state->TryResendEvents();
-    });
-    sent->Fail([prefs = _state->Prefs, analyticsEvent](std::exception_ptr) {
-        // The manager has reported the failure already; the event must not be lost.
-        try {
-            analyticsEvent->AddStringParameter(UserStatusKey, "offline", lumo::StringPostfixTypeLimit::Pd8, true);
-            analyticsEvent->SetEventDate(engine::Clock::Current().UtcNow(), true);
-        } catch (...) {
-            engine::Console::Global().LogError("A failed statistics event is queued unmarked: " +
-                                               engine::ExceptionMessage(std::current_exception()));
+    if (deferred) {
+        // Queued, not sent: it goes out with the next replay, dated from now.
+        StatEntry entry = StatEntry::FromEvent(*analyticsEvent);
+        MarkOffline(entry);
+        state.Queue->Replace(row, entry, 0);
+        return sent;
+    }
+    sent->Done([weak, row, analyticsEvent] {
+        if (auto s = weak.lock()) {
+            s->Acknowledged(row, StatEntry::FromEvent(*analyticsEvent));
+            s->TryResendEvents(Newest);
         }
-        AddNotSendedEntry(*prefs, *analyticsEvent);
+    });
+    sent->Fail([weak, row, analyticsEvent](std::exception_ptr error) {
+        // The manager has reported the failure already; the event must not be lost.
+        auto s = weak.lock();
+        if (!s) return;  // the sender is gone: the stored row (if any) is replayed on a later start
+        s->InFlight.erase(row);
+        StatEntry entry = StatEntry::FromEvent(*analyticsEvent);
+        MarkOffline(entry);
+        int refusals = IsRefusal(error) ? 1 : 0;
+        if (row != NoRow)
+            s->Queue->Replace(row, entry, refusals);
+        else
+            s->Queue->Append(entry, refusals);  // failed before it could be stored (stamping, hooks)
     });
     return sent;
 }
 
-void StatsEventSender::TryResendEvents() { _state->TryResendEvents(); }
+void StatsEventSender::State::Acknowledged(std::int64_t row, const StatEntry& entry) {
+    InFlight.erase(row);
+    Queue->Remove(row);
+    if (OnAcknowledged) OnAcknowledged(entry);
+}
 
-void StatsEventSender::State::TryResendEvents() {
-    if (Resending) return;  // one replay at a time: two would send the same entry twice
-    auto queue = SavedStatsEvents::Load(*Prefs, SAVED_NOTSENDED_STAT_EVENTS_KEY);
-    if (queue.Events.empty()) return;
-    std::size_t index = queue.Events.size() - 1;
-    StatEntry entry = std::move(queue.Events[index]);
+void StatsEventSender::TryResendEvents() { _state->TryResendEvents(Newest); }
+
+void StatsEventSender::State::TryResendEvents(std::int64_t below) {
+    if (Resending) {
+        // A replay is running: let it start again from the top when it gets there.
+        ReplayCursor = std::max(ReplayCursor, below);
+        return;
+    }
+    std::optional<UnsentStatsQueue::Row> row;
+    for (row = Queue->NewestBefore(below); row && InFlight.count(row->Id); row = Queue->NewestBefore(row->Id)) {
+    }
+    if (!row) return;
+
+    // An entry stored while its first request was out (the process was killed) is marked offline
+    // now, once, so every later resend carries the same fields.
+    StatEntry entry = row->Entry;
+    MarkOffline(entry);
+    if (!(entry == row->Entry)) Queue->Replace(row->Id, entry, row->Attempts);
 
     auto replay = std::make_shared<lumo::RawAnalitycsEvent>("Resend");
     try {
         for (const auto& p : entry.StatParamEntries) replay->AddEventParameter(p.key, ReplayValue(p), p.postfix, true);
     } catch (...) {
-        engine::Console::Global().LogError("A queued statistics event cannot be replayed and stays queued: " +
+        engine::Console::Global().LogError("A queued statistics event cannot be replayed and is skipped: " +
                                            engine::ExceptionMessage(std::current_exception()));
+        TryResendEvents(row->Id);
         return;
     }
     Resending = true;
+    ReplayCursor = row->Id;
+    const std::int64_t id = row->Id;
+    const int attempts = row->Attempts;
+    InFlight.insert(id);
     auto sent = AnaliticsManager->SendEvent(replay);
     std::weak_ptr<State> weak = shared_from_this();
-    sent->Done([weak, prefs = Prefs, index, entry] {
-        RemoveSentEntry(*prefs, index, entry);
-        if (auto state = weak.lock()) {
-            state->Resending = false;
-            state->TryResendEvents();
+    sent->Done([weak, id, entry] {
+        auto s = weak.lock();
+        if (!s) return;
+        s->Resending = false;
+        s->Acknowledged(id, entry);
+        s->TryResendEvents(s->ReplayCursor);
+    });
+    sent->Fail([weak, id, entry, attempts](std::exception_ptr error) {
+        auto s = weak.lock();
+        if (!s) return;
+        s->Resending = false;
+        s->InFlight.erase(id);
+        if (!IsRefusal(error)) return;  // no answer: try again after the next acknowledged event
+        if (attempts + 1 >= PoisonRefusals) {
+            const std::string* type = entry.Find(lumo::AnalyticsConstants::TypeKey);
+            std::string report = "A queued statistics event (" + (type ? *type : std::string("no type")) +
+                                 ") was refused " + std::to_string(attempts + 1) +
+                                 " times and is retired: " + engine::ExceptionMessage(error) +
+                                 " Entry: " + entry.ToJson();
+            engine::Console::Global().Log(report);
+            try {
+                s->Tessel->Send("warning", report);
+            } catch (...) {
+                // The remote log never throws; a foreign client must not stop the drain.
+            }
+            s->Queue->Remove(id);
+        } else {
+            s->Queue->Replace(id, entry, attempts + 1);
         }
+        // Go on past it with the older entries.
+        s->TryResendEvents(s->ReplayCursor);
     });
-    sent->Fail([weak](std::exception_ptr) {
-        if (auto state = weak.lock()) state->Resending = false;
-    });
-}
-
-void StatsEventSender::AddNotSendedEntry(engine::PreferenceStore& prefs, const lumo::IAnalyticsEvent& analyticsEvent) {
-    auto queue = SavedStatsEvents::Load(prefs, SAVED_NOTSENDED_STAT_EVENTS_KEY);
-    queue.Events.push_back(StatEntry::FromEvent(analyticsEvent));
-    queue.Save(prefs, SAVED_NOTSENDED_STAT_EVENTS_KEY);
 }
 
 }  // namespace bexmoor

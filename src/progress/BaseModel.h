@@ -2,7 +2,9 @@
 // BaseModel: a piece of the player's progress, saved whole as one JSON document under its own
 // preference-store key. Load fills the model (defaults, written back at once, for a missing
 // document; defaults in memory only, with an error log line, for an unreadable one); every
-// mutating operation of a model ends with Save, which writes and commits the store.
+// mutating operation of a model ends with Save, which writes and commits the store. An operation
+// that changes several models (a purchase, a chest opening, a gift) holds a Transaction, so all of
+// their documents reach the file in one commit or none does.
 //
 // A model's stored fields are its public data members named in its field list; references to
 // services and other models, events and computed properties stay out of the document.
@@ -25,6 +27,8 @@ public:
     void Save();
     // The model as the document Save writes.
     std::string ToJsonText() const;
+    // Holds the store's commits until it ends: every Save meanwhile lands in one commit.
+    [[nodiscard]] engine::PreferenceStore::Batch Transaction() { return _store.BeginBatch(); }
 
 protected:
     explicit BaseModel(engine::PreferenceStore& store) : _store(store) {}

@@ -64,6 +64,7 @@ std::deque<ChestsModel::GeneratedChest> ChestsModel::GenerateChests() const {
 }
 
 void ChestsModel::OpenChest(const GeneratedChest& chest) {
+    auto transaction = Transaction();
     SpentKey();
     OpenedChestsCount += 1;
     if (chest.IsSkin)

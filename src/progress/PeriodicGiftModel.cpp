@@ -1,6 +1,8 @@
 #include "progress/PeriodicGiftModel.h"
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "engine/core/Clock.h"
 #include "engine/platform/Console.h"
@@ -51,22 +53,39 @@ const PeriodicGiftBoxConfig* PeriodicGiftModel::NextBox() const {
 
 bool PeriodicGiftModel::GiftAvailable() const { return NextGiftBoxId.has_value(); }
 
+namespace {
+
+// `from` plus `seconds`, held inside the calendar's range: a stored time that is missing (the
+// first day of year 1) or absurd, or a period that is huge or not a number, never overflows.
+engine::DateTime AddSecondsClamped(const engine::DateTime& from, double seconds) {
+    double ticks = static_cast<double>(from.Ticks()) +
+                   (std::isfinite(seconds) ? seconds * static_cast<double>(engine::TimeSpan::TicksPerSecond) : 0.0);
+    ticks = std::clamp(ticks, 0.0, static_cast<double>(engine::DateTime::MaxTicks));
+    return engine::DateTime(std::min(static_cast<std::int64_t>(ticks), engine::DateTime::MaxTicks), from.Kind());
+}
+
+}  // namespace
+
 bool PeriodicGiftModel::GiftReady() const {
     const auto* box = NextBox();
-    return box && LastGiftCollectTime.AddSeconds(box->TimePeriodSeconds) <= engine::Clock::Current().Now();
+    return box && AddSecondsClamped(LastGiftCollectTime, box->TimePeriodSeconds) <= engine::Clock::Current().Now();
 }
 
 engine::TimeSpan PeriodicGiftModel::TimeLeft() const {
     const auto* box = NextBox();
     if (!box) return engine::TimeSpan::Zero();
-    return LastGiftCollectTime.AddSeconds(box->TimePeriodSeconds) - engine::Clock::Current().Now();
+    return AddSecondsClamped(LastGiftCollectTime, box->TimePeriodSeconds) - engine::Clock::Current().Now();
 }
 
 std::string PeriodicGiftModel::TimeLeftPretty() const {
     engine::TimeSpan left = TimeLeft();
-    if (left.Days() <= 0)
-        return lumo::StringUtils::DateFormatHoursMinutesSecundes(static_cast<int>(std::trunc(left.TotalSeconds())));
-    return std::to_string(left.Days()) + "d:" + std::to_string(left.Hours()) + "h";
+    if (left.Ticks / engine::TimeSpan::TicksPerDay <= 0) {
+        // A long-past readiness (hundreds of years for a missing time) stays within an int.
+        double seconds = std::clamp(std::trunc(left.TotalSeconds()), double(std::numeric_limits<int>::min() + 1),
+                                    double(std::numeric_limits<int>::max()));
+        return lumo::StringUtils::DateFormatHoursMinutesSecundes(static_cast<int>(seconds));
+    }
+    return std::to_string(left.Ticks / engine::TimeSpan::TicksPerDay) + "d:" + std::to_string(left.Hours()) + "h";
 }
 
 void PeriodicGiftModel::CollectGift() {
@@ -79,6 +98,7 @@ void PeriodicGiftModel::CollectGift() {
     // Copies: paying may run listeners that replace the configuration.
     const int coins = box->CoinsCount;
     const std::string skinId = box->SkinId;
+    auto transaction = Transaction();
     if (coins > 0) _coinsModel.AddCoins(coins);
     if (!skinId.empty()) _skinsModel.OpenNewSkin(skinId);
     LastGiftCollectTime = engine::Clock::Current().Now();

@@ -12,6 +12,9 @@ void PlayerModelService::Init(RemoteConfigsService& remoteConfigsService) {
 void PlayerModelService::Init(RemoteConfigsService& remoteConfigsService, engine::PreferenceStore& store) {
     if (CoinsModel)
         throw engine::InvalidOperationException("PlayerModelService.Init was called twice; it builds the models once");
+    _store = &store;
+    // A first start writes all five default documents in one commit.
+    auto batch = store.BeginBatch();
     GameSettingsModel = std::make_unique<bexmoor::GameSettingsModel>(store);
     GameSettingsModel->Load();
     CoinsModel = std::make_unique<bexmoor::CoinsModel>(store);
@@ -23,6 +26,15 @@ void PlayerModelService::Init(RemoteConfigsService& remoteConfigsService, engine
     PeriodicGiftModel =
         std::make_unique<bexmoor::PeriodicGiftModel>(store, remoteConfigsService, *CoinsModel, *SkinsModel);
     PeriodicGiftModel->Load();
+}
+
+engine::PreferenceStore::Batch PlayerModelService::Transaction() {
+    if (!_store) throw engine::InvalidOperationException("PlayerModelService.Transaction needs Init first");
+    return _store->BeginBatch();
+}
+
+void PlayerModelService::Update() {
+    if (_store) _store->RetryIfDue();
 }
 
 // The models refer to one another: the ones built last go first.

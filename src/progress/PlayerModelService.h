@@ -6,18 +6,18 @@
 //   auto* players = object->AddComponent<bexmoor::PlayerModelService>();
 //   players->Init(*remoteConfigsService);
 //   players->CoinsModel->AddCoins(10);
+//
+// While a save keeps failing (a full disk) the service retries it every frame that is due, so what
+// the player earns reaches the file as soon as there is room again.
 #include <memory>
 
 #include "engine/core/Component.h"
+#include "engine/platform/PreferenceStore.h"
 #include "progress/ChestsModel.h"
 #include "progress/CoinsModel.h"
 #include "progress/GameSettingsModel.h"
 #include "progress/PeriodicGiftModel.h"
 #include "progress/SkinsModel.h"
-
-namespace engine {
-class PreferenceStore;
-}
 
 namespace bexmoor {
 
@@ -37,7 +37,17 @@ public:
     void Init(RemoteConfigsService& remoteConfigsService);
     void Init(RemoteConfigsService& remoteConfigsService, engine::PreferenceStore& store);
 
+    // Holds the store's commits while it lives: a change spanning several models (a reward paid
+    // with keys and coins) lands in one commit. Only after Init.
+    [[nodiscard]] engine::PreferenceStore::Batch Transaction();
+
     ~PlayerModelService() override;
+
+protected:
+    void Update() override;
+
+private:
+    engine::PreferenceStore* _store = nullptr;
 };
 
 }  // namespace bexmoor

@@ -74,6 +74,7 @@ void SkinsModel::BuyNewSkin(const std::string& skinId) {
     if (!skin)
         throw engine::ArgumentException("BuyNewSkin needs a skin the configuration holds, not '" + skinId + "'",
                                         "skinId");
+    auto transaction = Transaction();
     _coinsModel.SpentCoins(skin->CoinsCost);
     OwnedSkinIds.push_back(skinId);
     NewSkinOpenedEvent.Raise(skinId);
@@ -108,6 +109,7 @@ std::string SkinsModel::BuyNextRandomSkin() {
     if (id.empty())
         throw engine::InvalidOperationException(
             "BuyNextRandomSkin was called with every random skin owned; check AllRandomSkinsOpened() first");
+    auto transaction = Transaction();
     _coinsModel.SpentCoins(cost);
     ++RandomOpenCount;
     OpenNewSkin(id);

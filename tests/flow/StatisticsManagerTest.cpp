@@ -24,16 +24,22 @@ TEST_F(StatisticsManagerTest, HelloTheFirstStartSendsSessionEndSessionStartAndRe
     ASSERT_EQ(Types(events), (std::vector<std::string>{"session_end", "session_start", "registration"}));
     std::string uid = run.platform->App().DeviceUniqueIdentifier();
     std::string t0 = Unix(T0());
+    // Every event carries its own identifier, the server's key (with "uid") for telling copies apart.
+    std::string eventId = events[0].at("event_id/s").get<std::string>();
+    EXPECT_EQ(eventId.size(), 32u);
+    EXPECT_EQ(eventId.find_first_not_of("0123456789abcdef"), std::string::npos);
+    EXPECT_NE(eventId, events[1].at("event_id/s").get<std::string>());
     EXPECT_EQ(
         server.Requests().at(0).Body,
         R"([{"type":"session_end","v":"2","session_id/ui64":0,"session_duration/ui64":0,"user_status/pd8":"online",)"
-        R"("project":"Kavu_bexmoor","version/pd16":"1.0.0","env/pd32":"Desktop","uid":")" +
-            uid + R"(","advertising_id/s":"empty","payer/pd8":"0","cash_paid/m1":"0.0","regdate":")" + t0 +
+        R"("event_id/s":")" +
+            eventId + R"(","project":"Kavu_bexmoor","version/pd16":"1.0.0","env/pd32":"Desktop","uid":")" + uid +
+            R"(","advertising_id/s":"empty","payer/pd8":"0","cash_paid/m1":"0.0","regdate":")" + t0 +
             R"(","visits":0,"last_played_level_name/pd16":"0","last_played_level_id/ui32":0}])");
     EXPECT_EQ(events[1]["session_id/ui64"], 1);
     EXPECT_EQ(events[1]["last_visit/datetime"], t0);
     EXPECT_EQ(events[1]["visits"], 1);
-    EXPECT_EQ(events[2].size(), 14u) << events[2].dump();
+    EXPECT_EQ(events[2].size(), 15u) << events[2].dump();
 
     auto& prefs = run.platform->Prefs();
     EXPECT_EQ(prefs.GetString("RegDateKey"), t0);

@@ -57,8 +57,12 @@ protected:
         std::lock_guard lock(mutex);
         return accepted;
     }
+    // The queued entries, oldest first.
     static bexmoor::SavedStatsEvents Queue(GameRun& run) {
-        return bexmoor::SavedStatsEvents::Load(run.platform->Prefs(), "notsendedevents");
+        bexmoor::SavedStatsEvents queue;
+        for (auto& row : bexmoor::UnsentStatsQueue(run.platform->Prefs()).All())
+            queue.Events.push_back(std::move(row.Entry));
+        return queue;
     }
     static void Progress(GameRun& run, int id) {
         run.stats->SendUserProgression(id, "L", Reason::won, 1, 1, id);
@@ -87,11 +91,13 @@ TEST_F(StatsQueueTest, FaultsQueueEventsAndRecoveryDeliversEachExactlyOnce) {
     EXPECT_EQ(first.back(), (bexmoor::StatParamEntry{"date", std::to_string(1772355630), ""}));
     EXPECT_NE(std::find(first.begin(), first.end(), bexmoor::StatParamEntry{"user_status", "offline", "/pd8"}),
               first.end());
+    // One row per entry, each in the entry form the older whole-queue document used.
     EXPECT_EQ(
         run.platform->Prefs()
-            .GetString("notsendedevents")
-            .rfind(
-                R"({"Events":[{"StatParamEntries":[{"key":"type","date":"user_progression","postfix":""},{"key":"v","date":"2","postfix":""},)",
+            .QueueOldest("notsendedevents", 1)
+            .at(0)
+            .Value.rfind(
+                R"({"StatParamEntries":[{"key":"type","date":"user_progression","postfix":""},{"key":"v","date":"2","postfix":""},)",
                 0),
         0u);
 
@@ -105,7 +111,7 @@ TEST_F(StatsQueueTest, FaultsQueueEventsAndRecoveryDeliversEachExactlyOnce) {
 
     mode = Mode::Ok;
     Progress(run, 5);
-    EXPECT_FALSE(run.platform->Prefs().HasKey("notsendedevents"));
+    EXPECT_TRUE(Queue(run).Events.empty());
 
     auto counts = AcceptedCounts();
     EXPECT_EQ(counts.size(), 8u);
@@ -140,7 +146,8 @@ TEST_F(StatsQueueTest, ADeadServerAtStartQueuesTheStartEventsForTheNextRun) {
     auto counts = AcceptedCounts();
     EXPECT_EQ(counts.size(), 5u) << "three queued events and this start's end and start (no second registration)";
     for (const auto& [id, n] : counts) EXPECT_EQ(n, 1) << id;
-    EXPECT_FALSE(online.platform->Prefs().HasKey("notsendedevents"));
+    EXPECT_TRUE(Queue(online).Events.empty());
+    EXPECT_TRUE(online.platform->Prefs().HasKey("RegDateKey")) << "set once the queued registration was delivered";
 }
 
 TEST_F(StatsQueueTest, AnEventInFlightWhenTheGameClosesIsQueued) {
@@ -158,15 +165,48 @@ TEST_F(StatsQueueTest, AnEventInFlightWhenTheGameClosesIsQueued) {
     EXPECT_EQ(queue.Events[0].StatParamEntries[0].date, "user_progression");
 }
 
-TEST_F(StatsQueueTest, AnUnreadableQueueIsSetAsideAndANewOneStarted) {
+TEST_F(StatsQueueTest, AnUnreadableOlderQueueDocumentIsSetAsideAndANewQueueStarted) {
+    {
+        engine::PreferenceStore prefs(data / "prefs.sqlite");
+        prefs.SetString("notsendedevents", "{broken");
+        prefs.Save();
+    }
+    GameRun run(data, server, T0());
+    mode = Mode::Error500;
+    run.Start();
+    run.Settle();
+    EXPECT_EQ(run.platform->Prefs().GetString("notsendedevents.corrupt"), "{broken");
+    EXPECT_FALSE(run.platform->Prefs().HasKey("notsendedevents"));
+    EXPECT_EQ(Queue(run).Events.size(), 3u);
+}
+
+// The first start of this build moves an older build's queue document into rows, in order, and
+// sends those entries as they were stored (no identifier added: they never had one).
+TEST_F(StatsQueueTest, AnOlderBuildsQueueDocumentIsMovedIntoRowsAndDelivered) {
+    {
+        engine::PreferenceStore prefs(data / "prefs.sqlite");
+        bexmoor::SavedStatsEvents old;
+        for (const char* travel : {"11", "12"})
+            old.Events.push_back({{{"type", "user_progression", ""},
+                                   {"v", "2", ""},
+                                   {"travel_time", travel, "/ui32"},
+                                   {"user_status", "offline", "/pd8"},
+                                   {"date", "1772355000", ""}}});
+        old.Save(prefs, "notsendedevents");
+        prefs.SetString("RegDateKey", "1772355000");
+        prefs.Save();
+    }
     GameRun run(data, server, T0());
     run.Start();
     run.Settle();
-    run.platform->Prefs().SetString("notsendedevents", "{broken");
-    mode = Mode::Error500;
-    Progress(run, 1);
-    EXPECT_EQ(run.platform->Prefs().GetString("notsendedevents.corrupt"), "{broken");
-    EXPECT_EQ(Queue(run).Events.size(), 1u);
+    EXPECT_FALSE(run.platform->Prefs().HasKey("notsendedevents"));
+    EXPECT_TRUE(Queue(run).Events.empty());
+    auto all = Accepted();
+    ASSERT_EQ(all.size(), 4u);
+    EXPECT_EQ(Identity(all[2]), "user_progression/12/-") << "newest first";
+    EXPECT_EQ(Identity(all[3]), "user_progression/11/-");
+    EXPECT_FALSE(all[3].contains("event_id/s"));
+    EXPECT_EQ(all[3]["date"], "1772355000");
 }
 
 }  // namespace

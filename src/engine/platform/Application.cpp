@@ -1,11 +1,17 @@
 #include "engine/platform/Application.h"
 
+#include <fcntl.h>
 #include <spawn.h>
+#include <sys/file.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <random>
 #include <sstream>
@@ -98,6 +104,19 @@ Application::Application(Options options)
     std::filesystem::create_directories(_dataDir, ec);
     if (!std::filesystem::is_directory(_dataDir))
         throw IOException("The persistent data folder " + _dataDir.string() + " cannot be created: " + ec.message());
+    ::chmod(_dataDir.c_str(), 0700);
+    // One running copy per data folder: the lock goes with the process, however it ends.
+    std::filesystem::path lockFile = _dataDir / LockFileName;
+    _lockFd = ::open(lockFile.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    if (_lockFd >= 0 && ::flock(_lockFd, LOCK_EX | LOCK_NB) != 0) {
+        ::close(_lockFd);
+        _lockFd = -1;
+        Console::Global().LogWarning("Another copy of the game is running on the data folder " + _dataDir.string() +
+                                     "; this copy plays without saving (its progress is kept in memory only)");
+    } else if (_lockFd < 0) {
+        Console::Global().LogWarning("The data folder " + _dataDir.string() + " cannot hold its lock file (" +
+                                     std::strerror(errno) + "); this copy plays without saving");
+    }
 }
 
 const std::string& Application::DeviceUniqueIdentifier() const {
@@ -122,6 +141,8 @@ std::string Application::MakeDeviceIdentifier() const {
     std::filesystem::path temp = kept;
     temp += ".tmp";
     {
+        int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+        if (fd >= 0) ::close(fd);
         std::ofstream out(temp, std::ios::trunc);
         out << id << '\n';
     }
@@ -155,6 +176,7 @@ bool Application::OpenURL(std::string_view url) const {
 
 Application::~Application() {
     for (pid_t p : _openers) waitpid(p, nullptr, WNOHANG);
+    if (_lockFd >= 0) ::close(_lockFd);
 }
 
 }  // namespace engine

@@ -6,6 +6,10 @@
 // (HMAC-SHA-256), so it is stable per device and app but reveals nothing of the machine id, which
 // is confidential and never stored or sent. Without a machine id a random identifier is made once
 // and kept in the data folder.
+//
+// The data folder is private to the player (0700, its files 0600) and held by one running copy:
+// the first Application on a folder takes its lock file; a second copy on the same folder learns
+// it from OwnsDataFolder() (and a warning) and must not write there.
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -45,7 +49,8 @@ public:
         std::optional<bool> DevelopmentBuild;
     };
 
-    // Creates the data folder when it is missing; throws IOException when it cannot be made.
+    // Creates the data folder when it is missing (mode 0700, an existing one is narrowed to it) and
+    // takes its lock; throws IOException when the folder cannot be made.
     explicit Application(Options options);
     Application() : Application(Options{}) {}
     ~Application();
@@ -58,6 +63,10 @@ public:
     // True in a development build (the build option, on for Debug builds).
     bool IsDevelopmentBuild() const { return _developmentBuild; }
     const std::filesystem::path& PersistentDataPath() const { return _dataDir; }
+    // False when another running copy holds the data folder: this copy must keep its data in memory.
+    bool OwnsDataFolder() const { return _lockFd >= 0; }
+    // The name of the lock file in the data folder.
+    static constexpr const char* LockFileName = ".lock";
     // 32 lower-case hexadecimal digits, the same on every start on this device.
     const std::string& DeviceUniqueIdentifier() const;
     // Opens an http or https address with the desktop's opener, spawned directly (no shell).
@@ -78,6 +87,7 @@ private:
     std::string _applicationKey;
     mutable std::string _deviceId;
     mutable std::vector<int> _openers;  // spawned URL openers not reaped yet
+    int _lockFd = -1;                   // the data folder's lock file, held while this lives
 };
 
 }  // namespace engine

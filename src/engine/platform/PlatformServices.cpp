@@ -30,7 +30,10 @@ PlatformServices::PlatformServices(PlatformOptions options) {
     app.Version = options.Version;
     app.DevelopmentBuild = options.DevelopmentBuild;
     _application = std::make_unique<Application>(std::move(app));
-    _prefs = std::make_unique<PreferenceStore>(_application->PersistentDataPath() / PrefsFileName);
+    PreferenceStore::Options store;
+    store.InMemory = !_application->OwnsDataFolder();
+    store.InMemoryReason = "another copy of the game holds the data folder";
+    _prefs = std::make_unique<PreferenceStore>(_application->PersistentDataPath() / PrefsFileName, store);
 }
 
 PlatformServices& PlatformServices::Install(Engine& engine, PlatformOptions options) {

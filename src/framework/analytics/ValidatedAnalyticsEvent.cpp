@@ -63,7 +63,7 @@ void ValidatedAnalyticsEvent::SetPartner(const std::string& partner) { AddChecke
 
 void ValidatedAnalyticsEvent::SetVisits(std::int64_t visits) {
     R::ValidateUI32TypeLimits(_eventType, C::VisitsKey, visits);
-    AddEventParameterCommon(C::VisitsKey, static_cast<std::int32_t>(visits), "", false);
+    AddEventParameterCommon(C::VisitsKey, visits, "", false);
 }
 
 void ValidatedAnalyticsEvent::SetAge(std::int64_t age) {

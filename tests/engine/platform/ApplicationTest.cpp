@@ -53,8 +53,9 @@ TEST(Application, DeviceIdentifierIsAKeyedHashOfTheMachineIdThatRevealsNothing) 
     EXPECT_EQ(id, again.DeviceUniqueIdentifier());
     EXPECT_NE(id, otherApp.DeviceUniqueIdentifier());
     EXPECT_NE(id, machineId);
-    // Nothing of the machine id is written into the data folder.
-    EXPECT_TRUE(std::filesystem::is_empty(dir / "a"));
+    // Nothing of the machine id is written into the data folder (only its lock file is there).
+    for (const auto& entry : std::filesystem::directory_iterator(dir / "a"))
+        EXPECT_EQ(entry.path().filename(), Application::LockFileName);
 }
 
 TEST(Application, WithoutAMachineIdARandomIdentifierIsMadeOnceAndKept) {
