@@ -1,11 +1,12 @@
-// The UI part of a game-level frame while the densest shipped level is in play, headless: the
-// camera-viewport follower's late hook and the UI pass (layout, text, the draw list with the
-// immediate-mode pass). The game is stepped by the autoplay bot untimed between measurements, so
-// every measured pass sees what one frame of play changed. Baseline: walking the same canvas trees
-// and computing each object's world matrix through the core Transform, the least any pass costs.
+// The UI part of a game-level frame while the densest shipped level is in play, headless, played
+// by the autoplay bot: the camera-viewport follower's late work and the UI system's render step
+// (layout, text, the draw list with the immediate-mode pass), timed inside the real frames by
+// probe systems around them (thread CPU time). Baseline: walking the same canvas trees and
+// computing each object's world matrix through the core Transform, the least any pass costs.
 #include <benchmark/benchmark.h>
 #include <time.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -96,18 +97,49 @@ struct LevelInPlay {
     }
 };
 
+// Times what a frame spends on the UI: the followers (run by this probe just before the late
+// hooks, in place of their own late hook) and the UI system's render step (between two probes).
+struct UiProbe : engine::EngineSystem {
+    enum class Kind { Follow, RenderStart, RenderEnd };
+    Kind What;
+    int At;
+    double* Spent;
+    double* Mark;
+    std::vector<engine::Ref<engine::CameraViewportFollower>> Followers;
+    UiProbe(Kind what, int at, double* spent, double* mark) : What(what), At(at), Spent(spent), Mark(mark) {}
+    int Order() const override { return At; }
+    void OnAnimate(engine::Engine& engine) override {
+        if (What != Kind::Follow) return;
+        // Found untimed: the search is the probe's, not the frame's.
+        if (std::none_of(Followers.begin(), Followers.end(), [](const auto& f) { return f.IsAlive(); })) {
+            Followers.clear();
+            for (auto* f : engine.FindObjectsOfType<engine::CameraViewportFollower>()) {
+                f->SetEnabled(false);  // its own late hook would run a second time
+                Followers.emplace_back(f);
+            }
+        }
+        const double start = ThreadCpuSeconds();
+        for (const auto& f : Followers)
+            if (f.IsAlive()) f->Follow();
+        *Spent += ThreadCpuSeconds() - start;
+    }
+    void OnRender(engine::Engine&) override {
+        if (What == Kind::RenderStart) *Mark = ThreadCpuSeconds();
+        if (What == Kind::RenderEnd) *Spent += ThreadCpuSeconds() - *Mark;
+    }
+};
+
 void BM_LevelUiPass_DensestLevel(benchmark::State& state) {
     LevelInPlay game;
-    engine::UiSystem& ui = engine::UiSystem::Of(*game.engine);
+    double spent = 0, mark = 0;
+    game.engine->AddSystem<UiProbe>(UiProbe::Kind::Follow, 1 << 30, &spent, &mark);
+    game.engine->AddSystem<UiProbe>(UiProbe::Kind::RenderStart, -501, &spent, &mark);
+    game.engine->AddSystem<UiProbe>(UiProbe::Kind::RenderEnd, -499, &spent, &mark);
     for (auto _ : state) {
         game.EnsurePlaying();
+        spent = 0;
         game.Step();
-        auto followers = game.engine->FindObjectsOfType<engine::CameraViewportFollower>();
-        const double start = ThreadCpuSeconds();
-        for (auto* f : followers) f->Follow();
-        engine::UiDrawList list = ui.BuildDrawList();
-        benchmark::DoNotOptimize(list.size());
-        state.SetIterationTime(ThreadCpuSeconds() - start);
+        state.SetIterationTime(spent);
     }
 }
 BENCHMARK(BM_LevelUiPass_DensestLevel)->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(3000);
