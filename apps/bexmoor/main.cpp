@@ -233,8 +233,13 @@ int main(int argc, char** argv) {
         ->check(CLI::PositiveNumber);
     app.add_option("--seed", o.Seed, "Seed of the bot's routes (default 1)");
     app.add_option("--setting", o.Settings, "Override a setting, KEY=VALUE (repeatable)");
+    std::string safeArea;
+    app.add_option("--safe-area", safeArea,
+                   "Simulate a phone's safe area: 'notch' or TOP,BOTTOM[,LEFT,RIGHT] insets in pixels "
+                   "(the SimulatedSafeArea setting)");
     app.set_version_flag("--version", BEXMOOR_VERSION);
     CLI11_PARSE(app, argc, argv);
+    if (!safeArea.empty()) o.Settings.push_back("SimulatedSafeArea=" + safeArea);
 
     int width = 0, height = 0;
     if (!ParseSize(o.WindowSize, width, height)) {

@@ -66,6 +66,11 @@ void GameLogic::InitProcess() {
         _backButton->OnClick.AddListener([self] {
             if (self.IsAlive()) self->Back();
         });
+    // The level list's close control leaves the same way: the scene unloads, the loop ends.
+    if (ChooseLevelUI* choose = _ChooseLevelUI.Get(); choose && choose->_closeButton)
+        choose->_closeButton->OnClick.AddListener([self] {
+            if (self.IsAlive()) self->Back();
+        });
     if (_coinsCounterUI) _coinsCounterUI->Show(*_playerModelService);
     SetFuelShown(false);
 
@@ -112,9 +117,11 @@ LevelLogic* GameLogic::MakeLevel(int index) {
 }
 
 lumo::Async<> GameLogic::Loop(engine::Ref<GameLogic> self, engine::CancellationToken token) {
+    int replay = -1;  // the level "Try again" plays once more, without the list
     while (!token.IsCancellationRequested()) {
         Alive(self).SetFuelShown(false);
-        int chosen = co_await Alive(self)._ChooseLevelUI->Show(self->_levels);
+        int chosen = replay;
+        if (chosen < 0) chosen = co_await Alive(self)._ChooseLevelUI->Show(self->_levels);
         GameLogic& game = Alive(self);
         game._levelIndex = chosen;
         game.SetFuelShown(true);
@@ -135,7 +142,8 @@ lumo::Async<> GameLogic::Loop(engine::Ref<GameLogic> self, engine::CancellationT
         engine::Ref<LevelLogic> played = Alive(self)._level;
         float share = 0.f;
         if (won && played) share = float(played->ItemsBroken()) / float(played->ItemsCount());
-        co_await Alive(self)._winUI->Show(share);
+        DialogResult answer = co_await Alive(self)._winUI->Show(share);
+        replay = answer == DialogResult::RestartLevel ? chosen : -1;
 
         GameLogic& after = Alive(self);
         if (played) played->Uninit();
