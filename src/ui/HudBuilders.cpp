@@ -42,9 +42,10 @@ GameCanvas BuildGameCanvas(engine::Scene& scene, const std::string& name, int so
 
 CoinsCounterUI* BuildCoinsCounterUI(engine::Transform& canvas) {
     UiKit kit = KitFor(canvas);
-    engine::Image* pill = kit.Picture(canvas, "CoinsCounter", "panel_dark", {380, 120}, {-220, 100}, {1.f, 0.f});
-    kit.Picture(pill->GetTransform(), "Coin", "coin", {110, 110}, {-150, 0});
-    engine::Text* amount = kit.FittedLabel(pill->GetTransform(), "Amount", "0", 64, palette::Gold, {250, 100}, {40, 0},
+    // Wide enough for a ten-digit balance at a readable size; the label shrinks beyond that.
+    engine::Image* pill = kit.Picture(canvas, "CoinsCounter", "panel_dark", {460, 120}, {-250, 100}, {1.f, 0.f});
+    kit.Picture(pill->GetTransform(), "Coin", "coin", {110, 110}, {-175, 0});
+    engine::Text* amount = kit.FittedLabel(pill->GetTransform(), "Amount", "0", 64, palette::Gold, {330, 100}, {45, 0},
                                            engine::TextAnchor::MiddleRight);
     auto* ui = pill->GetGameObject().AddComponent<CoinsCounterUI>();
     ui->_text = amount;

@@ -100,8 +100,8 @@ UiDialog UiKit::Dialog(engine::Transform& canvas, const std::string& name, glm::
     room->SetSizeDelta({-40.f, -(CountersBand + 30.f)});
     room->SetAnchoredPosition({0.f, (CountersBand - 30.f) / 2.f});
     engine::Image* panel = Panel(*room, panelSize);
-    // The ribbon stands 75 units out of the panel's top edge.
-    panel->GetGameObject().AddComponent<FitToParent>()->Margin = {0.f, 150.f, 0.f, 0.f};
+    // The ribbon stands 75 units out of the panel's top edge, a close button 40 out of its side.
+    panel->GetGameObject().AddComponent<FitToParent>()->Margin = {40.f, 150.f, 40.f, 0.f};
     engine::Image* ribbon =
         Picture(panel->GetTransform(), "TitleRibbon", "button_orange", {panelSize.x - 160, 150}, {0, 0}, {0.5f, 0.f});
     engine::Text* label =
