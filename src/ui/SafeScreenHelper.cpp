@@ -164,8 +164,11 @@ void SafeScreenHelper::ApplySafeArea() {
     const engine::Screen& screen = engine::Screen::Of(GetEngine());
     engine::Rect s = screen.SafeArea();
     engine::Rect p = _canvas ? _canvas->PixelRect() : engine::Rect{};
-    // Before the first UI pass a screen-overlay canvas has not been fitted yet: it covers the screen.
-    if (p.Width <= 0.f || p.Height <= 0.f) p = {0.f, 0.f, float(screen.Width()), float(screen.Height())};
+    // A screen-overlay canvas covers the screen; before this frame's UI pass its last fitting may
+    // still be that of the previous size (or none at all), so the screen is the truth.
+    if (!_canvas || _canvas->GetRenderMode() == engine::RenderMode::ScreenSpaceOverlay || p.Width <= 0.f ||
+        p.Height <= 0.f)
+        p = {0.f, 0.f, float(screen.Width()), float(screen.Height())};
     glm::vec2 min{s.X / p.Width, s.Y / p.Height}, max{(s.X + s.Width) / p.Width, (s.Y + s.Height) / p.Height};
     if (area->AnchorMin() == min && area->AnchorMax() == max) return;
     area->SetAnchors(min, max);
