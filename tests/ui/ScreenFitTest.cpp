@@ -40,7 +40,9 @@ TEST(SimulatedSafeArea, ReadsTheNotchPresetAndInsetsAndRefusesTheRest) {
         SCOPED_TRACE(c.Value);
         auto area = SafeScreenHelper::SimulatedSafeArea(c.Value, c.Size);
         ASSERT_EQ(area.has_value(), c.Area.has_value());
-        if (area) EXPECT_EQ(*area, *c.Area);
+        if (area) {
+            EXPECT_EQ(*area, *c.Area);
+        }
     }
 }
 
