@@ -3,6 +3,7 @@
 // line per level and the totals; with no display to open a window on, it does that for every
 // shipped level. With --screenshot it renders frame N (--frames), writes it as a
 // PNG and exits; SDL_VIDEODRIVER=offscreen needs no display.
+#include <SDL.h>
 #include <CLI/CLI.hpp>
 
 #include <chrono>
@@ -281,5 +282,8 @@ int main(int argc, char** argv) {
         o.AutoplayAll = true;
         return RunHeadless(o);
     }
+    // Every screen shows whole at any shape (the canvases keep the whole layout in view), but a
+    // sliver of a window would shrink it to nothing.
+    SDL_SetWindowMinimumSize(window->Handle(), 360, 480);
     return RunWindowed(o, *window);
 }
