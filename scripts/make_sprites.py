@@ -288,6 +288,24 @@ def lock():
     SPRITES["lock"] = c
 
 
+def skin_unknown():
+    """A skin not bought yet: a shadowed tank behind a question mark, on the skin icons' tile."""
+    c = Canvas(128, 128)
+    c.fill(round_rect(4, 4, 124, 124, 24), (0.13, 0.15, 0.2, 1))
+    c.fill(round_rect(8, 8, 120, 120, 20), vgrad((0.36, 0.4, 0.5, 1), (0.24, 0.27, 0.35, 1), 8, 120))
+    shadow = (0.17, 0.19, 0.25, 1)
+    c.fill(round_rect(16, 74, 112, 102, 14), shadow)
+    c.fill(round_rect(20, 54, 108, 80, 8), shadow)
+    c.fill(capsule(72, 46, 114, 34, 5), shadow)
+    c.fill(round_rect(40, 32, 84, 58, 12), shadow)
+    gold = hexc(0xFFD54F)
+    hook = subtract(subtract(circle(64, 44, 24), circle(64, 44, 12)), polygon([(64, 44), (20, 60), (20, 100), (64, 100)]))
+    c.fill(hook, gold)
+    c.fill(capsule(64, 66, 64, 78, 7), gold)
+    c.fill(circle(64, 98, 8), gold)
+    SPRITES["skin_unknown"] = c
+
+
 def close_icon():
     c = Canvas(96, 96)
     c.fill(circle(48, 48, 46), hexc(0xC62828))
@@ -383,6 +401,7 @@ def main():
     joystick()
     gift()
     lock()
+    skin_unknown()
     close_icon()
     names, source = skin_icon_names()
     for i, name in enumerate(names):

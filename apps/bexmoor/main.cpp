@@ -3,6 +3,7 @@
 // line per level and the totals; with no display to open a window on, it does that for every
 // shipped level. With --screenshot it renders frame N (--frames), writes it as a
 // PNG and exits; SDL_VIDEODRIVER=offscreen needs no display.
+#include <SDL.h>
 #include <CLI/CLI.hpp>
 
 #include <chrono>
@@ -255,8 +256,13 @@ int main(int argc, char** argv) {
     app.add_option("--shadows", o.Shadows,
                    "Shadow quality: off, low or high (default: the ShadowQuality setting; low on a software renderer)");
     app.add_option("--setting", o.Settings, "Override a setting, KEY=VALUE (repeatable)");
+    std::string safeArea;
+    app.add_option("--safe-area", safeArea,
+                   "Simulate a phone's safe area: 'notch' or TOP,BOTTOM[,LEFT,RIGHT] insets in pixels "
+                   "(the SimulatedSafeArea setting)");
     app.set_version_flag("--version", BEXMOOR_VERSION);
     CLI11_PARSE(app, argc, argv);
+    if (!safeArea.empty()) o.Settings.push_back("SimulatedSafeArea=" + safeArea);
 
     int width = 0, height = 0;
     if (!ParseSize(o.WindowSize, width, height)) {
@@ -298,5 +304,8 @@ int main(int argc, char** argv) {
         o.AutoplayAll = true;
         return RunHeadless(o);
     }
+    // Every screen shows whole at any shape (the canvases keep the whole layout in view), but a
+    // sliver of a window would shrink it to nothing.
+    SDL_SetWindowMinimumSize(window->Handle(), 360, 480);
     return RunWindowed(o, *window);
 }

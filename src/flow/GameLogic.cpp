@@ -66,6 +66,11 @@ void GameLogic::InitProcess() {
         _backButton->OnClick.AddListener([self] {
             if (self.IsAlive()) self->Back();
         });
+    // The level list's close control leaves the same way: the scene unloads, the loop ends.
+    if (ChooseLevelUI* choose = _ChooseLevelUI.Get(); choose && choose->_closeButton)
+        choose->_closeButton->OnClick.AddListener([self] {
+            if (self.IsAlive()) self->Back();
+        });
     if (_coinsCounterUI) _coinsCounterUI->Show(*_playerModelService);
     SetFuelShown(false);
 
@@ -148,20 +153,25 @@ std::vector<int> GameLogic::PlayableLevels() {
 }
 
 lumo::Async<> GameLogic::Loop(engine::Ref<GameLogic> self, engine::CancellationToken token) {
+    int replay = -1;  // the level "Try again" plays once more, without the list
     while (!token.IsCancellationRequested()) {
         Alive(self).SetFuelShown(false);
         // The side view shows a level's tank; around the level list it is off, frame and all.
         if (auto* side = self->_sideView.Get()) side->SetShown(false);
-        const std::vector<int> playable = Alive(self).PlayableLevels();
-        std::vector<engine::Prefab> offered;
-        for (int i : playable) offered.push_back(self->_levels[std::size_t(i)]);
-        int choice = co_await Alive(self)._ChooseLevelUI->Show(offered);
+        int chosen = replay;
+        if (chosen < 0) {
+            const std::vector<int> playable = Alive(self).PlayableLevels();
+            std::vector<engine::Prefab> offered;
+            for (int i : playable) offered.push_back(self->_levels[std::size_t(i)]);
+            int choice = co_await Alive(self)._ChooseLevelUI->Show(offered);
+            if (choice < 0 || choice >= int(playable.size()))
+                throw engine::ArgumentOutOfRangeException("The level list answered " + std::to_string(choice) +
+                                                              " for " + std::to_string(playable.size()) +
+                                                              " levels offered.",
+                                                          "levelIndex");
+            chosen = playable[std::size_t(choice)];
+        }
         GameLogic& game = Alive(self);
-        if (choice < 0 || choice >= int(playable.size()))
-            throw engine::ArgumentOutOfRangeException("The level list answered " + std::to_string(choice) + " for " +
-                                                          std::to_string(playable.size()) + " levels offered.",
-                                                      "levelIndex");
-        const int chosen = playable[std::size_t(choice)];
         game._levelIndex = chosen;
         game.SetFuelShown(true);
         if (auto* side = game._sideView.Get()) side->SetShown(true);
@@ -183,7 +193,8 @@ lumo::Async<> GameLogic::Loop(engine::Ref<GameLogic> self, engine::CancellationT
         engine::Ref<LevelLogic> played = Alive(self)._level;
         float share = 0.f;
         if (won && played) share = float(played->ItemsBroken()) / float(played->ItemsCount());
-        co_await Alive(self)._winUI->Show(share);
+        DialogResult answer = co_await Alive(self)._winUI->Show(share);
+        replay = answer == DialogResult::RestartLevel ? chosen : -1;
 
         GameLogic& after = Alive(self);
         if (played) played->Uninit();

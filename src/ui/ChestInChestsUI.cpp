@@ -1,7 +1,10 @@
 #include "ui/ChestInChestsUI.h"
 
+#include "framework/utils/StringUtils.h"
+
 #include <string>
 
+#include "engine/core/GameObject.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
@@ -14,7 +17,7 @@ void ChestInChestsUI::Show(OpenHandler openChestHandler) {
     _openChestHandler = std::move(openChestHandler);
     if (auto* b = button.Get())
         b->OnClick.AddListener(WhileAlive(this, [](ChestInChestsUI& chest) { chest.OnPressed(); }));
-    if (auto* t = text.Get()) t->SetText("");
+    SetContentText("");
     if (auto* i = icon.Get()) i->Sprite = closedSprite;
     if (auto* b = button.Get()) b->Colors.Disabled = engine::ColorBlock{}.Disabled;
     isOpened = false;
@@ -27,6 +30,11 @@ void ChestInChestsUI::Hide() {
 
 void ChestInChestsUI::SetAwailable(bool available) {
     if (auto* b = button.Get()) b->SetInteractable(available);
+}
+
+void ChestInChestsUI::SetContentText(std::string content) {
+    if (auto* back = textBackground.Get()) back->SetActive(!content.empty());
+    if (auto* t = text.Get()) t->SetText(std::move(content));
 }
 
 void ChestInChestsUI::OnPressed() {
@@ -44,14 +52,15 @@ void ChestInChestsUI::OpenWithSkin() {
     isOpened = true;
     ShowOpened();
     if (auto* p = toolParticles.Get()) p->Play();
-    if (auto* t = text.Get()) t->SetText("Skin!!!");
+    SetContentText("Skin!!!");
     if (auto* i = icon.Get()) i->Sprite = skinSprite;
 }
 
 void ChestInChestsUI::OpenWithCoins(int coins) {
     ShowOpened();
     if (auto* p = coinsParticles.Get()) p->Play();
-    if (auto* t = text.Get()) t->SetText(std::to_string(coins));
+    // Grouped like every other coin amount of the game (1 500, not 1500).
+    SetContentText(lumo::StringUtils::CurrencyFormat(std::to_string(coins)));
     if (auto* i = icon.Get()) i->Sprite = coinsSprite;
 }
 

@@ -9,6 +9,7 @@
 #include "ui/BaseUI.h"
 
 namespace engine {
+class GameObject;
 class Button;
 class Image;
 class Text;
@@ -41,8 +42,11 @@ public:
     engine::Ref<UiParticleBurst> coinsParticles;
     engine::Ref<UiParticleBurst> toolParticles;
     engine::Ref<engine::Text> text;
+    // Optional: what stands behind `text`, shown only while the chest shows a content.
+    engine::Ref<engine::GameObject> textBackground;
 
 private:
+    void SetContentText(std::string content);
     void OnPressed();
     void ShowOpened();
     OpenHandler _openChestHandler;

@@ -15,8 +15,9 @@
 #include "ui/BaseUI.h"
 
 namespace engine {
+class Button;
 class VerticalLayoutGroup;
-}
+}  // namespace engine
 
 namespace bexmoor {
 
@@ -34,6 +35,9 @@ public:
     // with a Text somewhere below it).
     engine::Ref<engine::LayoutGroup> _layoutGroup;
     engine::Prefab _levelButtonTemplate;
+    // Optional: the list's way out (a back or close control). The dialog only shows it; whoever
+    // owns the session wires it (the game scene goes back to the lobby).
+    engine::Ref<engine::Button> _closeButton;
 
 private:
     static lumo::Async<int> WaitForPick(engine::Ref<ChooseLevelUI> self, engine::CancellationToken token);

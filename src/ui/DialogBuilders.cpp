@@ -30,6 +30,7 @@ ChooseLevelUI* BuildChooseLevelUI(engine::Transform& canvas) {
     layout->Padding.Top = 20.f;
     auto* ui = d.Root->GetGameObject().AddComponent<ChooseLevelUI>();
     ui->_layoutGroup = layout;
+    ui->_closeButton = kit.CloseButton(*d.Panel).Button;
     UiSprites* sprites = &kit.Sprites();
     ui->_levelButtonTemplate = engine::Prefab("LevelButton", [sprites](engine::GameObject& root) {
         auto* rt = root.AddComponent<engine::RectTransform>();
@@ -38,7 +39,7 @@ ChooseLevelUI* BuildChooseLevelUI(engine::Transform& canvas) {
         image->Sprite = sprites->Get("button_blue");
         image->Type = engine::ImageType::Sliced;
         root.AddComponent<engine::Button>();
-        UiKit(*sprites).Label(*rt, "Label", "", 46, palette::Light, {365, 130});
+        UiKit(*sprites).FittedLabel(*rt, "Label", "", 46, palette::Light, {355, 120});
     });
     d.Root->GetGameObject().SetActive(false);
     return ui;
@@ -55,7 +56,8 @@ WinUI* BuildWinUI(engine::Transform& canvas) {
         engine::Image* dark = kit.Picture(*d.Panel, "Star" + std::to_string(i), "star_dark", {size, size}, at);
         ui->_starImages.emplace_back(kit.Picture(dark->GetTransform(), "Lit", "star_lit", {size, size}));
     }
-    kit.Label(*d.Panel, "Subtitle", "Great driving!", 56, palette::Body, {800, 90}, {0, 80});
+    ui->_title = d.Title;
+    ui->_message = kit.FittedLabel(*d.Panel, "Subtitle", "Great driving!", 56, palette::Body, {800, 90}, {0, 80});
     ui->_tryAgain =
         kit.MakeButton(*d.Panel, "TryAgain", "button_orange", "Try again", {380, 160}, {-200, -130}, {0.5f, 1.f}, 56)
             .Button;
@@ -72,11 +74,11 @@ RewardMultiplyerUI* BuildRewardMultiplyerUI(engine::Transform& canvas) {
     auto* ui = d.Root->GetGameObject().AddComponent<RewardMultiplyerUI>();
     kit.Picture(*d.Panel, "Coin", "coin", {260, 260}, {0, -230});
     ui->_multiplyedRewardText =
-        kit.Label(*d.Panel, "MultipliedReward", "+ 0", 110, palette::Title, {820, 140}, {0, -20});
+        kit.FittedLabel(*d.Panel, "MultipliedReward", "+ 0", 110, palette::Title, {820, 140}, {0, -20});
     UiButton multiplied = kit.MakeButton(*d.Panel, "ClaimMultiplied", "button_green", "Claim", {560, 170}, {0, 170});
     multiplied.Label->GetRectTransform().SetAnchoredPosition({-60, 0});
     engine::Image* badge = kit.Picture(multiplied.Image->GetTransform(), "Badge", "panel_dark", {150, 110}, {170, 0});
-    ui->_multyplyerText = kit.Label(badge->GetTransform(), "Multiplier", "x2", 64, palette::Gold, {140, 100});
+    ui->_multyplyerText = kit.FittedLabel(badge->GetTransform(), "Multiplier", "x2", 64, palette::Gold, {140, 100});
     ui->_claimWithMultiplyerButton = multiplied.Button;
     UiButton plain =
         kit.MakeButton(*d.Panel, "Claim", "button_blue", "Claim 0", {480, 130}, {0, 360}, {0.5f, 0.5f}, 48);
@@ -94,14 +96,23 @@ SettingsUI* BuildSettingsUI(engine::Transform& canvas) {
     SettingsUI::SettingButton* toggles[] = {&ui->_sound, &ui->_music, &ui->_vibro};
     for (int i = 0; i < 3; ++i) {
         float y = -260.f + float(i) * 200.f;
-        kit.Label(*d.Panel, std::string(names[i]) + "Label", names[i], 64, palette::Title, {380, 120}, {-170, y},
-                  engine::TextAnchor::MiddleLeft);
+        kit.FittedLabel(*d.Panel, std::string(names[i]) + "Label", names[i], 64, palette::Title, {380, 120}, {-170, y},
+                        engine::TextAnchor::MiddleLeft);
         UiButton toggle = kit.MakeButton(*d.Panel, names[i], "button_blue", "OFF", {300, 140}, {220, y});
         toggles[i]->_button = toggle.Button;
         toggles[i]->_buttonText = toggle.Label;
     }
     ui->_eulaButton = kit.MakeButton(*d.Panel, "Eula", "button_orange", "Terms of use", {560, 150}, {0, 360}).Button;
     ui->_closeButton = kit.CloseButton(*d.Panel).Button;
+    // The note shown when no browser opens the licence page: the address to type elsewhere.
+    UiDialog note = kit.Dialog(*d.Root, "EulaFallback", {860, 760}, "Terms of use");
+    engine::Text* why = kit.Label(*note.Panel, "Why", "The page could not be opened. Its address is:", 52,
+                                  palette::Body, {760, 200}, {0, -170});
+    why->LineSpacing = 1.1f;
+    ui->_eulaAddress = kit.FittedLabel(*note.Panel, "Address", "", 52, palette::Title, {780, 110}, {0, 0});
+    ui->_eulaFallbackClose = kit.MakeButton(*note.Panel, "Ok", "button_green", "OK", {360, 150}, {0, 220}).Button;
+    ui->_eulaFallback = &note.Root->GetGameObject();
+    note.Root->GetGameObject().SetActive(false);
     d.Root->GetGameObject().SetActive(false);
     return ui;
 }

@@ -20,7 +20,10 @@ public:
     EulaHelper() = delete;
     // Stores 1 under "IsEulaOpened", flushes the store, then opens the page with `openUrl`
     // (null: the platform's Application::OpenURL). A missing address is logged and opens nothing.
-    static void OpenEula(engine::PlatformServices& platform, const UrlOpener& openUrl = nullptr);
+    // Returns whether the page was handed to a browser.
+    static bool OpenEula(engine::PlatformServices& platform, const UrlOpener& openUrl = nullptr);
+    // The page's address ("EulaUrl" setting; empty when none).
+    static std::string Address(engine::PlatformServices& platform);
     // Whether the int under "IsEulaOpened" (0 when missing) is 1.
     static bool IsEulaOpened(const engine::PreferenceStore& prefs);
 };

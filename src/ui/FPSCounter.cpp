@@ -1,5 +1,7 @@
 #include "ui/FPSCounter.h"
 
+#include "engine/ui/RectTransform.h"
+
 #include <string>
 
 #include "engine/core/Engine.h"
@@ -50,7 +52,18 @@ bool FPSCounter::TappedThisFrame() const {
 }
 
 void FPSCounter::OnGUI(engine::Gui& gui) {
-    if (isShowFPS) gui.Label({0.f, 0.f, widgetWidth, widgetHeight}, LabelText(), style);
+    if (!isShowFPS) return;
+    // On a UI object the label takes that rectangle on the screen (so it follows the safe area and
+    // the canvas scale); elsewhere it stands in the screen's top-left corner.
+    auto* rt = dynamic_cast<engine::RectTransform*>(&GetTransform());
+    if (!rt || widgetHeight <= 0.f) {
+        gui.Label({0.f, 0.f, widgetWidth, widgetHeight}, LabelText(), style);
+        return;
+    }
+    engine::Rect at = rt->WorldRect();
+    engine::GuiStyle scaled = style;
+    scaled.FontSize = style.FontSize * at.Height / widgetHeight;
+    gui.Label(at, LabelText(), scaled);
 }
 
 }  // namespace bexmoor

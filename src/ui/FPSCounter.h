@@ -10,7 +10,7 @@
 
 namespace bexmoor {
 
-class FPSCounter : public engine::Component, public engine::IGuiDrawer {
+class FPSCounter : public engine::GuiBehaviour {
 public:
     float deltaTime = 1.f;
     float deltaTimeSendBattleFps = 60.f;

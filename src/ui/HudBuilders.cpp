@@ -30,19 +30,23 @@ GameCanvas BuildGameCanvas(engine::Scene& scene, const std::string& name, int so
     engine::GameObject& root = out.Canvas->GetGameObject();
     auto* scaler = root.AddComponent<engine::CanvasScaler>();
     scaler->ReferenceResolution = {1080.f, 1920.f};
-    scaler->MatchWidthOrHeight = 0.f;
+    // The smaller of the width and height ratios: the whole 1080 x 1920 layout shows on every
+    // shape - taller phones get room above and below, tablets and landscape windows at the sides.
+    scaler->MatchMode = engine::ScreenMatchMode::Expand;
     out.SafeArea = KitFor(root.GetTransform()).Fill(root.GetTransform(), "SafeArea");
     out.Helper = root.AddComponent<SafeScreenHelper>();
     out.Helper->_safeAreaTransform = out.SafeArea;
+    out.FrameCounter = BuildFPSCounter(*out.SafeArea);
     return out;
 }
 
 CoinsCounterUI* BuildCoinsCounterUI(engine::Transform& canvas) {
     UiKit kit = KitFor(canvas);
-    engine::Image* pill = kit.Picture(canvas, "CoinsCounter", "panel_dark", {380, 120}, {-220, 100}, {1.f, 0.f});
-    kit.Picture(pill->GetTransform(), "Coin", "coin", {110, 110}, {-150, 0});
-    engine::Text* amount = kit.Label(pill->GetTransform(), "Amount", "0", 64, palette::Gold, {250, 100}, {40, 0},
-                                     engine::TextAnchor::MiddleRight);
+    // Wide enough for a ten-digit balance at a readable size; the label shrinks beyond that.
+    engine::Image* pill = kit.Picture(canvas, "CoinsCounter", "panel_dark", {460, 120}, {-250, 100}, {1.f, 0.f});
+    kit.Picture(pill->GetTransform(), "Coin", "coin", {110, 110}, {-175, 0});
+    engine::Text* amount = kit.FittedLabel(pill->GetTransform(), "Amount", "0", 64, palette::Gold, {330, 100}, {45, 0},
+                                           engine::TextAnchor::MiddleRight);
     auto* ui = pill->GetGameObject().AddComponent<CoinsCounterUI>();
     ui->_text = amount;
     pill->GetGameObject().SetActive(false);
@@ -80,7 +84,9 @@ ThreeKeysTopUI* BuildThreeKeysTopUI(engine::Transform& canvas) {
 }
 
 FPSCounter* BuildFPSCounter(engine::Transform& parent) {
-    engine::GameObject* go = parent.GetGameObject().CreateChild<engine::RectTransform>("FPSCounter");
+    // The bottom-left corner of the safe area: no screen puts a control there.
+    engine::RectTransform* rt = KitFor(parent).Rect(parent, "FPSCounter", {200, 48}, {120, -34}, {0.f, 1.f});
+    engine::GameObject* go = &rt->GetGameObject();
     auto* counter = go->AddComponent<FPSCounter>();
     counter->widgetWidth = 200.f;
     counter->widgetHeight = 48.f;

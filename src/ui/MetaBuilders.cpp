@@ -62,7 +62,7 @@ std::shared_ptr<const engine::AnimationClip> RestClip() {
 
 SkinsShopUI* BuildSkinsShopUI(engine::Transform& canvas) {
     UiKit kit(UiSprites::Of(canvas.GetEngine()));
-    UiDialog d = kit.Dialog(canvas, "SkinsShopUI", {1000, 1600}, "Skins", 70.f);
+    UiDialog d = kit.Dialog(canvas, "SkinsShopUI", {1000, 1600}, "Skins");
     auto* shop = d.Root->GetGameObject().AddComponent<SkinsShopUI>();
     // Tapping the dim around the panel closes the shop too.
     engine::GameObject& backdrop = d.Root->GetGameObject().Children().front()->GetTransform().GetGameObject();
@@ -72,10 +72,10 @@ SkinsShopUI* BuildSkinsShopUI(engine::Transform& canvas) {
     Grid(*items, {270, 270}, 32.f);
     shop->itemsParent = items;
     UiButton buy = kit.MakeButton(*d.Panel, "BuyRandom", "button_green", "", {620, 180}, {0, -140}, {0.5f, 1.f});
-    kit.Label(buy.Image->GetTransform(), "Caption", "Random skin", 46, palette::Light, {560, 70}, {0, -40});
+    kit.FittedLabel(buy.Image->GetTransform(), "Caption", "Random skin", 46, palette::Light, {560, 70}, {0, -40});
     kit.Picture(buy.Image->GetTransform(), "Coin", "coin", {70, 70}, {-110, 30});
-    shop->price = kit.Label(buy.Image->GetTransform(), "Price", "0", 60, palette::Gold, {200, 80}, {40, 30},
-                            engine::TextAnchor::MiddleLeft);
+    shop->price = kit.FittedLabel(buy.Image->GetTransform(), "Price", "0", 60, palette::Gold, {300, 80}, {90, 30},
+                                  engine::TextAnchor::MiddleLeft);
     shop->buyRandomSkinButton = buy.Button;
     engine::Image* blocker = kit.Backdrop(*d.Root);
     blocker->Color = engine::Color(0.f, 0.f, 0.f, 0.08f);
@@ -100,7 +100,7 @@ SkinsShopUI* BuildSkinsShopUI(engine::Transform& canvas) {
         icon->PreserveAspect = true;
         tile->icon = icon;
         tile->defaultIcon = sprites->Get("skin_default");
-        tile->closedIcon = sprites->Get("gift");
+        tile->closedIcon = sprites->Get("skin_unknown");
         tile->lockedIcon = sprites->Get("lock");
         auto* anim = root.AddComponent<engine::AnimationPlayer>();
         anim->AddClip(rest);
@@ -114,7 +114,7 @@ SkinsShopUI* BuildSkinsShopUI(engine::Transform& canvas) {
 
 OpenChestsUI* BuildOpenChestsUI(engine::Transform& canvas) {
     UiKit kit(UiSprites::Of(canvas.GetEngine()));
-    UiDialog d = kit.Dialog(canvas, "OpenChestsUI", {1000, 1560}, "Open chests", 70.f);
+    UiDialog d = kit.Dialog(canvas, "OpenChestsUI", {1000, 1560}, "Open chests");
     auto* ui = d.Root->GetGameObject().AddComponent<OpenChestsUI>();
     ui->keySprite = kit.Sprites().Get("key");
     ui->emptyKeySprite = kit.Sprites().Get("key_empty");
@@ -144,8 +144,10 @@ OpenChestsUI* BuildOpenChestsUI(engine::Transform& canvas) {
         chest->closedSprite = sprites->Get("chest_closed");
         chest->coinsSprite = sprites->Get("chest_coins");
         chest->skinSprite = sprites->Get("chest_skin");
-        chest->text = chestKit.Label(*rt, "Content", "", 60, palette::Title, {260, 80}, {0, -40},
-                                     engine::TextAnchor::MiddleCenter, {0.5f, 1.f});
+        // Light figures on a dark pill read on every chest picture; the pill shows with a content.
+        engine::Image* pill = chestKit.Picture(*rt, "ContentPill", "panel_dark", {250, 84}, {0, -40}, {0.5f, 1.f});
+        chest->text = chestKit.FittedLabel(pill->GetTransform(), "Content", "", 60, palette::Gold, {230, 76});
+        chest->textBackground = &pill->GetGameObject();
         chest->coinsParticles = Burst(chestKit, *rt, "CoinBurst", "coin");
         chest->toolParticles = Burst(chestKit, *rt, "SkinBurst", "star_lit");
     });
@@ -162,9 +164,9 @@ GiftScreens BuildPeriodicGiftScreens(engine::Transform& canvas) {
     UiButton open = kit.MakeButton(*widget, "OpenGift", "gift", "", {190, 190}, {0, -30});
     out.Widget->_openGiftButton = open.Button;
     engine::Image* pill = kit.Picture(*widget, "Timer", "panel_dark", {200, 70}, {0, 100});
-    out.Widget->_timeCounter = kit.Label(pill->GetTransform(), "Time", "0:00", 40, palette::Light, {190, 60});
+    out.Widget->_timeCounter = kit.FittedLabel(pill->GetTransform(), "Time", "0:00", 40, palette::Light, {190, 60});
     engine::Image* ready = kit.Picture(*widget, "Ready", "button_green", {200, 70}, {0, 100});
-    kit.Label(ready->GetTransform(), "Text", "Ready!", 42, palette::Light, {190, 60});
+    kit.FittedLabel(ready->GetTransform(), "Text", "Ready!", 42, palette::Light, {190, 60});
     out.Widget->_giftReadyGO = &ready->GetGameObject();
 
     // The window.
@@ -174,7 +176,7 @@ GiftScreens BuildPeriodicGiftScreens(engine::Transform& canvas) {
     engine::RectTransform* waiting = kit.Rect(*d.Panel, "NotReady", {800, 800}, {0, 40});
     kit.Picture(*waiting, "Gift", "gift", {300, 300}, {0, -160})->Color = engine::Color(0.7f, 0.7f, 0.7f, 1.f);
     kit.Label(*waiting, "Caption", "Next gift in", 56, palette::Body, {760, 90}, {0, 60});
-    out.Window->_timerText = kit.Label(*waiting, "Timer", "0:00", 110, palette::Title, {760, 140}, {0, 180});
+    out.Window->_timerText = kit.FittedLabel(*waiting, "Timer", "0:00", 110, palette::Title, {760, 140}, {0, 180});
     out.Window->_notReadyUI = &waiting->GetGameObject();
     engine::RectTransform* readyUi = kit.Rect(*d.Panel, "Ready", {800, 800}, {0, 40});
     kit.Picture(*readyUi, "Gift", "gift", {340, 340}, {0, -140});
@@ -184,9 +186,9 @@ GiftScreens BuildPeriodicGiftScreens(engine::Transform& canvas) {
     engine::RectTransform* reward = kit.Rect(*d.Panel, "Reward", {800, 800}, {0, 40});
     out.Window->_rewardGroup = reward->GetGameObject().AddComponent<engine::CanvasGroup>();
     // The coin icon sits inside the amount's label, so both go when a box pays no coins.
-    out.Window->_coinsReward =
-        kit.Label(*reward, "Coins", "0", 90, palette::Title, {380, 140}, {90, -240}, engine::TextAnchor::MiddleLeft);
-    kit.Picture(out.Window->_coinsReward->GetTransform(), "CoinsIcon", "coin", {150, 150}, {-280, 0});
+    out.Window->_coinsReward = kit.FittedLabel(*reward, "Coins", "0", 90, palette::Title, {480, 140}, {110, -240},
+                                               engine::TextAnchor::MiddleLeft);
+    kit.Picture(out.Window->_coinsReward->GetTransform(), "CoinsIcon", "coin", {150, 150}, {-330, 0});
     engine::Image* skin = kit.Picture(*reward, "Skin", "skin_default", {260, 260}, {0, 20});
     skin->PreserveAspect = true;
     out.Window->_skinsReward = skin;

@@ -1,11 +1,14 @@
 #include "ui/SafeScreenHelper.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstdlib>
 
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/gfx/Camera.h"
 #include "engine/platform/Application.h"
+#include "engine/platform/Console.h"
 #include "engine/platform/PlatformServices.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/CanvasScaler.h"
@@ -70,6 +73,50 @@ glm::vec2 SafeScreenHelper::GetReferenceResolution(engine::Engine& engine) {
 
 bool SafeScreenHelper::IsLandscape(engine::Engine& engine) { return SharedState(engine).isLandscape; }
 
+std::optional<engine::Rect> SafeScreenHelper::SimulatedSafeArea(std::string_view value, glm::ivec2 size) {
+    const float w = float(size.x), h = float(size.y);
+    if (value == "notch") {
+        // A 19.5:9 phone in portrait: 47 of 844 points of notch, 34 of home bar; in landscape the
+        // notch stands at the left and the home bar at the bottom.
+        if (h >= w) return engine::Rect{0.f, std::round(h * 47.f / 844.f), w, h - std::round(h * 81.f / 844.f)};
+        float side = std::round(w * 47.f / 844.f), bottom = std::round(h * 21.f / 390.f);
+        return engine::Rect{side, 0.f, w - 2.f * side, h - bottom};
+    }
+    float v[4] = {0.f, 0.f, 0.f, 0.f};
+    int count = 0;
+    std::string text(value);
+    std::size_t at = 0;
+    while (count < 4 && at <= text.size()) {
+        std::size_t comma = text.find(',', at);
+        std::string part = text.substr(at, comma == std::string::npos ? std::string::npos : comma - at);
+        char* end = nullptr;
+        float f = std::strtof(part.c_str(), &end);
+        if (part.empty() || !end || *end != '\0' || !(f >= 0.f)) return std::nullopt;
+        v[count++] = f;
+        if (comma == std::string::npos) break;
+        at = comma + 1;
+    }
+    if (count != 2 && count != 4) return std::nullopt;
+    const float top = v[0], bottom = v[1], left = v[2], right = v[3];
+    if (top + bottom >= h || left + right >= w) return std::nullopt;
+    return engine::Rect{left, top, w - left - right, h - top - bottom};
+}
+
+void SafeScreenHelper::SimulateSafeArea() {
+    if (_simulated.empty()) return;
+    engine::Screen& screen = engine::Screen::Of(GetEngine());
+    auto area = SimulatedSafeArea(_simulated, {screen.Width(), screen.Height()});
+    if (!area) {
+        engine::Console::Global().LogWarning("SafeScreenHelper: the SimulatedSafeArea setting '" + _simulated +
+                                             "' is neither \"notch\" nor TOP,BOTTOM[,LEFT,RIGHT] pixels; ignored");
+        _simulated.clear();
+        return;
+    }
+    engine::Rect now = screen.SafeArea();
+    if (now.X != area->X || now.Y != area->Y || now.Width != area->Width || now.Height != area->Height)
+        screen.SetSafeArea(*area);
+}
+
 void SafeScreenHelper::Awake() {
     Shared& shared = SharedState(GetEngine());
     if (std::none_of(shared.helpers.begin(), shared.helpers.end(), [this](const auto& h) { return h.Get() == this; }))
@@ -77,6 +124,9 @@ void SafeScreenHelper::Awake() {
     _canvas = GetComponent<engine::Canvas>();
     _scaler = GetComponent<engine::CanvasScaler>();
     _rectTransform = dynamic_cast<engine::RectTransform*>(&GetTransform());
+    if (auto* platform = GetEngine().GetSystem<engine::PlatformServices>())
+        _simulated = platform->GetSettings().Get(SimulatedSafeAreaSetting);
+    if (shared.First() == this) SimulateSafeArea();
     UpdateReferenceResolution();
     UpdateCanvasCamera();
     if (!shared.screenChangeVarsInitialized) {
@@ -84,6 +134,7 @@ void SafeScreenHelper::Awake() {
         shared.lastOrientation = screen.Orientation();
         shared.lastResolution = ScreenSize(screen);
         shared.lastSafeArea = screen.SafeArea().Size();
+        shared.lastSafeOrigin = screen.SafeArea().Min();
         shared.screenChangeVarsInitialized = true;
     }
 }
@@ -113,14 +164,21 @@ void SafeScreenHelper::ApplySafeArea() {
     const engine::Screen& screen = engine::Screen::Of(GetEngine());
     engine::Rect s = screen.SafeArea();
     engine::Rect p = _canvas ? _canvas->PixelRect() : engine::Rect{};
-    // Before the first UI pass a screen-overlay canvas has not been fitted yet: it covers the screen.
-    if (p.Width <= 0.f || p.Height <= 0.f) p = {0.f, 0.f, float(screen.Width()), float(screen.Height())};
-    area->SetAnchors({s.X / p.Width, s.Y / p.Height}, {(s.X + s.Width) / p.Width, (s.Y + s.Height) / p.Height});
+    // A screen-overlay canvas covers the screen; before this frame's UI pass its last fitting may
+    // still be that of the previous size (or none at all), so the screen is the truth.
+    if (!_canvas || _canvas->GetRenderMode() == engine::RenderMode::ScreenSpaceOverlay || p.Width <= 0.f ||
+        p.Height <= 0.f)
+        p = {0.f, 0.f, float(screen.Width()), float(screen.Height())};
+    glm::vec2 min{s.X / p.Width, s.Y / p.Height}, max{(s.X + s.Width) / p.Width, (s.Y + s.Height) / p.Height};
+    if (area->AnchorMin() == min && area->AnchorMax() == max) return;
+    area->SetAnchors(min, max);
+    SharedState(GetEngine()).onSafeAreaApplied.Raise();
 }
 
 void SafeScreenHelper::Update() {
     Shared& shared = SharedState(GetEngine());
     if (shared.First() != this) return;
+    SimulateSafeArea();
     WatchScreen(shared);
 }
 
@@ -134,17 +192,25 @@ void SafeScreenHelper::WatchScreen(Shared& shared) {
             shared.isLandscape = screen.Orientation() == engine::ScreenOrientation::Landscape;
             shared.onOrientationChange.Raise();
         }
-        glm::vec2 safe = screen.SafeArea().Size();
-        if (!Approximately(safe, shared.lastSafeArea)) {
-            shared.lastSafeArea = safe;
-            for (const auto& h : std::vector(shared.helpers))
-                if (auto* helper = h.Get()) helper->ApplySafeArea();
+        WatchSafeArea(shared, screen);
+    } else {
+        if (size != shared.lastResolution) {
+            shared.lastResolution = size;
+            shared.isLandscape = size.y < size.x;
+            shared.onResolutionChange.Raise();
         }
-    } else if (size != shared.lastResolution) {
-        shared.lastResolution = size;
-        shared.isLandscape = size.y < size.x;
-        shared.onResolutionChange.Raise();
+        // A desktop window changes its safe area too when one is simulated or the window resized.
+        WatchSafeArea(shared, screen);
     }
+}
+
+void SafeScreenHelper::WatchSafeArea(Shared& shared, const engine::Screen& screen) {
+    glm::vec2 safe = screen.SafeArea().Size();
+    if (Approximately(safe, shared.lastSafeArea) && screen.SafeArea().Min() == shared.lastSafeOrigin) return;
+    shared.lastSafeArea = safe;
+    shared.lastSafeOrigin = screen.SafeArea().Min();
+    for (const auto& h : std::vector(shared.helpers))
+        if (auto* helper = h.Get()) helper->ApplySafeArea();
 }
 
 bool SafeScreenHelper::IsMobile() const {

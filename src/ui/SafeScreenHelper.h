@@ -7,7 +7,14 @@
 // The state the helpers share is one SafeScreenHelper::Shared per engine (an engine system, so a
 // test's engine starts fresh); the first live helper watches the screen, the next takes over when
 // it goes.
+//
+// On a desktop the "SimulatedSafeArea" setting (the app's --safe-area option) fakes a phone's
+// safe area: "notch" (a notch band at the top and a home-bar band at the bottom, in the
+// proportions of a 19.5:9 phone) or "TOP,BOTTOM[,LEFT,RIGHT]" insets in pixels. The first helper
+// keeps the screen's safe area at those insets as the window changes size.
 #include <optional>
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include <glm/glm.hpp>
@@ -34,12 +41,15 @@ public:
     public:
         engine::Event<> onOrientationChange;
         engine::Event<> onResolutionChange;
+        // Raised after the safe-area rectangles were fitted to a new safe area.
+        engine::Event<> onSafeAreaApplied;
         // Live helpers in registration order.
         std::vector<engine::Ref<SafeScreenHelper>> helpers;
         bool screenChangeVarsInitialized = false;
         std::optional<engine::ScreenOrientation> lastOrientation;  // unknown at start
         glm::vec2 lastResolution{0.f};
         glm::vec2 lastSafeArea{0.f};
+        glm::vec2 lastSafeOrigin{0.f};  // where the safe area starts (a resized window moves it)
         glm::vec2 wantedReferenceResolution{1080.f, 1920.f};
         engine::Ref<engine::Camera> wantedCanvasCamera;
         bool isLandscape = false;
@@ -60,6 +70,11 @@ public:
     static glm::vec2 GetReferenceResolution(engine::Engine& engine);
     static bool IsLandscape(engine::Engine& engine);
 
+    // The setting that simulates a safe area, and the safe area it gives a screen of `size` pixels
+    // (none for an empty or unreadable value; a bad value is logged once by the caller).
+    static constexpr const char* SimulatedSafeAreaSetting = "SimulatedSafeArea";
+    static std::optional<engine::Rect> SimulatedSafeArea(std::string_view value, glm::ivec2 size);
+
     // Scene-assigned (optional): the rectangle kept inside the safe area.
     engine::Ref<engine::RectTransform> _safeAreaTransform;
 
@@ -75,11 +90,14 @@ public:
 
 private:
     void WatchScreen(Shared& shared);
+    void SimulateSafeArea();
+    void WatchSafeArea(Shared& shared, const engine::Screen& screen);
     bool IsMobile() const;
 
     engine::Ref<engine::Canvas> _canvas;
     engine::Ref<engine::CanvasScaler> _scaler;
     engine::Ref<engine::RectTransform> _rectTransform;
+    std::string _simulated;  // the setting's value, read at creation
 };
 
 }  // namespace bexmoor

@@ -38,16 +38,19 @@ struct GameCanvas {
     SafeScreenHelper* Helper = nullptr;
     // The child kept inside the screen's safe area: the parent for the screens.
     engine::RectTransform* SafeArea = nullptr;
+    // The frame counter in the safe area's bottom-left corner.
+    FPSCounter* FrameCounter = nullptr;
 };
 
-// A screen-overlay canvas (1080 x 1920 reference, matching the width) with a SafeScreenHelper
-// and its safe-area rectangle.
+// A screen-overlay canvas (1080 x 1920 reference, the whole of it shown on every screen shape)
+// with a SafeScreenHelper, its safe-area rectangle and the frame counter.
 GameCanvas BuildGameCanvas(engine::Scene& scene, const std::string& name = "Canvas", int sortingOrder = 0);
 
 // Top counters.
 CoinsCounterUI* BuildCoinsCounterUI(engine::Transform& canvas);
 ThreeKeysTopUI* BuildThreeKeysTopUI(engine::Transform& canvas);
-// The frame counter label in the top-left corner (drawn by the immediate-mode pass).
+// The frame counter label, in the bottom-left corner of `parent` (drawn by the immediate-mode
+// pass over the rectangle of its object).
 FPSCounter* BuildFPSCounter(engine::Transform& parent);
 
 // Dialogs between levels.

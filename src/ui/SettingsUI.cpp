@@ -1,6 +1,7 @@
 #include "ui/SettingsUI.h"
 
 #include "engine/core/Engine.h"
+#include "engine/core/GameObject.h"
 #include "engine/platform/PlatformServices.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Text.h"
@@ -46,10 +47,23 @@ void SettingsUI::Show(PlayerModelService& playerModelService) {
     _music.Show(change(&GameSettingsModel::ChangeMusic), model.MusicEnabled);
     _vibro.Show(change(&GameSettingsModel::ChangeVibro), model.VibroEnabled);
     if (auto* b = _closeButton.Get()) b->OnClick.AddListener(WhileAlive(this, [](SettingsUI& ui) { ui.Hide(); }));
-    if (auto* b = _eulaButton.Get())
-        b->OnClick.AddListener(WhileAlive(this, [](SettingsUI& ui) {
-            EulaHelper::OpenEula(engine::PlatformServices::Of(ui.GetEngine()), ui.UrlOpener);
-        }));
+    if (auto* b = _eulaButton.Get()) b->OnClick.AddListener(WhileAlive(this, [](SettingsUI& ui) { ui.OpenEula(); }));
+    if (auto* b = _eulaFallbackClose.Get())
+        b->OnClick.AddListener(WhileAlive(this, [](SettingsUI& ui) { ui.ShowEulaFallback(false); }));
+    ShowEulaFallback(false);
+}
+
+void SettingsUI::OpenEula() {
+    auto& platform = engine::PlatformServices::Of(GetEngine());
+    if (EulaHelper::OpenEula(platform, UrlOpener)) return;
+    // No browser took the page: the player can still type the address somewhere else.
+    std::string url = EulaHelper::Address(platform);
+    if (auto* t = _eulaAddress.Get()) t->SetText(url.empty() ? "(no address configured)" : url);
+    ShowEulaFallback(true);
+}
+
+void SettingsUI::ShowEulaFallback(bool shown) {
+    if (auto* note = _eulaFallback.Get()) note->SetActive(shown);
 }
 
 void SettingsUI::Hide() {
@@ -58,6 +72,8 @@ void SettingsUI::Hide() {
     _vibro.Hide();
     if (auto* b = _eulaButton.Get()) b->OnClick.RemoveAllListeners();
     if (auto* b = _closeButton.Get()) b->OnClick.RemoveAllListeners();
+    if (auto* b = _eulaFallbackClose.Get()) b->OnClick.RemoveAllListeners();
+    ShowEulaFallback(false);
     BaseUI::Hide();
 }
 

@@ -8,6 +8,7 @@
 #include "ui/EulaHelper.h"
 
 namespace engine {
+class GameObject;
 class Button;
 class Text;
 }  // namespace engine
@@ -47,10 +48,17 @@ public:
     SettingButton _vibro;
     engine::Ref<engine::Button> _eulaButton;
     engine::Ref<engine::Button> _closeButton;
+    // Optional: shown when the licence page cannot be opened - a note with the page's address
+    // (`_eulaAddress`) and a button that closes the note.
+    engine::Ref<engine::GameObject> _eulaFallback;
+    engine::Ref<engine::Text> _eulaAddress;
+    engine::Ref<engine::Button> _eulaFallbackClose;
     // How the licence page is opened (null: the platform's browser opener).
     EulaHelper::UrlOpener UrlOpener;
 
 private:
+    void OpenEula();
+    void ShowEulaFallback(bool shown);
     engine::Ref<PlayerModelService> _playerModelService;
 };
 

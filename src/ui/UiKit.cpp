@@ -5,6 +5,7 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
+#include "ui/ScreenFitting.h"
 #include "ui/UiSprites.h"
 
 namespace bexmoor {
@@ -48,6 +49,14 @@ engine::Text* UiKit::Label(engine::Transform& parent, const std::string& name, c
     return label;
 }
 
+engine::Text* UiKit::FittedLabel(engine::Transform& parent, const std::string& name, const std::string& text,
+                                 float fontSize, engine::Color color, glm::vec2 size, glm::vec2 position,
+                                 engine::TextAnchor alignment, glm::vec2 anchor) const {
+    engine::Text* label = Label(parent, name, text, fontSize, color, size, position, alignment, anchor);
+    label->SetBestFit(fontSize * 0.4f);
+    return label;
+}
+
 UiButton UiKit::MakeButton(engine::Transform& parent, const std::string& name, const std::string& sprite,
                            const std::string& label, glm::vec2 size, glm::vec2 position, glm::vec2 anchor,
                            float fontSize) const {
@@ -56,7 +65,8 @@ UiButton UiKit::MakeButton(engine::Transform& parent, const std::string& name, c
     b.Image->RaycastTarget = true;
     b.Button = b.Image->GetGameObject().AddComponent<engine::Button>();
     if (!label.empty())
-        b.Label = Label(b.Image->GetTransform(), "Label", label, fontSize, palette::Light, size - glm::vec2(40, 16));
+        b.Label =
+            FittedLabel(b.Image->GetTransform(), "Label", label, fontSize, palette::Light, size - glm::vec2(40, 16));
     return b;
 }
 
@@ -76,18 +86,27 @@ engine::Image* UiKit::Backdrop(engine::Transform& parent) const {
     auto* image = Fill(parent, "Backdrop")->GetGameObject().AddComponent<engine::Image>();
     image->Color = palette::Backdrop;
     image->RaycastTarget = true;
+    image->GetGameObject().AddComponent<ScreenCover>();
     return image;
 }
 
 UiDialog UiKit::Dialog(engine::Transform& canvas, const std::string& name, glm::vec2 panelSize,
-                       const std::string& title, float panelY) const {
+                       const std::string& title) const {
     engine::RectTransform* root = ScreenRoot(canvas, name);
     Backdrop(*root);
-    engine::Image* panel = Panel(*root, panelSize, {0.f, panelY});
+    // The room for the panel: the safe area below the counters, with a small edge all round.
+    engine::RectTransform* room = Fill(*root, "PanelRoom");
+    room->SetAnchors({0.f, 0.f}, {1.f, 1.f});
+    room->SetSizeDelta({-40.f, -(CountersBand + 30.f)});
+    room->SetAnchoredPosition({0.f, (CountersBand - 30.f) / 2.f});
+    engine::Image* panel = Panel(*room, panelSize);
+    // The ribbon stands 75 units out of the panel's top edge, a close button 40 out of its side.
+    panel->GetGameObject().AddComponent<FitToParent>()->Margin = {40.f, 150.f, 40.f, 0.f};
     engine::Image* ribbon =
         Picture(panel->GetTransform(), "TitleRibbon", "button_orange", {panelSize.x - 160, 150}, {0, 0}, {0.5f, 0.f});
-    Label(ribbon->GetTransform(), "Title", title, 72, palette::Light, {panelSize.x - 200, 130});
-    return {root, &panel->GetTransform()};
+    engine::Text* label =
+        FittedLabel(ribbon->GetTransform(), "Title", title, 72, palette::Light, {panelSize.x - 200, 130});
+    return {root, &panel->GetTransform(), label};
 }
 
 engine::RectTransform* UiKit::ScreenRoot(engine::Transform& canvas, const std::string& name) const {

@@ -46,6 +46,7 @@ struct UiButton {
 struct UiDialog {
     engine::RectTransform* Root = nullptr;
     engine::Transform* Panel = nullptr;
+    engine::Text* Title = nullptr;
 };
 
 class UiKit {
@@ -66,6 +67,12 @@ public:
                         engine::Color color, glm::vec2 size, glm::vec2 position = {0, 0},
                         engine::TextAnchor alignment = engine::TextAnchor::MiddleCenter,
                         glm::vec2 anchor = {0.5f, 0.5f}) const;
+    // A one-line label for numbers, prices and titles: it never wraps and shrinks (down to 40% of
+    // `fontSize`) to show whole in its rectangle.
+    engine::Text* FittedLabel(engine::Transform& parent, const std::string& name, const std::string& text,
+                              float fontSize, engine::Color color, glm::vec2 size, glm::vec2 position = {0, 0},
+                              engine::TextAnchor alignment = engine::TextAnchor::MiddleCenter,
+                              glm::vec2 anchor = {0.5f, 0.5f}) const;
     // A sprite button with a centred white label (no label when `label` is empty).
     UiButton MakeButton(engine::Transform& parent, const std::string& name, const std::string& sprite,
                         const std::string& label, glm::vec2 size, glm::vec2 position = {0, 0},
@@ -75,13 +82,16 @@ public:
     // A nine-sliced panel.
     engine::Image* Panel(engine::Transform& parent, glm::vec2 size, glm::vec2 position = {0, 0},
                          const std::string& sprite = "panel") const;
-    // A full-screen dim that takes the pointer, so nothing behind a dialog can be pressed.
+    // A full-screen dim that takes the pointer, so nothing behind a dialog can be pressed; it
+    // covers the whole screen (notch and home-bar bands included) even under the safe area.
     engine::Image* Backdrop(engine::Transform& parent) const;
     // A dialog: full-screen root, dim backdrop, a `panelSize` panel whose top edge carries a
-    // ribbon with `title`.
-    // The panel's centre sits `panelY` below the screen's centre (tall panels clear the counters).
-    UiDialog Dialog(engine::Transform& canvas, const std::string& name, glm::vec2 panelSize, const std::string& title,
-                    float panelY = 0.f) const;
+    // ribbon with `title`. The panel is centred in the room below the top counters and scaled
+    // down where that room is smaller than the panel (tablets, landscape windows, notches).
+    UiDialog Dialog(engine::Transform& canvas, const std::string& name, glm::vec2 panelSize,
+                    const std::string& title) const;
+    // The band at the top of the safe area that the counters take (canvas units).
+    static constexpr float CountersBand = 190.f;
     // A full-screen root for one screen (inactive screens keep it off).
     engine::RectTransform* ScreenRoot(engine::Transform& canvas, const std::string& name) const;
 

@@ -1,5 +1,7 @@
 #include "ui/WinUI.h"
 
+#include "engine/ui/Text.h"
+
 #include <cmath>
 
 #include "engine/core/GameObject.h"
@@ -20,10 +22,14 @@ lumo::TaskPtr<DialogResult> WinUI::Show(float percentage) {
         _tryAgainListener = b->OnClick.AddListener(WhileAlive(this, [](WinUI& ui) { ui.OnRestartClick(); }));
     if (auto* b = _continue.Get())
         _continueListener = b->OnClick.AddListener(WhileAlive(this, [](WinUI& ui) { ui.OnContinueClick(); }));
-    int n = int(_starImages.size());
-    for (int i = 0; i < n; ++i)
+    int n = int(_starImages.size()), lit = 0;
+    for (int i = 0; i < n; ++i) {
+        lit += IsStarLit(i, n, percentage);
         if (auto* star = _starImages[std::size_t(i)].Get())
             star->GetGameObject().SetActive(IsStarLit(i, n, percentage));
+    }
+    if (auto* t = _title.Get()) t->SetText(Headline(lit, n));
+    if (auto* t = _message.Get()) t->SetText(Message(lit, n));
     return _task;
 }
 
@@ -31,6 +37,18 @@ bool WinUI::IsStarLit(int index, int count, float percentage) {
     if (count <= 0 || std::isnan(percentage)) return false;
     // A share of k of n items arrives as k / n in single precision: allow for its rounding.
     return percentage * float(count) >= float(index + 1) - 1e-4f;
+}
+
+std::string WinUI::Headline(int lit, int count) {
+    if (lit <= 0) return "No stars";
+    if (lit >= count) return "Perfect!";
+    return lit * 2 > count ? "Well done!" : "Level complete!";
+}
+
+std::string WinUI::Message(int lit, int count) {
+    if (lit <= 0) return "Crush more to earn a star.";
+    if (lit >= count) return "Everything crushed!";
+    return lit * 2 > count ? "Great driving!" : "A good start.";
 }
 
 void WinUI::OnRestartClick() {

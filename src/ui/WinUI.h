@@ -5,7 +5,9 @@
 // awaiting session loop goes on.
 //
 // Star rule: star i of n (from 0) is lit when the share reaches (i + 1) / n, so a full clear
-// lights every star, 0 lights none, and a share that is not a number lights none.
+// lights every star, 0 lights none, and a share that is not a number lights none. The headline
+// and the message below the stars say what the stars say: no star is no success.
+#include <string>
 #include <vector>
 
 #include "engine/core/Component.h"
@@ -16,6 +18,7 @@
 namespace engine {
 class Button;
 class Image;
+class Text;
 }  // namespace engine
 
 namespace bexmoor {
@@ -28,6 +31,9 @@ public:
     lumo::TaskPtr<DialogResult> Show(float percentage);
     // Whether star i of n is lit for `percentage`.
     static bool IsStarLit(int index, int count, float percentage);
+    // The headline and the message for `lit` of `count` stars.
+    static std::string Headline(int lit, int count);
+    static std::string Message(int lit, int count);
 
     void OnRestartClick();
     void OnContinueClick();
@@ -37,6 +43,9 @@ public:
     engine::Ref<engine::Button> _tryAgain;
     engine::Ref<engine::Button> _continue;
     std::vector<engine::Ref<engine::Image>> _starImages;
+    // Optional: the headline and the message, set by Show.
+    engine::Ref<engine::Text> _title;
+    engine::Ref<engine::Text> _message;
 
 private:
     void Close();

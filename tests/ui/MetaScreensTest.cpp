@@ -5,6 +5,7 @@
 #include "ScreensFixture.h"
 #include "engine/anim/AnimationPlayer.h"
 #include "engine/ui/Image.h"
+#include "framework/utils/StringUtils.h"
 #include "progress/ChestsModel.h"
 #include "progress/CoinsModel.h"
 #include "progress/ConfigRecords.h"
@@ -158,7 +159,10 @@ TEST_F(Chests, KeysDecideWhichChestsCanBeOpened) {
     EXPECT_EQ(Tappable(), (std::vector<bool>{true, false, true, false, false, false, false, false, false}));
     int paid = Players->CoinsModel->CoinsCount - coins;
     EXPECT_GE(paid, 100);
-    EXPECT_EQ(TextOf(UI->Chests()[1]->text), std::to_string(paid));  // no digit grouping
+    // Grouped like every coin amount, on a pill that shows only with a content.
+    EXPECT_EQ(TextOf(UI->Chests()[1]->text), lumo::StringUtils::CurrencyFormat(std::to_string(paid)));
+    EXPECT_TRUE(UI->Chests()[1]->textBackground->ActiveSelf());
+    EXPECT_FALSE(UI->Chests()[2]->textBackground->ActiveSelf());
 
     Tap(UI->Chests()[8]->button);  // beyond the keys: nothing happens
     EXPECT_EQ(Players->ChestsModel->KeysCount, 2);

@@ -26,7 +26,7 @@
 namespace screenstest {
 
 class ScreensTest : public ::testing::Test {
-protected:
+public:
     ScreensTest() {
         engine::Console::Global().SetStderrEnabled(false);
         engine::Random::Global().Seed(42);

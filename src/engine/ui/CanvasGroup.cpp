@@ -1,11 +1,17 @@
 #include "engine/ui/CanvasGroup.h"
 
+#include "engine/ui/UiSystem.h"
+
 #include <algorithm>
 #include <vector>
 
 #include "engine/core/GameObject.h"
 
 namespace engine {
+
+CanvasGroup::CanvasGroup() { UiSystem::NoteStructureChange(); }
+
+CanvasGroup::~CanvasGroup() { UiSystem::NoteStructureChange(); }
 
 CanvasGroup::State CanvasGroup::Apply(const State& inherited) const {
     State base = IgnoreParentGroups ? State{} : inherited;

@@ -9,6 +9,10 @@ class GameObject;
 
 class CanvasGroup : public Component {
 public:
+    // Both tell the UI pass that the tree's UI components changed.
+    CanvasGroup();
+    ~CanvasGroup() override;
+
     // Opacity of the subtree, 0-1.
     float Alpha = 1.f;
     // Whether buttons below react to the pointer.

@@ -1,5 +1,7 @@
 #include "engine/ui/Graphic.h"
 
+#include "engine/ui/UiSystem.h"
+
 #include <cmath>
 
 #include "engine/core/Exceptions.h"
@@ -7,6 +9,10 @@
 #include "engine/ui/RectTransform.h"
 
 namespace engine {
+
+Graphic::Graphic() { UiSystem::NoteStructureChange(); }
+
+Graphic::~Graphic() { UiSystem::NoteStructureChange(); }
 
 RectTransform& Graphic::GetRectTransform() const { return RectTransform::Of(*this, "A UI graphic"); }
 

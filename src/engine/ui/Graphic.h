@@ -20,6 +20,10 @@ struct GraphicContext {
 
 class Graphic : public Component {
 public:
+    // Both tell the UI pass that the tree's UI components changed.
+    Graphic();
+    ~Graphic() override;
+
     // Multiplies the picture (white shows it as it is).
     engine::Color Color = engine::Color::White();
     // Whether the graphic takes pointer ray casts (and so blocks what lies underneath).

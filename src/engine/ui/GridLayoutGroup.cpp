@@ -7,6 +7,13 @@
 
 namespace engine {
 
+std::vector<float> GridLayoutGroup::Settings() const {
+    std::vector<float> out = LayoutGroup::Settings();
+    out.insert(out.end(), {CellSize.x, CellSize.y, Spacing.x, Spacing.y, float(int(StartCorner)), float(int(StartAxis)),
+                           float(int(ConstraintMode)), float(ConstraintCount)});
+    return out;
+}
+
 namespace {
 int CellsThatFit(float room, float cell, float spacing) {
     if (cell + spacing <= 0.f) return 1;

@@ -1,5 +1,8 @@
 #include "engine/ui/Gui.h"
 
+#include "engine/core/Engine.h"
+#include "engine/ui/UiSystem.h"
+
 #include "engine/ui/TextLayout.h"
 
 namespace engine {
@@ -33,6 +36,12 @@ void Gui::Label(const Rect& pixels, std::string_view text, const GuiStyle& style
     // Immediate-mode labels are one-liners by default and may spill over their box.
     cmd.Lines = LayoutText(*font, text, pixels, style.FontSize, {style.Alignment, style.WordWrap, false, 1.f});
     if (!cmd.Lines.empty()) _out.push_back(std::move(cmd));
+}
+
+void GuiBehaviour::OnEnable() { UiSystem::Of(GetEngine()).AddGuiDrawer(this); }
+
+void GuiBehaviour::OnDisable() {
+    if (auto* ui = GetEngine().GetSystem<UiSystem>()) ui->RemoveGuiDrawer(this);
 }
 
 }  // namespace engine

@@ -3,12 +3,13 @@
 // after the canvases, to draw straight onto the screen through a Gui - debug overlays such as a
 // frame counter. Rectangles are screen pixels from the top-left corner.
 //
-//   class FrameCounter : public engine::Component, public engine::IGuiDrawer {
+//   class FrameCounter : public engine::GuiBehaviour {
 //       void OnGUI(engine::Gui& gui) override { gui.Label({0, 0, 120, 24}, "FPS:60"); }
 //   };
 #include <memory>
 #include <string_view>
 
+#include "engine/core/Component.h"
 #include "engine/gfx/Color.h"
 #include "engine/gfx/Font.h"
 #include "engine/gfx/Rect.h"
@@ -47,6 +48,15 @@ public:
     virtual ~IGuiDrawer() = default;
     // Draws this frame's immediate-mode widgets.
     virtual void OnGUI(Gui& gui) = 0;
+};
+
+// A component that draws in the immediate-mode pass while it is active and enabled: it joins the
+// UI system's drawers when enabled and leaves when disabled (an override of OnEnable or OnDisable
+// calls these).
+class GuiBehaviour : public Component, public IGuiDrawer {
+public:
+    void OnEnable() override;
+    void OnDisable() override;
 };
 
 }  // namespace engine

@@ -6,6 +6,13 @@
 
 namespace engine {
 
+std::vector<float> HorizontalOrVerticalLayoutGroup::Settings() const {
+    std::vector<float> out = LayoutGroup::Settings();
+    out.insert(out.end(), {Spacing, float(ChildControlWidth), float(ChildControlHeight), float(ChildForceExpandWidth),
+                           float(ChildForceExpandHeight), float(ReverseArrangement)});
+    return out;
+}
+
 glm::vec2 HorizontalOrVerticalLayoutGroup::PreferredSize() const {
     int main = _vertical ? 1 : 0, cross = 1 - main;
     bool control[2] = {ChildControlWidth, ChildControlHeight};

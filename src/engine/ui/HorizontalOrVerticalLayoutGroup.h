@@ -18,6 +18,8 @@ public:
     // Last child first.
     bool ReverseArrangement = false;
 
+    std::vector<float> Settings() const override;
+
     void Arrange() override;
     glm::vec2 PreferredSize() const override;
 

@@ -1,5 +1,7 @@
 #include "engine/ui/LayoutGroup.h"
 
+#include "engine/ui/UiSystem.h"
+
 #include <algorithm>
 
 #include "engine/core/Exceptions.h"
@@ -9,6 +11,10 @@
 #include "engine/ui/RectTransform.h"
 
 namespace engine {
+
+LayoutGroup::LayoutGroup() { UiSystem::NoteStructureChange(); }
+
+LayoutGroup::~LayoutGroup() { UiSystem::NoteStructureChange(); }
 
 RectTransform& LayoutGroup::GetRectTransform() const { return RectTransform::Of(*this, "A layout group"); }
 
@@ -22,6 +28,10 @@ std::vector<RectTransform*> LayoutGroup::LayoutChildren() const {
         out.push_back(rt);
     }
     return out;
+}
+
+std::vector<float> LayoutGroup::Settings() const {
+    return {float(IsEnabled()), Padding.Left, Padding.Right, Padding.Top, Padding.Bottom, float(int(ChildAlignment))};
 }
 
 LayoutSizes LayoutGroup::SizesOf(const RectTransform& child) {

@@ -30,6 +30,10 @@ struct LayoutSizes {
 
 class LayoutGroup : public Component {
 public:
+    // Both tell the UI pass that the tree's UI components changed.
+    LayoutGroup();
+    ~LayoutGroup() override;
+
     RectOffset Padding;
     // Where the children sit when they do not fill the rectangle.
     TextAnchor ChildAlignment = TextAnchor::UpperLeft;
@@ -38,6 +42,8 @@ public:
     virtual void Arrange() = 0;
     // The size that holds all children at their preferred sizes, padding included.
     virtual glm::vec2 PreferredSize() const = 0;
+    // The fields that decide the arrangement, as numbers: the UI pass arranges again when they change.
+    virtual std::vector<float> Settings() const;
 
     RectTransform& GetRectTransform() const;
     // The children that take part: active, with a RectTransform, not ignoring layout.

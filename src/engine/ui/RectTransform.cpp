@@ -5,6 +5,7 @@
 
 #include "engine/core/Exceptions.h"
 #include "engine/core/GameObject.h"
+#include "engine/ui/UiSystem.h"
 
 namespace engine {
 
@@ -27,6 +28,15 @@ glm::mat4 FreshLocalToWorld(const Transform& t) {
     return parent ? FreshLocalToWorld(*parent) * FreshLocalMatrix(t) : FreshLocalMatrix(t);
 }
 }  // namespace
+
+RectTransform::RectTransform() { UiSystem::NoteStructureChange(); }
+
+RectTransform::~RectTransform() { UiSystem::NoteStructureChange(); }
+
+void RectTransform::SetLayoutDirty() {
+    _layoutDirty = true;
+    UiSystem::NoteLayoutChange();
+}
 
 RectTransform& RectTransform::Of(const Component& user, const char* what) {
     auto* rt = dynamic_cast<RectTransform*>(&user.GetTransform());
@@ -135,7 +145,10 @@ void RectTransform::AdoptExternalMove() {
     _writtenLocal = glm::vec2(LocalPosition());
 }
 
-void RectTransform::Sync() { ApplyLayout(ParentLocalRect()); }
+void RectTransform::Sync() {
+    ApplyLayout(ParentLocalRect());
+    SetLayoutDirty();
+}
 
 std::array<glm::vec3, 4> RectTransform::WorldCorners() const {
     Rect r = LocalRect();
@@ -171,6 +184,7 @@ void RectTransform::CopyFrom(const Transform& other) {
         _sizeDelta = rt->_sizeDelta;
         _writtenLocal = rt->_writtenLocal;
     }
+    SetLayoutDirty();
 }
 
 }  // namespace engine

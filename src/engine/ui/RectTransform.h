@@ -25,7 +25,8 @@ class RectTransform : public Transform {
 public:
     enum class Axis { Horizontal, Vertical };
 
-    RectTransform() = default;
+    RectTransform();
+    ~RectTransform() override;
 
     // The RectTransform of the object that `user` (a UI component, named by `what` in the error)
     // lives on; InvalidOperationException when the object has a plain Transform.
@@ -70,6 +71,13 @@ public:
     Rect LocalRectIn(const Rect& parentRect) const;
     // Writes the local position that the anchors give inside `parentRect` (the layout pass).
     void ApplyLayout(const Rect& parentRect);
+    // Whether the rectangle changed since the UI pass last placed it; the setters above set it.
+    bool IsLayoutDirty() const { return _layoutDirty; }
+    // Makes the next UI pass place this rectangle and its subtree again (and arrange its layout
+    // group): for changes the pass cannot see, such as a layout group's spacing.
+    void SetLayoutDirty();
+    // The UI pass placed the rectangle.
+    void ClearLayoutDirty() { _layoutDirty = false; }
 
 protected:
     void CopyFrom(const Transform& other) override;
@@ -87,6 +95,7 @@ private:
     glm::vec2 _anchoredPosition{0.f};
     glm::vec2 _sizeDelta{100.f, 100.f};
     glm::vec2 _writtenLocal{0.f};  // the local x, y this transform last wrote
+    bool _layoutDirty = true;
 };
 
 }  // namespace engine

@@ -60,40 +60,171 @@ std::vector<Canvas*> UiSystem::CanvasesInDrawOrder() const {
     return out;
 }
 
-void UiSystem::UpdateLayout() {
-    _visible.clear();
-    Screen& screen = Screen::Of(_engine);
-    glm::vec2 size{float(screen.Width()), float(screen.Height())};
-    for (Canvas* canvas : CanvasesInDrawOrder()) {
-        if (auto* scaler = canvas->GetComponent<CanvasScaler>(); scaler && scaler->IsEnabled()) scaler->Apply(size);
-        canvas->FitScreen(screen.Width(), screen.Height());
-        GameObject& root = canvas->GetGameObject();
-        Transform* parent = root.GetTransform().Parent();
-        glm::mat4 parentWorld = parent ? parent->LocalToWorldMatrix() : glm::mat4(1.f);
-        Visit(root, parentWorld, CanvasGroup::State{}, *canvas);
+namespace {
+std::vector<float> SettingsOf(const std::vector<LayoutGroup*>& layouts) {
+    std::vector<float> out;
+    for (auto* layout : layouts) {
+        auto part = layout->Settings();
+        out.insert(out.end(), part.begin(), part.end());
+    }
+    return out;
+}
+}  // namespace
+
+void UiSystem::Flatten(GameObject& object, int parent, std::vector<PlanNode>& out) {
+    const int index = int(out.size());
+    out.emplace_back();
+    {
+        PlanNode& node = out.back();
+        node.Object = &object;
+        node.Rect = dynamic_cast<RectTransform*>(&object.GetTransform());
+        node.Parent = parent;
+        node.WasActive = object.ActiveSelf() && !object.IsDestroyed();
+        node.Groups = object.GetComponents<CanvasGroup>();
+        node.Layouts = object.GetComponents<LayoutGroup>();
+        node.Graphics = object.GetComponents<Graphic>();
+        node.LayoutSettings = SettingsOf(node.Layouts);
+    }
+    for (const auto& child : object.Children()) Flatten(*child, index, out);
+    out[std::size_t(index)].End = int(out.size());
+}
+
+bool UiSystem::Matches(Plan& plan, std::vector<char>& changed) {
+    auto& nodes = plan.Nodes;
+    changed.assign(nodes.size(), 0);
+    for (std::size_t i = 0; i < nodes.size(); ++i) {
+        PlanNode& node = nodes[i];
+        // Children are compared by address before any of them is read, so a freed child is
+        // noticed through its parent's list and never touched.
+        std::size_t k = i + 1;
+        for (const auto& child : node.Object->Children()) {
+            if (k >= std::size_t(node.End) || nodes[k].Object != child.get()) return false;
+            k = std::size_t(nodes[k].End);
+        }
+        if (k != std::size_t(node.End)) return false;
+        const bool active = node.Object->ActiveSelf() && !node.Object->IsDestroyed();
+        if (active != node.WasActive) {
+            node.WasActive = active;
+            changed[i] = 1;
+        }
+        if (!node.Layouts.empty()) {
+            std::vector<float> settings = SettingsOf(node.Layouts);
+            if (settings != node.LayoutSettings) {
+                node.LayoutSettings = std::move(settings);
+                if (node.Rect) node.Rect->SetLayoutDirty();
+            }
+        }
+    }
+    return true;
+}
+
+void UiSystem::LayOut(Plan& plan, const std::vector<char>& changed) {
+    auto& nodes = plan.Nodes;
+    const std::size_t n = nodes.size();
+    // What must be visited: dirty rectangles, objects switched on or off (their parent arranges
+    // again) and everything above them.
+    std::vector<char> dirty(n, 0), below(n, 0), placed(n, 0);
+    for (std::size_t i = 0; i < n; ++i) {
+        if (nodes[i].Rect && nodes[i].Rect->IsLayoutDirty()) dirty[i] = 1;
+        if (changed[i]) {
+            dirty[i] = 1;
+            if (nodes[i].Parent >= 0) dirty[std::size_t(nodes[i].Parent)] = 1;
+        }
+    }
+    for (std::size_t i = n; i-- > 1;)
+        if ((dirty[i] || below[i]) && nodes[i].Parent >= 0) below[std::size_t(nodes[i].Parent)] = 1;
+    for (std::size_t i = 0; i < n;) {
+        PlanNode& node = nodes[i];
+        const bool parentPlaced = node.Parent >= 0 && placed[std::size_t(node.Parent)];
+        // Read live: a layout group above may just have moved this child.
+        const bool own = dirty[i] || (node.Rect && node.Rect->IsLayoutDirty());
+        if (!node.WasActive || (!own && !parentPlaced && !below[i])) {
+            i = std::size_t(node.End);
+            continue;
+        }
+        placed[i] = own || parentPlaced;
+        if (node.Rect) {
+            if (placed[i] && i > 0) {
+                RectTransform* parentRect = node.Rect->ParentRect();
+                node.Rect->ApplyLayout(parentRect ? parentRect->LocalRect() : Rect{});
+            }
+            // A group places its children before they take their positions from their anchors.
+            for (auto* layout : node.Layouts)
+                if (layout->IsEnabled()) layout->Arrange();
+            node.Rect->ClearLayoutDirty();
+        }
+        ++i;
     }
 }
 
-void UiSystem::Visit(GameObject& object, const glm::mat4& parentWorld, CanvasGroup::State groups, Canvas& canvas) {
-    if (!object.ActiveSelf() || object.IsDestroyed()) return;
-    Transform& t = object.GetTransform();
-    auto* rt = dynamic_cast<RectTransform*>(&t);
-    if (rt && &object != &canvas.GetGameObject()) {
-        RectTransform* parentRect = rt->ParentRect();
-        rt->ApplyLayout(parentRect ? parentRect->LocalRect() : Rect{});
+void UiSystem::Collect(Plan& plan) {
+    Canvas& canvas = *plan.Root;
+    auto& nodes = plan.Nodes;
+    std::vector<glm::mat4> world(nodes.size());
+    std::vector<CanvasGroup::State> groups(nodes.size());
+    for (std::size_t i = 0; i < nodes.size();) {
+        PlanNode& node = nodes[i];
+        if (!node.WasActive) {
+            i = std::size_t(node.End);
+            continue;
+        }
+        Transform& t = node.Object->GetTransform();
+        glm::mat4 parentWorld(1.f);
+        CanvasGroup::State state{};
+        if (node.Parent >= 0) {
+            parentWorld = world[std::size_t(node.Parent)];
+            state = groups[std::size_t(node.Parent)];
+        } else if (Transform* parent = t.Parent()) {
+            parentWorld = parent->LocalToWorldMatrix();
+        }
+        world[i] = parentWorld * t.LocalMatrix();
+        for (auto* group : node.Groups)
+            if (group->IsEnabled()) state = group->Apply(state);
+        groups[i] = state;
+        if (node.Rect)
+            for (auto* g : node.Graphics)
+                if (g->IsEnabled() && !g->IsDestroyed()) _visible.push_back({g, &canvas, world[i], state});
+        ++i;
     }
-    glm::mat4 world = parentWorld * t.LocalMatrix();
-    for (auto* group : object.GetComponents<CanvasGroup>())
-        if (group->IsEnabled()) groups = group->Apply(groups);
-    // A group places its children before they take their positions from their anchors.
-    for (auto* layout : object.GetComponents<LayoutGroup>())
-        if (layout->IsEnabled() && rt) layout->Arrange();
-    if (rt)
-        for (auto* g : object.GetComponents<Graphic>())
-            if (g->IsEnabled()) _visible.push_back({g, &canvas, world, groups});
-    // Children may be added or removed by nothing here, but index access keeps this safe anyway.
-    const auto& children = object.Children();
-    for (std::size_t i = 0; i < children.size(); ++i) Visit(*children[i], world, groups, canvas);
+}
+
+void UiSystem::UpdateLayout() {
+    _visible.clear();
+    Screen& screen = Screen::Of(_engine);
+    const glm::ivec2 size{screen.Width(), screen.Height()};
+    std::vector<Canvas*> canvases = CanvasesInDrawOrder();
+    bool rebuild = _builtStructure != s_structureRevision || canvases.size() != _plans.size();
+    for (std::size_t i = 0; !rebuild && i < canvases.size(); ++i) rebuild = _plans[i].Root.Get() != canvases[i];
+    std::vector<std::vector<char>> changed(canvases.size());
+    for (std::size_t i = 0; !rebuild && i < canvases.size(); ++i) rebuild = !Matches(_plans[i], changed[i]);
+    if (rebuild) {
+        _plans.clear();
+        for (Canvas* canvas : canvases) {
+            Plan plan;
+            plan.Root = canvas;
+            Flatten(canvas->GetGameObject(), -1, plan.Nodes);
+            _plans.push_back(std::move(plan));
+        }
+        for (std::size_t i = 0; i < canvases.size(); ++i) changed[i].assign(_plans[i].Nodes.size(), 0);
+        _builtStructure = s_structureRevision;
+        ++_planBuilds;
+    }
+    bool anyChanged = false;
+    for (const auto& c : changed) anyChanged = anyChanged || std::find(c.begin(), c.end(), 1) != c.end();
+    const bool resized = size != _screenSize;
+    for (Canvas* canvas : canvases) {
+        const float before = canvas->ScaleFactor();
+        if (auto* scaler = canvas->GetComponent<CanvasScaler>(); scaler && scaler->IsEnabled())
+            scaler->Apply(glm::vec2(size));
+        if (resized || rebuild || canvas->ScaleFactor() != before) canvas->FitScreen(size.x, size.y);
+    }
+    _screenSize = size;
+    if (rebuild || anyChanged || _laidOut != s_layoutRevision) {
+        for (std::size_t i = 0; i < _plans.size(); ++i) LayOut(_plans[i], changed[i]);
+        ++_layoutPasses;
+        _laidOut = s_layoutRevision;
+    }
+    for (auto& plan : _plans) Collect(plan);
 }
 
 UiDrawList UiSystem::BuildDrawList() {
@@ -114,9 +245,12 @@ UiDrawList UiSystem::BuildDrawList() {
         }
     }
     Gui gui(list, DefaultFont());
-    for (IGuiDrawer* drawer : _engine.FindObjectsOfType<IGuiDrawer>()) {
-        auto* component = dynamic_cast<Component*>(drawer);
-        if (component && (!component->IsActiveAndEnabled() || component->IsDestroyed())) continue;
+    // A copy: a drawer may switch drawers on or off while it draws.
+    for (const auto& ref : std::vector(_guiDrawers)) {
+        Component* component = ref.Get();
+        if (!component || !component->IsActiveAndEnabled() || component->IsDestroyed()) continue;
+        auto* drawer = dynamic_cast<IGuiDrawer*>(component);
+        if (!drawer) continue;
         try {
             drawer->OnGUI(gui);
         } catch (...) {
@@ -124,6 +258,16 @@ UiDrawList UiSystem::BuildDrawList() {
         }
     }
     return list;
+}
+
+void UiSystem::AddGuiDrawer(Component* drawer) {
+    for (const auto& d : _guiDrawers)
+        if (d.Get() == drawer) return;
+    _guiDrawers.emplace_back(drawer);
+}
+
+void UiSystem::RemoveGuiDrawer(Component* drawer) {
+    std::erase_if(_guiDrawers, [drawer](const Ref<Component>& d) { return !d.Get() || d.Get() == drawer; });
 }
 
 void UiSystem::Submit(const UiDrawList& list, SpriteBatch& batch) {
@@ -166,6 +310,8 @@ void UiSystem::OnShutdown(Engine&) {
         input->SetUiRaycaster(nullptr);
     _canvases.clear();
     _visible.clear();
+    _plans.clear();
+    _guiDrawers.clear();
 }
 
 }  // namespace engine

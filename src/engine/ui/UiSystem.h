@@ -1,12 +1,23 @@
 #pragma once
 // UiSystem: the engine's UI pass. It keeps the enabled canvases and, once per frame (render step,
-// before the renderer draws the 2D layer) and whenever the pointer is ray-cast:
+// before the renderer draws the 2D layer) and whenever the pointer is ray-cast or a camera follows
+// a panel:
 //   1. scales each root canvas to the screen (CanvasScaler) and fits its rectangle to it;
-//   2. walks each canvas tree top-down: layout groups place their children, every RectTransform
-//      takes its position from its anchors, canvas groups combine;
-//   3. records the visible graphics in drawing order (the ray-caster reads that list);
-// then draws: the canvases' draw commands and the immediate-mode pass (IGuiDrawer) go into the
+//   2. lays out what changed since the last pass, top-down: layout groups place their children,
+//      every RectTransform takes its position from its anchors;
+//   3. records the visible graphics in drawing order with their screen matrices and combined
+//      canvas groups (the ray-caster reads that list);
+// then draws: the canvases' draw commands and the immediate-mode pass (GuiBehaviour) go into the
 // engine's SpriteBatch. Everything but the final pixels runs headless.
+//
+// Incremental: each canvas tree is flattened once into a plan (objects in drawing order with their
+// UI components) and re-flattened only when its objects or UI components change. A RectTransform
+// whose anchors, pivot, position or size were set is dirty; the layout pass visits only the dirty
+// parts (a dirty rectangle re-places its whole subtree, a layout group re-arranges when anything
+// below it changed, an object switched on or off makes its parent arrange again) and runs not at
+// all while nothing changed. A layout group's own fields are compared every pass; changing a
+// layout element's fields, or a label's FontSize inside a layout group, needs SetLayoutDirty()
+// on that object's RectTransform.
 //
 // One per engine: UiSystem::Of(engine) adds it (with the Screen, SpriteBatch and InputSystem it uses) on first
 // use; a Canvas does so when enabled. Call it once at start-up so that no canvas first enabled
@@ -24,9 +35,12 @@
 namespace engine {
 
 class Canvas;
+class Component;
 class Font;
 class GameObject;
 class Graphic;
+class LayoutGroup;
+class RectTransform;
 class SpriteBatch;
 class Engine;
 
@@ -54,8 +68,20 @@ public:
     // Enabled root canvases in drawing order (camera canvases, then overlay; each by sorting order).
     std::vector<Canvas*> CanvasesInDrawOrder() const;
 
-    // Steps 1-3 above. Safe to call any number of times.
+    // Steps 1-3 above. Safe to call any number of times: a call with nothing changed since the
+    // last one lays nothing out.
     void UpdateLayout();
+    // How many layout passes (step 2 with something to do) and plan builds have run.
+    std::uint64_t LayoutPasses() const { return _layoutPasses; }
+    std::uint64_t PlanBuilds() const { return _planBuilds; }
+    // A change that the pass must see: layout (a rectangle moved or resized) or structure (a UI
+    // component added or removed). RectTransform and the UI components call these themselves.
+    static void NoteLayoutChange() { ++s_layoutRevision; }
+    static void NoteStructureChange() { ++s_structureRevision; }
+
+    // Immediate-mode drawers, drawn in the order they were enabled (GuiBehaviour does this).
+    void AddGuiDrawer(Component* drawer);
+    void RemoveGuiDrawer(Component* drawer);
     // The visible graphics recorded by the last UpdateLayout, back to front.
     const std::vector<VisibleGraphic>& VisibleGraphics() const { return _visible; }
     // UpdateLayout, then the draw commands of every canvas and of the immediate-mode pass.
@@ -79,7 +105,31 @@ public:
     void OnShutdown(Engine&) override;
 
 private:
-    void Visit(GameObject& object, const glm::mat4& parentWorld, CanvasGroup::State groups, Canvas& canvas);
+    // One object of a canvas tree, in drawing (pre-)order; End is one past its last descendant.
+    struct PlanNode {
+        GameObject* Object = nullptr;
+        RectTransform* Rect = nullptr;  // null for a plain Transform
+        int Parent = -1;
+        int End = 0;
+        bool WasActive = false;
+        std::vector<float> LayoutSettings;  // of the layout groups on the object, in order
+        std::vector<CanvasGroup*> Groups;
+        std::vector<LayoutGroup*> Layouts;
+        std::vector<Graphic*> Graphics;
+    };
+    struct Plan {
+        Ref<Canvas> Root;
+        std::vector<PlanNode> Nodes;
+    };
+    static void Flatten(GameObject& object, int parent, std::vector<PlanNode>& out);
+    // Whether the plan still matches its tree (same objects in the same order); notes objects
+    // switched on or off since the last pass in `changed`.
+    static bool Matches(Plan& plan, std::vector<char>& changed);
+    void LayOut(Plan& plan, const std::vector<char>& changed);
+    void Collect(Plan& plan);
+
+    static inline std::uint64_t s_layoutRevision = 1;
+    static inline std::uint64_t s_structureRevision = 1;
 
     Engine& _engine;
     UiRaycaster _raycaster;
@@ -90,6 +140,13 @@ private:
     std::vector<Entry> _canvases;
     std::uint64_t _sequence = 0;
     std::vector<VisibleGraphic> _visible;
+    std::vector<Plan> _plans;
+    std::uint64_t _builtStructure = 0;
+    std::uint64_t _laidOut = 0;
+    glm::ivec2 _screenSize{0};
+    std::uint64_t _layoutPasses = 0;
+    std::uint64_t _planBuilds = 0;
+    std::vector<Ref<Component>> _guiDrawers;
     std::shared_ptr<Font> _defaultFont;
     bool _fontTried = false;
 };

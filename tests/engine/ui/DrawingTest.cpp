@@ -95,7 +95,7 @@ TEST(UiDrawing, TextWrapsAlignsAndTruncatesInsideItsRectangle) {
     EXPECT_NEAR(list[0].Lines[0].Baseline.x + list[0].Lines[0].Width / 2, 270.f, 0.5f);
 }
 
-struct FrameLabel : Component, IGuiDrawer {
+struct FrameLabel : GuiBehaviour {
     int Calls = 0;
     void OnGUI(Gui& gui) override {
         ++Calls;
