@@ -11,6 +11,7 @@
 #include "flow/MainMenuLogic.h"
 #include "flow/SceneBuilders.h"
 #include "flow/SceneParts.h"
+#include "level/GameMeshes.h"
 #include "ui/ScreenBuilders.h"
 #include "ui/UiKit.h"
 #include "ui/UiSprites.h"
@@ -25,7 +26,7 @@ void BuildBackdrop(engine::Scene& scene) {
     engine::GameObject* field = scene.CreateGameObject("Ground");
     field->AddComponent<engine::MeshRenderer>(engine::ProceduralMeshes::GroundPlane(30.f, 30.f, 1),
                                               engine::Material::Create("Field", engine::Color::FromHex(0x8DB35E)));
-    engine::TankMeshes tank = engine::ProceduralMeshes::Tank();
+    TankMeshes tank = GameMeshes::Tank();
     auto hull = engine::Material::Create("TankBody", engine::Color::FromHex(0x5E7C3B));
     engine::GameObject* body = scene.CreateGameObject("Tank");
     body->GetTransform().SetEulerAngles({0.f, 25.f, 0.f});
@@ -37,7 +38,7 @@ void BuildBackdrop(engine::Scene& scene) {
     for (glm::vec3 at : {glm::vec3(2.5f, 0, 3.f), glm::vec3(3.3f, 0, 4.2f), glm::vec3(-2.8f, 0, 3.5f)}) {
         engine::GameObject* box = scene.CreateGameObject("Crate");
         box->GetTransform().SetPosition(at);
-        box->AddComponent<engine::MeshRenderer>(engine::ProceduralMeshes::Crate(1.f), crate);
+        box->AddComponent<engine::MeshRenderer>(GameMeshes::Crate(1.f), crate);
     }
 }
 

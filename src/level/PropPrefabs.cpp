@@ -4,12 +4,12 @@
 #include "engine/anim/AnimationClip.h"
 #include "engine/anim/Animator.h"
 #include "engine/anim/AnimatorController.h"
-#include "engine/gfx/ProceduralMeshes.h"
 #include "engine/gfx/SkinnedMeshRenderer.h"
 #include "engine/physics/BoxCollider.h"
 #include "engine/physics/CapsuleCollider.h"
 #include "level/AnimationBreaker.h"
 #include "level/EnemyController.h"
+#include "level/GameMeshes.h"
 #include "level/Item.h"
 #include "level/LevelPrefabs.h"
 #include "level/Morph.h"
@@ -77,8 +77,8 @@ void AnimatedProp(engine::GameObject& root, glm::vec3 triggerSize, const std::sh
 }  // namespace
 
 engine::Prefab LevelPrefabs::Crate(float size, engine::Color color) {
-    auto mesh = engine::ProceduralMeshes::Crate(size);
-    engine::ProceduralMeshes::AddBreakMorphs(*mesh);
+    auto mesh = GameMeshes::Crate(size);
+    GameMeshes::AddBreakMorphs(*mesh);
     auto material = Solid("Crate", color);
     engine::Prefab broken = BrokenCrate(size, color);
     return engine::Prefab("Crate", [=](engine::GameObject& root) {
@@ -107,7 +107,7 @@ engine::Prefab LevelPrefabs::BrokenCrate(float size, engine::Color color) {
 }
 
 engine::Prefab LevelPrefabs::Barrel(float radius, float height, engine::Color color) {
-    auto mesh = engine::ProceduralMeshes::Barrel(radius, height);
+    auto mesh = GameMeshes::Barrel(radius, height);
     auto material = Solid("Barrel", color);
     std::shared_ptr<const engine::AnimatorController> controller =
         BreakController(35.f, AnimationBreaker::ReplaceDelayMilliseconds / 1000.f, glm::vec3(1.3f, 0.3f, 1.3f), true);
@@ -118,7 +118,7 @@ engine::Prefab LevelPrefabs::Barrel(float radius, float height, engine::Color co
 }
 
 engine::Prefab LevelPrefabs::BrokenBarrel(float radius, float height, engine::Color color) {
-    auto mesh = engine::ProceduralMeshes::Barrel(radius, height);
+    auto mesh = GameMeshes::Barrel(radius, height);
     auto material = Solid("BrokenBarrel", color * 0.8f);
     return engine::Prefab("BrokenBarrel", [=](engine::GameObject& root) {
         engine::GameObject* body = MeshChild(root, "Body", mesh, material);
@@ -127,7 +127,7 @@ engine::Prefab LevelPrefabs::BrokenBarrel(float radius, float height, engine::Co
 }
 
 engine::Prefab LevelPrefabs::Fence(float length, float height, engine::Color color) {
-    auto mesh = engine::ProceduralMeshes::FenceSegment(length, height);
+    auto mesh = GameMeshes::FenceSegment(length, height);
     auto material = Solid("Fence", color);
     std::shared_ptr<const engine::AnimatorController> controller =
         BreakController(80.f, AnimationBreaker::ReplaceDelayMilliseconds / 1000.f, glm::vec3(1.f), false);
@@ -145,7 +145,7 @@ engine::Prefab LevelPrefabs::BrokenFence(float length, float height, engine::Col
 }
 
 engine::Prefab LevelPrefabs::Enemy(float height, engine::Color color) {
-    auto mesh = engine::ProceduralMeshes::Figure(height);
+    auto mesh = GameMeshes::Figure(height);
     auto material = Solid("Enemy", color);
     auto controller = std::make_shared<engine::AnimatorController>();
     auto dead = std::make_shared<engine::AnimationClip>("Dead", engine::WrapMode::ClampForever);

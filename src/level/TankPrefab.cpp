@@ -7,11 +7,11 @@
 #include "engine/core/Layers.h"
 #include "engine/gfx/Decal.h"
 #include "engine/gfx/MeshRenderer.h"
-#include "engine/gfx/ProceduralMeshes.h"
 #include "engine/gfx/Texture2D.h"
 #include "engine/physics/BoxCollider.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/physics/SphereCollider.h"
+#include "level/GameMeshes.h"
 #include "level/Item.h"
 #include "level/LevelPrefabs.h"
 #include "level/MoveByJoystickController.h"
@@ -83,7 +83,7 @@ engine::Prefab LevelPrefabs::TrackMark(float lifeTime, float removeDuration) {
 
 engine::Prefab LevelPrefabs::Tank(const TankOptions& options) {
     if (!(options.Length > 0.f)) throw engine::ArgumentException("The tank needs a positive length.", "options.Length");
-    const engine::TankMeshes meshes = engine::ProceduralMeshes::Tank(options.Length);
+    const TankMeshes meshes = GameMeshes::Tank(options.Length);
     const float k = options.Length / 2.4f;
     auto body = Solid("TankBody", options.BodyColor);
     auto dark = Solid("TankBarrel", options.BodyColor * 0.7f);
