@@ -10,6 +10,7 @@
 #include "engine/gfx/Texture2D.h"
 #include "engine/platform/Console.h"
 #include "engine/ui/Button.h"
+#include "flow/LevelFeedback.h"
 #include "flow/ScenesEnum.h"
 #include "framework/tasks/LumoTasksUtilitys.h"
 #include "level/FuelUI.h"
@@ -18,6 +19,7 @@
 #include "level/PaintController.h"
 #include "level/PaintSource.h"
 #include "level/TankSideView.h"
+#include "progress/PlayerModelService.h"
 #include "progress/RemoteConfigsService.h"
 #include "ui/ChooseLevelUI.h"
 #include "ui/CoinsCounterUI.h"
@@ -111,9 +113,30 @@ LevelLogic* GameLogic::MakeLevel(int index) {
     return logic;
 }
 
+void GameLogic::KeepStars(int levelIndex, float share) {
+    WinUI* win = _winUI.Get();
+    const int count = win ? int(win->_starImages.size()) : LevelStarsModel::MaxStars;
+    int stars = 0;
+    for (int i = 0; i < count; ++i)
+        if (WinUI::IsStarLit(i, count, share)) ++stars;
+    if (_playerModelService && _playerModelService->LevelStarsModel && levelIndex >= 0 &&
+        levelIndex < int(_levels.size()))
+        _playerModelService->LevelStarsModel->Record(_levels[std::size_t(levelIndex)].Name(), stars);
+    LevelFeedback::PlayStars(GetEngine(), stars);
+}
+
+void GameLogic::ShowBestStars() {
+    ChooseLevelUI* list = _ChooseLevelUI.Get();
+    if (!list || !_playerModelService || !_playerModelService->LevelStarsModel) return;
+    std::vector<std::string> titles;
+    for (const auto& level : _levels) titles.push_back(level.Name());
+    list->SetBestStars(_playerModelService->LevelStarsModel->BestStars(titles));
+}
+
 lumo::Async<> GameLogic::Loop(engine::Ref<GameLogic> self, engine::CancellationToken token) {
     while (!token.IsCancellationRequested()) {
         Alive(self).SetFuelShown(false);
+        Alive(self).ShowBestStars();
         int chosen = co_await Alive(self)._ChooseLevelUI->Show(self->_levels);
         GameLogic& game = Alive(self);
         game._levelIndex = chosen;
@@ -128,6 +151,7 @@ lumo::Async<> GameLogic::Loop(engine::Ref<GameLogic> self, engine::CancellationT
             level->Init(configs->Levels[std::size_t(chosen)], *game._remoteConfigsService, *game._playerModelService,
                         game._sideView.Get(), game._joystickController.Get());
         if (game._fuelUI) game._fuelUI->Init(level->RouteCreator(), level->PlayerMoveController());
+        LevelFeedback::Attach(*level, game._coinsCounterUI.Get());
 
         bool won = co_await std::move(result);
         co_await lumo::LumoTasksUtilitys::Delay(ResultDelayMs, token);
@@ -135,6 +159,7 @@ lumo::Async<> GameLogic::Loop(engine::Ref<GameLogic> self, engine::CancellationT
         engine::Ref<LevelLogic> played = Alive(self)._level;
         float share = 0.f;
         if (won && played) share = float(played->ItemsBroken()) / float(played->ItemsCount());
+        Alive(self).KeepStars(chosen, share);
         co_await Alive(self)._winUI->Show(share);
 
         GameLogic& after = Alive(self);

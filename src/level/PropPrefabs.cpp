@@ -8,6 +8,7 @@
 #include "engine/physics/BoxCollider.h"
 #include "engine/physics/CapsuleCollider.h"
 #include "level/AnimationBreaker.h"
+#include "level/BreakFeel.h"
 #include "level/EnemyController.h"
 #include "level/GameMeshes.h"
 #include "level/Item.h"
@@ -84,6 +85,7 @@ engine::Prefab LevelPrefabs::Crate(float size, engine::Color color) {
     return engine::Prefab("Crate", [=](engine::GameObject& root) {
         TriggerBox(root, glm::vec3(size));
         root.AddComponent<Item>();
+        root.AddComponent<BreakFeel>()->Set("crate_crunch", engine::HapticPulse::Medium, false);
         std::array<Morph*, 4> morphs{};
         for (int i = 0; i < 4; ++i) {
             engine::GameObject* child = root.CreateChild("Morph" + std::to_string(i));
@@ -114,6 +116,7 @@ engine::Prefab LevelPrefabs::Barrel(float radius, float height, engine::Color co
     engine::Prefab broken = BrokenBarrel(radius, height, color);
     return engine::Prefab("Barrel", [=](engine::GameObject& root) {
         AnimatedProp(root, glm::vec3(radius * 2.f, height, radius * 2.f), mesh, material, controller, broken);
+        root.AddComponent<BreakFeel>()->Set("barrel_clang", engine::HapticPulse::Heavy, true);
     });
 }
 
@@ -134,6 +137,7 @@ engine::Prefab LevelPrefabs::Fence(float length, float height, engine::Color col
     engine::Prefab broken = BrokenFence(length, height, color);
     return engine::Prefab("Fence", [=](engine::GameObject& root) {
         AnimatedProp(root, glm::vec3(length, height, 0.3f), mesh, material, controller, broken);
+        root.AddComponent<BreakFeel>()->Set("fence_snap", engine::HapticPulse::Short, false);
     });
 }
 
@@ -165,6 +169,7 @@ engine::Prefab LevelPrefabs::Enemy(float height, engine::Color color) {
         capsule->SetHeight(height);
         capsule->SetCenter({0.f, height * 0.5f, 0.f});
         root.AddComponent<Item>();
+        root.AddComponent<BreakFeel>()->Set("enemy_fall", engine::HapticPulse::Heavy, true);
         MeshChild(root, "Body", mesh, material);
         auto* animator = root.AddComponent<engine::Animator>(shared);
         root.AddComponent<EnemyController>()->SetAnimator(animator);

@@ -23,10 +23,13 @@ void PlayerModelService::Init(RemoteConfigsService& remoteConfigsService, engine
     PeriodicGiftModel =
         std::make_unique<bexmoor::PeriodicGiftModel>(store, remoteConfigsService, *CoinsModel, *SkinsModel);
     PeriodicGiftModel->Load();
+    LevelStarsModel = std::make_unique<bexmoor::LevelStarsModel>(store);
+    LevelStarsModel->Load();
 }
 
 // The models refer to one another: the ones built last go first.
 PlayerModelService::~PlayerModelService() {
+    LevelStarsModel.reset();
     PeriodicGiftModel.reset();
     ChestsModel.reset();
     SkinsModel.reset();
