@@ -58,8 +58,9 @@ bool ParseSize(const std::string& text, int& w, int& h) {
            w <= 16384 && h <= 16384;
 }
 
-// The engine services the game's scenes use, installed once per engine. On a manual clock the
-// sound follows the frames (see SdlAudioOutput), so a headless run can be listened to afterwards.
+// The engine services the game's scenes use, installed once per engine. On a manual clock with
+// SDL's "disk" audio driver the sound follows the frames (see SdlAudioOutput), so the file holds
+// what a player would have heard.
 void InstallServices(engine::Engine& engine, const Options& o, bool manualClock) {
     engine::PlatformOptions platform;
     if (!o.DataDir.empty()) platform.DataDir = o.DataDir;
@@ -67,7 +68,9 @@ void InstallServices(engine::Engine& engine, const Options& o, bool manualClock)
     engine::PlatformServices::Install(engine, platform);
     engine.AddSystem<engine::WebRequestSystem>();
     engine::UiSystem::Of(engine);
-    engine::AudioSystem::Install(engine, {std::make_unique<engine::SdlAudioOutput>(manualClock)});
+    const char* driver = std::getenv("SDL_AUDIODRIVER");
+    const bool toFile = driver && std::string_view(driver) == "disk";
+    engine::AudioSystem::Install(engine, {std::make_unique<engine::SdlAudioOutput>(manualClock && toFile)});
     engine::Haptics::Install(engine, std::make_unique<engine::SdlRumbleBackend>());
 }
 

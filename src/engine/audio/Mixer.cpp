@@ -157,19 +157,23 @@ bool Mixer::IsPaused() const {
     return _paused;
 }
 
-bool Mixer::MixVoice(Voice& v, float gainLeft, float gainRight, int frames) {
+bool Mixer::MixVoice(Voice& v, float gainLeft, float gainRight, int frames, float fade, float fadeStep,
+                     float fadeTarget) {
     const std::vector<float>& s = v.Clip->Samples();
     const double length = double(s.size());
     const double step = double(v.Clip->SampleRate()) / double(_outputRate) * double(v.Pitch);
     double pos = v.Position;
     float* out = _mix.data();
+    const bool fading = fade != fadeTarget;
     for (int i = 0; i < frames; ++i) {
         const std::size_t at = std::size_t(pos);
         const float frac = float(pos - double(at));
         const std::size_t next = at + 1 < s.size() ? at + 1 : (v.Loop ? 0 : at);
-        const float sample = s[at] + (s[next] - s[at]) * frac;
+        const float sample = (s[at] + (s[next] - s[at]) * frac) * fade;
         out[2 * i] += sample * gainLeft;
         out[2 * i + 1] += sample * gainRight;
+        if (fading)
+            fade = fade < fadeTarget ? std::min(fadeTarget, fade + fadeStep) : std::max(fadeTarget, fade - fadeStep);
         pos += step;
         if (pos >= length) {
             if (!v.Loop) return false;
@@ -192,12 +196,12 @@ void Mixer::Mix(std::int16_t* out, int frames) {
         if (!v.Clip) continue;
         // Equal-power-ish pan: the far side falls off linearly, the near side stays whole.
         const float left = v.Volume * std::min(1.f, 1.f - v.Pan), right = v.Volume * std::min(1.f, 1.f + v.Pan);
-        if (!MixVoice(v, left, right, frames)) Release(v);
+        if (!MixVoice(v, left, right, frames, 1.f, 0.f, 1.f)) Release(v);
     }
     if (_music.Clip) {
-        // The fade moves per block; blocks are short (a few milliseconds), so it is smooth enough.
-        const float gain = _musicVolume * _musicFade;
-        if (gain > 0.f && !MixVoice(_music, gain, gain, frames)) Release(_music);
+        // The fade moves sample by sample inside the block.
+        if (!MixVoice(_music, _musicVolume, _musicVolume, frames, _musicFade, _musicFadeStep, _musicFadeTarget))
+            Release(_music);
         if (_musicFade != _musicFadeTarget) {
             const float moved = _musicFadeStep * float(frames);
             _musicFade = _musicFade < _musicFadeTarget ? std::min(_musicFadeTarget, _musicFade + moved)

@@ -85,8 +85,10 @@ private:
         std::uint32_t Generation = 0;
         std::uint64_t StartedAt = 0;
     };
-    // Adds one voice into _mix; false when it ran to its end.
-    bool MixVoice(Voice& voice, float gainLeft, float gainRight, int frames);
+    // Adds one voice into _mix, its gain moving from `fade` towards `fadeTarget` by `fadeStep` a
+    // frame; false when it ran to its end.
+    bool MixVoice(Voice& voice, float gainLeft, float gainRight, int frames, float fade, float fadeStep,
+                  float fadeTarget);
     Voice* Find(VoiceHandle voice);
     const Voice* Find(VoiceHandle voice) const;
     static void Release(Voice& voice);

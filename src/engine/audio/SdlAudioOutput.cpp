@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 
+#include <chrono>
 #include <string>
 
 #include "engine/audio/Mixer.h"
@@ -46,7 +47,10 @@ bool SdlAudioOutput::Open(Mixer& mixer) {
 void SdlAudioOutput::Close() {
     if (_device != 0) {
         {
-            std::lock_guard guard(_paceLock);
+            std::unique_lock lock(_paceLock);
+            // What the frames released is written out before the device goes (a second at most).
+            if (_paced)
+                _paceChanged.wait_for(lock, std::chrono::seconds(1), [&] { return _owed < double(BufferFrames); });
             _closing = true;
         }
         _paceChanged.notify_all();
@@ -66,11 +70,13 @@ void SdlAudioOutput::SetPaused(bool paused) {
 
 void SdlAudioOutput::Advance(double seconds) {
     if (!_paced || _device == 0 || !(seconds > 0.0)) return;
-    {
-        std::lock_guard guard(_paceLock);
-        _owed += seconds * double(_rate);
-    }
+    std::unique_lock lock(_paceLock);
+    _owed += seconds * double(_rate);
     _paceChanged.notify_all();
+    // Lockstep: the device mixes what this frame released before the next frame's sounds start,
+    // so they land where the frames say (within one buffer). A stuck device stops holding the
+    // game back after a second.
+    _paceChanged.wait_for(lock, std::chrono::seconds(1), [&] { return _closing || _owed < double(BufferFrames); });
 }
 
 void SdlAudioOutput::Callback(void* self, std::uint8_t* stream, int length) {
@@ -85,7 +91,11 @@ void SdlAudioOutput::Fill(std::int16_t* out, int frames) {
             SDL_memset(out, 0, std::size_t(frames) * 4);
             return;
         }
+        _mixer->Mix(out, frames);
         _owed -= double(frames);
+        lock.unlock();
+        _paceChanged.notify_all();
+        return;
     }
     _mixer->Mix(out, frames);
 }
