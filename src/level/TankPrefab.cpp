@@ -20,6 +20,7 @@
 #include "level/Painter.h"
 #include "level/PrefabParts.h"
 #include "level/Tank.h"
+#include "level/TankSkin.h"
 #include "level/TraceCreator.h"
 #include "level/TraceRemover.h"
 
@@ -147,6 +148,7 @@ engine::Prefab LevelPrefabs::Tank(const TankOptions& options) {
         root.AddComponent<MoveController>()->SetTank(tank);
         root.AddComponent<MoveByJoystickController>()->SetTank(tank);
         root.AddComponent<PaintController>()->SetPainters(painters[0], painters[1]);
+        root.AddComponent<TankSkin>();  // the equipped skin's paint
         root.SetLayerRecursively(engine::Layers::Tank);
     });
 }
