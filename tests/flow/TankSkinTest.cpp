@@ -135,8 +135,9 @@ TEST_F(TankSkinTest, EveryConfiguredSkinHasALookAndAnUnknownOneFallsBackWithOneW
     ASSERT_TRUE(configs && configs->SkinCollection);
     for (const auto& skin : configs->SkinCollection->Skins) {
         EXPECT_TRUE(looks.Has(skin.Id)) << skin.Id;
-        if (skin.ExcludeFromRandomSkin)  // gift-only: a finish of its own, not a recolour of the default
+        if (skin.ExcludeFromRandomSkin) {  // gift-only: a finish of its own, not a recolour of the default
             EXPECT_NE(looks.Look(skin.Id).Paint, looks.Look("default").Paint) << skin.Id;
+        }
     }
     EXPECT_TRUE(looks.Look("gift_neon").Glow);
     int warnings = 0;
