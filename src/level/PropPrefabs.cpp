@@ -16,6 +16,7 @@
 #include "level/Morph.h"
 #include "level/MorphBreaker.h"
 #include "level/PrefabParts.h"
+#include "level/PropTextures.h"
 
 namespace bexmoor {
 
@@ -30,6 +31,10 @@ constexpr std::array<const char*, 4> ShapeForDirection = {"Break0", "Break2", "B
 // The same as directions of the item's own frame.
 const std::array<glm::vec3, 4> FallForDirection = {glm::vec3(0, 0, 1), glm::vec3(0, 0, -1), glm::vec3(1, 0, 0),
                                                    glm::vec3(-1, 0, 0)};
+
+// A darker shade of `color` that stays opaque (scaling a colour would scale its alpha too and send
+// the broken copies to the transparent pass).
+engine::Color Darker(engine::Color color, float k) { return {color.R * k, color.G * k, color.B * k, color.A}; }
 
 engine::BoxCollider* TriggerBox(engine::GameObject& root, glm::vec3 size) {
     auto* box = root.AddComponent<engine::BoxCollider>(size);
@@ -80,7 +85,7 @@ void AnimatedProp(engine::GameObject& root, glm::vec3 triggerSize, const std::sh
 engine::Prefab LevelPrefabs::Crate(float size, engine::Color color) {
     auto mesh = GameMeshes::Crate(size);
     GameMeshes::AddBreakMorphs(*mesh);
-    auto material = Solid("Crate", color);
+    auto material = PropTextures::Finish("Crate", color, PropTextures::Planks());
     engine::Prefab broken = BrokenCrate(size, color);
     return engine::Prefab("Crate", [=](engine::GameObject& root) {
         TriggerBox(root, glm::vec3(size));
@@ -103,14 +108,14 @@ engine::Prefab LevelPrefabs::Crate(float size, engine::Color color) {
 
 engine::Prefab LevelPrefabs::BrokenCrate(float size, engine::Color color) {
     auto boards = Boards("CrateBoards", 7, glm::vec3(size * 0.9f, size * 0.08f, size * 0.22f), size * 0.45f, 17u);
-    auto material = Solid("BrokenCrate", color * 0.85f);
+    auto material = PropTextures::Finish("BrokenCrate", Darker(color, 0.85f), PropTextures::Wood(), 2.f);
     return engine::Prefab("BrokenCrate",
                           [=](engine::GameObject& root) { MeshChild(root, "Boards", boards, material); });
 }
 
 engine::Prefab LevelPrefabs::Barrel(float radius, float height, engine::Color color) {
     auto mesh = GameMeshes::Barrel(radius, height);
-    auto material = Solid("Barrel", color);
+    auto material = PropTextures::Finish("Barrel", color, PropTextures::Staves());
     std::shared_ptr<const engine::AnimatorController> controller =
         BreakController(35.f, AnimationBreaker::ReplaceDelayMilliseconds / 1000.f, glm::vec3(1.3f, 0.3f, 1.3f), true);
     engine::Prefab broken = BrokenBarrel(radius, height, color);
@@ -122,7 +127,7 @@ engine::Prefab LevelPrefabs::Barrel(float radius, float height, engine::Color co
 
 engine::Prefab LevelPrefabs::BrokenBarrel(float radius, float height, engine::Color color) {
     auto mesh = GameMeshes::Barrel(radius, height);
-    auto material = Solid("BrokenBarrel", color * 0.8f);
+    auto material = PropTextures::Finish("BrokenBarrel", Darker(color, 0.8f), PropTextures::Staves());
     return engine::Prefab("BrokenBarrel", [=](engine::GameObject& root) {
         engine::GameObject* body = MeshChild(root, "Body", mesh, material);
         body->GetTransform().SetLocalScale({1.3f, 0.3f, 1.3f});
@@ -131,7 +136,7 @@ engine::Prefab LevelPrefabs::BrokenBarrel(float radius, float height, engine::Co
 
 engine::Prefab LevelPrefabs::Fence(float length, float height, engine::Color color) {
     auto mesh = GameMeshes::FenceSegment(length, height);
-    auto material = Solid("Fence", color);
+    auto material = PropTextures::Finish("Fence", color, PropTextures::Wood());
     std::shared_ptr<const engine::AnimatorController> controller =
         BreakController(80.f, AnimationBreaker::ReplaceDelayMilliseconds / 1000.f, glm::vec3(1.f), false);
     engine::Prefab broken = BrokenFence(length, height, color);
@@ -143,14 +148,14 @@ engine::Prefab LevelPrefabs::Fence(float length, float height, engine::Color col
 
 engine::Prefab LevelPrefabs::BrokenFence(float length, float height, engine::Color color) {
     auto boards = Boards("FenceBoards", 6, glm::vec3(0.12f, 0.04f, height), length * 0.5f, 29u);
-    auto material = Solid("BrokenFence", color * 0.85f);
+    auto material = PropTextures::Finish("BrokenFence", Darker(color, 0.85f), PropTextures::Wood(), 2.f);
     return engine::Prefab("BrokenFence",
                           [=](engine::GameObject& root) { MeshChild(root, "Boards", boards, material); });
 }
 
 engine::Prefab LevelPrefabs::Enemy(float height, engine::Color color) {
     auto mesh = GameMeshes::Figure(height);
-    auto material = Solid("Enemy", color);
+    auto material = PropTextures::Finish("Enemy", color, PropTextures::Cloth());
     auto controller = std::make_shared<engine::AnimatorController>();
     auto dead = std::make_shared<engine::AnimationClip>("Dead", engine::WrapMode::ClampForever);
     // Falls on its back and flattens a little.
