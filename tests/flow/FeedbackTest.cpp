@@ -18,26 +18,13 @@
 #include "flow/LevelFeedback.h"
 #include "progress/GameSettingsModel.h"
 #include "progress/LevelStarsModel.h"
+#include "support/RawAudio.h"
 
 namespace {
 
 constexpr int Rate = engine::SdlAudioOutput::RequestedRate;
 
-std::vector<std::int16_t> ReadRaw(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    std::vector<std::int16_t> out(bytes.size() / 2);
-    std::memcpy(out.data(), bytes.data(), out.size() * 2);
-    return out;
-}
-
-int Peak(const std::vector<std::int16_t>& s, double from, double to) {
-    int peak = 0;
-    const std::size_t end = std::min(s.size(), std::size_t(std::max(0.0, to) * Rate) * 2);
-    for (std::size_t i = std::size_t(std::max(0.0, from) * Rate) * 2; i < end; ++i)
-        peak = std::max(peak, std::abs(int(s[i])));
-    return peak;
-}
+int Peak(const std::vector<std::int16_t>& s, double from, double to) { return bextest::PeakBetween(s, Rate, from, to); }
 
 struct Switches {
     bool Sound, Music, Vibro;
@@ -104,7 +91,7 @@ protected:
 TEST_F(FeedbackTest, HelloEveryBreakIsHeardAndFeltAndItsCoinsFly) {
     PlayFirstLevel({.Sound = true, .Music = false, .Vibro = true});
     ASSERT_FALSE(breaks.empty());
-    const auto mix = ReadRaw(raw);
+    const auto mix = bextest::ReadRawAudio(raw);
     ASSERT_GT(mix.size(), std::size_t(breaks.back() * Rate) * 2) << "the file covers the level";
     for (double at : breaks) EXPECT_GT(Peak(mix, at - 0.02, at + 0.3), 15000) << "the break at " << at << " s is loud";
     // The engine hums under everything while the level runs, well below a break.
@@ -134,7 +121,7 @@ TEST_F(FeedbackTest, HelloEveryBreakIsHeardAndFeltAndItsCoinsFly) {
 TEST_F(FeedbackTest, WithSoundMusicAndVibrationOffTheLevelIsSilentAndStill) {
     PlayFirstLevel({.Sound = false, .Music = false, .Vibro = false});
     ASSERT_FALSE(breaks.empty());
-    const auto mix = ReadRaw(raw);
+    const auto mix = bextest::ReadRawAudio(raw);
     ASSERT_GT(mix.size(), std::size_t(breaks.back() * Rate) * 2);
     EXPECT_EQ(Peak(mix, 0.0, 1e9), 0);
     EXPECT_EQ(pulses, 0);

@@ -15,28 +15,14 @@
 #include "engine/core/Exceptions.h"
 #include "engine/platform/Console.h"
 #include "engine/platform/PlatformServices.h"
+#include "support/RawAudio.h"
 #include "support/TempDir.h"
 #include "support/TestWorld.h"
 
 namespace {
 
-// The samples (stereo, interleaved) a disk-driver run wrote.
-std::vector<std::int16_t> ReadRaw(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    std::vector<std::int16_t> out(bytes.size() / 2);
-    std::memcpy(out.data(), bytes.data(), out.size() * 2);
-    return out;
-}
-
-// The loudest sample between two times (seconds of output).
 int PeakBetween(const std::vector<std::int16_t>& s, double from, double to) {
-    const std::size_t rate = engine::SdlAudioOutput::RequestedRate;
-    int peak = 0;
-    for (std::size_t i = std::size_t(std::max(0.0, from) * rate) * 2;
-         i < std::min(s.size(), std::size_t(to * rate) * 2); ++i)
-        peak = std::max(peak, std::abs(int(s[i])));
-    return peak;
+    return bextest::PeakBetween(s, engine::SdlAudioOutput::RequestedRate, from, to);
 }
 
 class AudioSystemTest : public ::testing::Test {
@@ -64,7 +50,7 @@ protected:
     std::vector<std::int16_t> Finish(engine::AudioSystem& audio) {
         audio.OnShutdown(world.Engine());  // closes the device: the file is complete
 
-        return ReadRaw(raw);
+        return bextest::ReadRawAudio(raw);
     }
 
     bextest::TempDir data;
