@@ -17,6 +17,7 @@
 #include "engine/gfx/Screen.h"
 #include "engine/gfx/SkinnedMeshRenderer.h"
 #include "engine/gfx/SpriteBatch.h"
+#include "level/GameMeshes.h"
 
 namespace bexmoor {
 
@@ -118,7 +119,7 @@ void BuildShowroom(Scene& scene) {
     floor->AddComponent<MeshRenderer>(ProceduralMeshes::GroundPlane(40.f, 40.f, 1), ground);
 
     // The tank: hull with two tracks, a turret on top and its barrel.
-    TankMeshes parts = ProceduralMeshes::Tank();
+    TankMeshes parts = GameMeshes::Tank();
     auto hullPaint = Material::Create("TankBody", Color::FromHex(0x4F7A3A));
     auto trackPaint = Material::Create("TankTrack", Color::FromHex(0x2B2B2E));
     auto turretPaint = Material::Create("TankTurret", Color::FromHex(0x5E8C45));
@@ -137,29 +138,29 @@ void BuildShowroom(Scene& scene) {
 
     // Props around it.
     auto planks = Material::Create("Crate", Color::White(), PlankTexture());
-    auto crate = ProceduralMeshes::Crate(1.f);
+    auto crate = GameMeshes::Crate(1.f);
     Place(scene, "Crate", crate, planks, {3.f, 0, 2.f}, 15.f);
     Place(scene, "Crate", crate, planks, {3.6f, 0, 3.3f}, -20.f);
     Place(scene, "Crate", crate, planks, {3.3f, 1.f, 2.6f}, 40.f);
-    auto barrelMesh = ProceduralMeshes::Barrel();
+    auto barrelMesh = GameMeshes::Barrel();
     auto red = Material::Create("BarrelRed", Color::FromHex(0xC0392B));
     auto blue = Material::Create("BarrelBlue", Color::FromHex(0x2E6DB4));
     Place(scene, "Barrel", barrelMesh, red, {-3.f, 0, 2.5f});
     Place(scene, "Barrel", barrelMesh, blue, {-3.8f, 0, 1.8f});
     Place(scene, "Barrel", barrelMesh, red, {-2.6f, 0, 1.6f});
     auto wood = Material::Create("Fence", Color::FromHex(0xA47148));
-    auto fence = ProceduralMeshes::FenceSegment();
+    auto fence = GameMeshes::FenceSegment();
     for (int i = 0; i < 4; ++i) Place(scene, "Fence", fence, wood, {-3.f + 2.f * float(i), 0, 6.f});
     Place(scene, "Ramp", ProceduralMeshes::Ramp(), Material::Create("Ramp", Color::FromHex(0x9A9A90)), {0.f, 0, -5.f},
           180.f);
     auto enemy = Material::Create("Enemy", Color::FromHex(0xD35400));
-    auto figure = ProceduralMeshes::Figure();
+    auto figure = GameMeshes::Figure();
     Place(scene, "Figure", figure, enemy, {-1.5f, 0, 4.f}, 190.f);
     Place(scene, "Figure", figure, enemy, {1.2f, 0, 4.5f}, 160.f);
 
     // A crate crumpling through its four break morphs.
-    auto morphing = ProceduralMeshes::Crate(1.f);
-    ProceduralMeshes::AddBreakMorphs(*morphing);
+    auto morphing = GameMeshes::Crate(1.f);
+    GameMeshes::AddBreakMorphs(*morphing);
     GameObject* breaking = scene.CreateGameObject("BreakingCrate");
     breaking->GetTransform().SetPosition({-4.5f, 0, -2.f});
     breaking->AddComponent<SkinnedMeshRenderer>(morphing, planks);

@@ -15,11 +15,15 @@
 
 #include "OrbitCamera.h"
 #include "Showroom.h"
+#include "engine/audio/AudioSystem.h"
+#include "engine/audio/SdlAudioOutput.h"
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/gfx/Camera.h"
 #include "engine/gfx/Screen.h"
 #include "engine/gfx/Texture2D.h"
+#include "engine/haptics/Haptics.h"
+#include "engine/haptics/SdlRumbleBackend.h"
 #include "engine/input/InputSimulator.h"
 #include "engine/input/InputSystem.h"
 #include "engine/platform/Console.h"
@@ -57,8 +61,10 @@ bool ParseSize(const std::string& text, int& w, int& h) {
            w <= 16384 && h <= 16384;
 }
 
-// The engine services the game's scenes use, installed once per engine.
-void InstallServices(engine::Engine& engine, const Options& o) {
+// The engine services the game's scenes use, installed once per engine. On a manual clock with
+// SDL's "disk" audio driver the sound follows the frames (see SdlAudioOutput), so the file holds
+// what a player would have heard.
+void InstallServices(engine::Engine& engine, const Options& o, bool manualClock) {
     engine::PlatformOptions platform;
     if (!o.DataDir.empty()) platform.DataDir = o.DataDir;
     platform.DefaultSettings = bexmoor::DeploymentSettings::Defaults();
@@ -68,6 +74,10 @@ void InstallServices(engine::Engine& engine, const Options& o) {
     engine.AddSystem<engine::WebRequestSystem>().SetLimits(
         engine::WebRequestLimits::FromSettings(services.GetSettings()));
     engine::UiSystem::Of(engine);
+    const char* driver = std::getenv("SDL_AUDIODRIVER");
+    const bool toFile = driver && std::string_view(driver) == "disk";
+    engine::AudioSystem::Install(engine, {std::make_unique<engine::SdlAudioOutput>(manualClock && toFile)});
+    engine::Haptics::Install(engine, std::make_unique<engine::SdlRumbleBackend>());
 }
 
 // Registers the scenes and loads the one asked for (the lobby when none or an unknown one).
@@ -134,7 +144,7 @@ int RunHeadless(const Options& o) {
     engine::ManualClock& manual = *clock;
     engine::Engine engine(std::move(clock));
     engine.SetUnhandledErrorHandler([](std::exception_ptr e) { engine::Console::Global().LogException(e); });
-    InstallServices(engine, o);
+    InstallServices(engine, o, true);
     engine::Screen::Of(engine).SetSize(540, 960);
     LoadStartScene(engine, o.SceneName);
     if (o.AutoplayAll && o.Autoplay == 0) {
@@ -188,7 +198,7 @@ int RunWindowed(const Options& o, engine::Window& window) {
     engine::Engine engine(std::move(clock));
     engine.SetUnhandledErrorHandler([](std::exception_ptr e) { engine::Console::Global().LogException(e); });
     engine.GetTime().SetTargetFrameRate(60);
-    InstallServices(engine, o);
+    InstallServices(engine, o, manual != nullptr);
     // The SDL events become the input system's frames; the input system owns the backend.
     auto backend = std::make_unique<engine::SdlInput>(engine, window);
     engine::SdlInput& input = *backend;

@@ -8,6 +8,7 @@
 #include "flow/LevelLoader.h"
 #include "flow/StatisticsManager.h"
 #include "flow/TesselManager.h"
+#include "level/FeedbackSettings.h"
 #include "progress/ApplicationUpdatedService.h"
 #include "progress/PlayerModelService.h"
 #include "progress/RemoteConfigsService.h"
@@ -55,6 +56,10 @@ void BaseSceneLogic::Awake() {
         _playerModelService = FindOrCreate<PlayerModelService>(
             engine, "PlayerModelService",
             [&](PlayerModelService& s) { s.Init(*_remoteConfigsService, platform.Prefs()); });
+    // The player's sound, music and vibration switches drive the engine's audio and haptics.
+    if (auto* players = _playerModelService.Get();
+        players && players->GameSettingsModel && !players->GetComponent<FeedbackSettings>())
+        players->GetGameObject().AddComponent<FeedbackSettings>()->Bind(*players->GameSettingsModel);
 
     // 5, 6. The long-lived services: their Init keeps their objects across scene loads.
     _tesselManager = FindOrCreate<TesselManager>(engine, "TesselManager", [](TesselManager& s) { s.Init(); });

@@ -6,6 +6,7 @@
 #include "flow/BasicFeaturesDemoSceneLogic.h"
 #include "flow/SceneBuilders.h"
 #include "flow/SceneParts.h"
+#include "level/DisplayTank.h"
 #include "ui/CoinsCounterUI.h"
 #include "ui/OpenChestsUI.h"
 #include "ui/PeriodicGiftUI.h"
@@ -21,6 +22,7 @@ namespace bexmoor {
 
 void BuildBasicFeaturesDemoScene(engine::Scene& scene) {
     BuildView(scene, {0.f, 6.f, -8.f}, {0.f, 0.f, 0.f}, engine::Color::FromHex(0x5B7FA8));
+    BuildDisplayTank(scene, glm::vec3(0.f), 205.f);  // the shop's preview: wears the skin the moment it is equipped
     GameCanvas canvas = BuildGameCanvas(scene, "DemoCanvas");
     UiKit kit(UiSprites::Of(scene.GetEngine()));
     engine::Transform& safe = *canvas.SafeArea;

@@ -23,6 +23,7 @@
 #include "level/FuelUI.h"
 #include "level/JoystickController.h"
 #include "level/JoystickUI.h"
+#include "level/PropTextures.h"
 #include "level/TankSideView.h"
 #include "level/input/TouchHandler.h"
 #include "ui/ChooseLevelUI.h"
@@ -46,20 +47,9 @@ const glm::vec2 SideViewSize{420.f, 300.f};
 constexpr int GroundTextureSize = 512;
 constexpr int BrushSize = 16;
 
-// A light, finely speckled ground that each level tints with its own colour; the painters darken
-// it along the tank's way.
-std::shared_ptr<engine::Texture2D> MakeGroundTexture() {
-    auto tex = engine::Texture2D::Create(GroundTextureSize, GroundTextureSize);
-    engine::Random random(11);
-    std::vector<engine::Color32> px(std::size_t(GroundTextureSize) * GroundTextureSize);
-    for (auto& p : px) {
-        float v = 0.92f + random.Range(-0.05f, 0.05f);
-        p = engine::Color32::From(engine::Color(v, v, v));
-    }
-    tex->SetPixels32(px);
-    tex->Apply();
-    return tex;
-}
+// A light field of soft tiles, speckle and tufts that each level tints with its own colour; the
+// painters darken it along the tank's way.
+std::shared_ptr<engine::Texture2D> MakeGroundTexture() { return PropTextures::Field(GroundTextureSize); }
 
 // A soft round brush: its alpha is the coverage.
 std::shared_ptr<engine::Texture2D> MakeBrushTexture() {

@@ -10,6 +10,7 @@
 #include "engine/gfx/Texture2D.h"
 #include "engine/platform/Console.h"
 #include "engine/ui/Button.h"
+#include "flow/LevelFeedback.h"
 #include "flow/ScenesEnum.h"
 #include "framework/tasks/LumoTasksUtilitys.h"
 #include "level/FuelUI.h"
@@ -18,6 +19,7 @@
 #include "level/PaintController.h"
 #include "level/PaintSource.h"
 #include "level/TankSideView.h"
+#include "progress/PlayerModelService.h"
 #include "progress/RemoteConfigsService.h"
 #include "ui/ChooseLevelUI.h"
 #include "ui/CoinsCounterUI.h"
@@ -152,6 +154,26 @@ std::vector<int> GameLogic::PlayableLevels() {
     return playable;
 }
 
+void GameLogic::KeepStars(int levelIndex, float share) {
+    WinUI* win = _winUI.Get();
+    const int count = win ? int(win->_starImages.size()) : LevelStarsModel::MaxStars;
+    int stars = 0;
+    for (int i = 0; i < count; ++i)
+        if (WinUI::IsStarLit(i, count, share)) ++stars;
+    if (_playerModelService && _playerModelService->LevelStarsModel && levelIndex >= 0 &&
+        levelIndex < int(_levels.size()))
+        _playerModelService->LevelStarsModel->Record(_levels[std::size_t(levelIndex)].Name(), stars);
+    LevelFeedback::PlayStars(GetEngine(), stars);
+}
+
+void GameLogic::ShowBestStars(const std::vector<engine::Prefab>& offered) {
+    ChooseLevelUI* list = _ChooseLevelUI.Get();
+    if (!list || !_playerModelService || !_playerModelService->LevelStarsModel) return;
+    std::vector<std::string> titles;
+    for (const auto& level : offered) titles.push_back(level.Name());
+    list->SetBestStars(_playerModelService->LevelStarsModel->BestStars(titles));
+}
+
 lumo::Async<> GameLogic::Loop(engine::Ref<GameLogic> self, engine::CancellationToken token) {
     int replay = -1;  // the level "Try again" plays once more, without the list
     while (!token.IsCancellationRequested()) {
@@ -163,6 +185,7 @@ lumo::Async<> GameLogic::Loop(engine::Ref<GameLogic> self, engine::CancellationT
             const std::vector<int> playable = Alive(self).PlayableLevels();
             std::vector<engine::Prefab> offered;
             for (int i : playable) offered.push_back(self->_levels[std::size_t(i)]);
+            Alive(self).ShowBestStars(offered);
             int choice = co_await Alive(self)._ChooseLevelUI->Show(offered);
             if (choice < 0 || choice >= int(playable.size()))
                 throw engine::ArgumentOutOfRangeException("The level list answered " + std::to_string(choice) +
@@ -186,6 +209,7 @@ lumo::Async<> GameLogic::Loop(engine::Ref<GameLogic> self, engine::CancellationT
             level->Init(configs->Levels[std::size_t(config)], *game._remoteConfigsService, *game._playerModelService,
                         game._sideView.Get(), game._joystickController.Get());
         if (game._fuelUI) game._fuelUI->Init(level->RouteCreator(), level->PlayerMoveController());
+        LevelFeedback::Attach(*level, game._coinsCounterUI.Get());
 
         bool won = co_await std::move(result);
         co_await lumo::LumoTasksUtilitys::Delay(ResultDelayMs, token);
@@ -193,6 +217,7 @@ lumo::Async<> GameLogic::Loop(engine::Ref<GameLogic> self, engine::CancellationT
         engine::Ref<LevelLogic> played = Alive(self)._level;
         float share = 0.f;
         if (won && played) share = float(played->ItemsBroken()) / float(played->ItemsCount());
+        Alive(self).KeepStars(chosen, share);
         DialogResult answer = co_await Alive(self)._winUI->Show(share);
         replay = answer == DialogResult::RestartLevel ? chosen : -1;
 

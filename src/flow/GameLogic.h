@@ -90,6 +90,10 @@ public:
 private:
     void InitProcess();
     void SetFuelShown(bool shown);
+    // The stars of a result: recorded as the level's best when they beat it, and chimed.
+    void KeepStars(int levelIndex, float share);
+    // Hands the level list the best stars of every level.
+    void ShowBestStars(const std::vector<engine::Prefab>& offered);
     // Copies level `index` into the scene and wires it to the scene's paint source.
     LevelLogic* MakeLevel(int index);
     static lumo::Async<> Loop(engine::Ref<GameLogic> self, engine::CancellationToken token);

@@ -11,6 +11,9 @@
 #include "flow/MainMenuLogic.h"
 #include "flow/SceneBuilders.h"
 #include "flow/SceneParts.h"
+#include "level/DisplayTank.h"
+#include "level/GameMeshes.h"
+#include "level/PropTextures.h"
 #include "ui/ScreenBuilders.h"
 #include "ui/UiKit.h"
 #include "ui/UiSprites.h"
@@ -23,21 +26,16 @@ namespace {
 void BuildBackdrop(engine::Scene& scene) {
     BuildView(scene, {0.f, 7.f, -10.f}, {0.f, 0.f, 2.f});
     engine::GameObject* field = scene.CreateGameObject("Ground");
-    field->AddComponent<engine::MeshRenderer>(engine::ProceduralMeshes::GroundPlane(30.f, 30.f, 1),
-                                              engine::Material::Create("Field", engine::Color::FromHex(0x8DB35E)));
-    engine::TankMeshes tank = engine::ProceduralMeshes::Tank();
-    auto hull = engine::Material::Create("TankBody", engine::Color::FromHex(0x5E7C3B));
-    engine::GameObject* body = scene.CreateGameObject("Tank");
-    body->GetTransform().SetEulerAngles({0.f, 25.f, 0.f});
-    body->AddComponent<engine::MeshRenderer>(tank.Hull, hull);
-    engine::GameObject* turret = body->CreateChild("Turret");
-    turret->GetTransform().SetLocalPosition({0.f, tank.HullTop, -0.1f});
-    turret->AddComponent<engine::MeshRenderer>(tank.Turret, hull);
-    auto crate = engine::Material::Create("Crate", engine::Color::FromHex(0xB9884F));
+    // The same finish as a level's floor and props.
+    field->AddComponent<engine::MeshRenderer>(
+        engine::ProceduralMeshes::GroundPlane(30.f, 30.f, 1),
+        PropTextures::Finish("Field", engine::Color::FromHex(0x8DB35E), PropTextures::Field(256), 2.f));
+    BuildDisplayTank(scene, glm::vec3(0.f), 25.f);  // in the equipped skin
+    auto crate = PropTextures::Finish("Crate", engine::Color::FromHex(0xB9884F), PropTextures::Planks());
     for (glm::vec3 at : {glm::vec3(2.5f, 0, 3.f), glm::vec3(3.3f, 0, 4.2f), glm::vec3(-2.8f, 0, 3.5f)}) {
         engine::GameObject* box = scene.CreateGameObject("Crate");
         box->GetTransform().SetPosition(at);
-        box->AddComponent<engine::MeshRenderer>(engine::ProceduralMeshes::Crate(1.f), crate);
+        box->AddComponent<engine::MeshRenderer>(GameMeshes::Crate(1.f), crate);
     }
 }
 

@@ -18,7 +18,9 @@
 #include "engine/physics/Rigidbody.h"
 #include "level/ColliderHelper.h"
 #include "level/CreateObjectOnCollision.h"
+#include "level/GameMeshes.h"
 #include "level/PrefabParts.h"
+#include "level/PropTextures.h"
 #include "level/RemoveIsKinematicByTrigger.h"
 #include "level/TumbleLimit.h"
 #include "level/input/PointerDragListener.h"
@@ -82,8 +84,8 @@ engine::Prefab LevelPrefabs::TopplingStack(int columns, int layers, float boxSiz
     if (columns < 1 || layers < 1 || !(boxSize > 0.f))
         throw engine::ArgumentException(
             "A toppling stack needs at least one column and one layer of boxes of a positive size.", "columns");
-    auto mesh = engine::ProceduralMeshes::Crate(boxSize * 0.98f, boxSize * 0.05f);
-    auto material = Solid("StackBox", color);
+    auto mesh = GameMeshes::Crate(boxSize * 0.98f, boxSize * 0.05f);
+    auto material = PropTextures::Finish("StackBox", color, PropTextures::Planks());
     engine::Prefab dust = Dust();
     // The zone lies flat at the foot of the stack, reaching a box size around it; the boxes start
     // just above it, so their own (kinematic) bodies never set it off.

@@ -4,17 +4,19 @@
 #include "engine/anim/AnimationClip.h"
 #include "engine/anim/Animator.h"
 #include "engine/anim/AnimatorController.h"
-#include "engine/gfx/ProceduralMeshes.h"
 #include "engine/gfx/SkinnedMeshRenderer.h"
 #include "engine/physics/BoxCollider.h"
 #include "engine/physics/CapsuleCollider.h"
 #include "level/AnimationBreaker.h"
+#include "level/BreakFeel.h"
 #include "level/EnemyController.h"
+#include "level/GameMeshes.h"
 #include "level/Item.h"
 #include "level/LevelPrefabs.h"
 #include "level/Morph.h"
 #include "level/MorphBreaker.h"
 #include "level/PrefabParts.h"
+#include "level/PropTextures.h"
 
 namespace bexmoor {
 
@@ -29,6 +31,10 @@ constexpr std::array<const char*, 4> ShapeForDirection = {"Break0", "Break2", "B
 // The same as directions of the item's own frame.
 const std::array<glm::vec3, 4> FallForDirection = {glm::vec3(0, 0, 1), glm::vec3(0, 0, -1), glm::vec3(1, 0, 0),
                                                    glm::vec3(-1, 0, 0)};
+
+// A darker shade of `color` that stays opaque (scaling a colour would scale its alpha too and send
+// the broken copies to the transparent pass).
+engine::Color Darker(engine::Color color, float k) { return {color.R * k, color.G * k, color.B * k, color.A}; }
 
 engine::BoxCollider* TriggerBox(engine::GameObject& root, glm::vec3 size) {
     auto* box = root.AddComponent<engine::BoxCollider>(size);
@@ -77,13 +83,14 @@ void AnimatedProp(engine::GameObject& root, glm::vec3 triggerSize, const std::sh
 }  // namespace
 
 engine::Prefab LevelPrefabs::Crate(float size, engine::Color color) {
-    auto mesh = engine::ProceduralMeshes::Crate(size);
-    engine::ProceduralMeshes::AddBreakMorphs(*mesh);
-    auto material = Solid("Crate", color);
+    auto mesh = GameMeshes::Crate(size);
+    GameMeshes::AddBreakMorphs(*mesh);
+    auto material = PropTextures::Finish("Crate", color, PropTextures::Planks());
     engine::Prefab broken = BrokenCrate(size, color);
     return engine::Prefab("Crate", [=](engine::GameObject& root) {
         TriggerBox(root, glm::vec3(size));
         root.AddComponent<Item>();
+        root.AddComponent<BreakFeel>()->Set("crate_crunch", engine::HapticPulse::Medium, false);
         std::array<Morph*, 4> morphs{};
         for (int i = 0; i < 4; ++i) {
             engine::GameObject* child = root.CreateChild("Morph" + std::to_string(i));
@@ -101,25 +108,26 @@ engine::Prefab LevelPrefabs::Crate(float size, engine::Color color) {
 
 engine::Prefab LevelPrefabs::BrokenCrate(float size, engine::Color color) {
     auto boards = Boards("CrateBoards", 7, glm::vec3(size * 0.9f, size * 0.08f, size * 0.22f), size * 0.45f, 17u);
-    auto material = Solid("BrokenCrate", color * 0.85f);
+    auto material = PropTextures::Finish("BrokenCrate", Darker(color, 0.85f), PropTextures::Wood(), 2.f);
     return engine::Prefab("BrokenCrate",
                           [=](engine::GameObject& root) { MeshChild(root, "Boards", boards, material); });
 }
 
 engine::Prefab LevelPrefabs::Barrel(float radius, float height, engine::Color color) {
-    auto mesh = engine::ProceduralMeshes::Barrel(radius, height);
-    auto material = Solid("Barrel", color);
+    auto mesh = GameMeshes::Barrel(radius, height);
+    auto material = PropTextures::Finish("Barrel", color, PropTextures::Staves());
     std::shared_ptr<const engine::AnimatorController> controller =
         BreakController(35.f, AnimationBreaker::ReplaceDelayMilliseconds / 1000.f, glm::vec3(1.3f, 0.3f, 1.3f), true);
     engine::Prefab broken = BrokenBarrel(radius, height, color);
     return engine::Prefab("Barrel", [=](engine::GameObject& root) {
         AnimatedProp(root, glm::vec3(radius * 2.f, height, radius * 2.f), mesh, material, controller, broken);
+        root.AddComponent<BreakFeel>()->Set("barrel_clang", engine::HapticPulse::Heavy, true);
     });
 }
 
 engine::Prefab LevelPrefabs::BrokenBarrel(float radius, float height, engine::Color color) {
-    auto mesh = engine::ProceduralMeshes::Barrel(radius, height);
-    auto material = Solid("BrokenBarrel", color * 0.8f);
+    auto mesh = GameMeshes::Barrel(radius, height);
+    auto material = PropTextures::Finish("BrokenBarrel", Darker(color, 0.8f), PropTextures::Staves());
     return engine::Prefab("BrokenBarrel", [=](engine::GameObject& root) {
         engine::GameObject* body = MeshChild(root, "Body", mesh, material);
         body->GetTransform().SetLocalScale({1.3f, 0.3f, 1.3f});
@@ -127,26 +135,27 @@ engine::Prefab LevelPrefabs::BrokenBarrel(float radius, float height, engine::Co
 }
 
 engine::Prefab LevelPrefabs::Fence(float length, float height, engine::Color color) {
-    auto mesh = engine::ProceduralMeshes::FenceSegment(length, height);
-    auto material = Solid("Fence", color);
+    auto mesh = GameMeshes::FenceSegment(length, height);
+    auto material = PropTextures::Finish("Fence", color, PropTextures::Wood());
     std::shared_ptr<const engine::AnimatorController> controller =
         BreakController(80.f, AnimationBreaker::ReplaceDelayMilliseconds / 1000.f, glm::vec3(1.f), false);
     engine::Prefab broken = BrokenFence(length, height, color);
     return engine::Prefab("Fence", [=](engine::GameObject& root) {
         AnimatedProp(root, glm::vec3(length, height, 0.3f), mesh, material, controller, broken);
+        root.AddComponent<BreakFeel>()->Set("fence_snap", engine::HapticPulse::Short, false);
     });
 }
 
 engine::Prefab LevelPrefabs::BrokenFence(float length, float height, engine::Color color) {
     auto boards = Boards("FenceBoards", 6, glm::vec3(0.12f, 0.04f, height), length * 0.5f, 29u);
-    auto material = Solid("BrokenFence", color * 0.85f);
+    auto material = PropTextures::Finish("BrokenFence", Darker(color, 0.85f), PropTextures::Wood(), 2.f);
     return engine::Prefab("BrokenFence",
                           [=](engine::GameObject& root) { MeshChild(root, "Boards", boards, material); });
 }
 
 engine::Prefab LevelPrefabs::Enemy(float height, engine::Color color) {
-    auto mesh = engine::ProceduralMeshes::Figure(height);
-    auto material = Solid("Enemy", color);
+    auto mesh = GameMeshes::Figure(height);
+    auto material = PropTextures::Finish("Enemy", color, PropTextures::Cloth());
     auto controller = std::make_shared<engine::AnimatorController>();
     auto dead = std::make_shared<engine::AnimationClip>("Dead", engine::WrapMode::ClampForever);
     // Falls on its back and flattens a little.
@@ -165,6 +174,7 @@ engine::Prefab LevelPrefabs::Enemy(float height, engine::Color color) {
         capsule->SetHeight(height);
         capsule->SetCenter({0.f, height * 0.5f, 0.f});
         root.AddComponent<Item>();
+        root.AddComponent<BreakFeel>()->Set("enemy_fall", engine::HapticPulse::Heavy, true);
         MeshChild(root, "Body", mesh, material);
         auto* animator = root.AddComponent<engine::Animator>(shared);
         root.AddComponent<EnemyController>()->SetAnimator(animator);

@@ -7,11 +7,11 @@
 #include "engine/core/Layers.h"
 #include "engine/gfx/Decal.h"
 #include "engine/gfx/MeshRenderer.h"
-#include "engine/gfx/ProceduralMeshes.h"
 #include "engine/gfx/Texture2D.h"
 #include "engine/physics/BoxCollider.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/physics/SphereCollider.h"
+#include "level/GameMeshes.h"
 #include "level/Item.h"
 #include "level/LevelPrefabs.h"
 #include "level/MoveByJoystickController.h"
@@ -20,6 +20,7 @@
 #include "level/Painter.h"
 #include "level/PrefabParts.h"
 #include "level/Tank.h"
+#include "level/TankSkin.h"
 #include "level/TraceCreator.h"
 #include "level/TraceRemover.h"
 
@@ -83,7 +84,7 @@ engine::Prefab LevelPrefabs::TrackMark(float lifeTime, float removeDuration) {
 
 engine::Prefab LevelPrefabs::Tank(const TankOptions& options) {
     if (!(options.Length > 0.f)) throw engine::ArgumentException("The tank needs a positive length.", "options.Length");
-    const engine::TankMeshes meshes = engine::ProceduralMeshes::Tank(options.Length);
+    const TankMeshes meshes = GameMeshes::Tank(options.Length);
     const float k = options.Length / 2.4f;
     auto body = Solid("TankBody", options.BodyColor);
     auto dark = Solid("TankBarrel", options.BodyColor * 0.7f);
@@ -147,6 +148,7 @@ engine::Prefab LevelPrefabs::Tank(const TankOptions& options) {
         root.AddComponent<MoveController>()->SetTank(tank);
         root.AddComponent<MoveByJoystickController>()->SetTank(tank);
         root.AddComponent<PaintController>()->SetPainters(painters[0], painters[1]);
+        root.AddComponent<TankSkin>();  // the equipped skin's paint
         root.SetLayerRecursively(engine::Layers::Tank);
     });
 }

@@ -26,6 +26,8 @@ void PlayerModelService::Init(RemoteConfigsService& remoteConfigsService, engine
     PeriodicGiftModel =
         std::make_unique<bexmoor::PeriodicGiftModel>(store, remoteConfigsService, *CoinsModel, *SkinsModel);
     PeriodicGiftModel->Load();
+    LevelStarsModel = std::make_unique<bexmoor::LevelStarsModel>(store);
+    LevelStarsModel->Load();
 }
 
 engine::PreferenceStore::Batch PlayerModelService::Transaction() {
@@ -39,6 +41,7 @@ void PlayerModelService::Update() {
 
 // The models refer to one another: the ones built last go first.
 PlayerModelService::~PlayerModelService() {
+    LevelStarsModel.reset();
     PeriodicGiftModel.reset();
     ChestsModel.reset();
     SkinsModel.reset();

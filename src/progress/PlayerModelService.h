@@ -16,6 +16,7 @@
 #include "progress/ChestsModel.h"
 #include "progress/CoinsModel.h"
 #include "progress/GameSettingsModel.h"
+#include "progress/LevelStarsModel.h"
 #include "progress/PeriodicGiftModel.h"
 #include "progress/SkinsModel.h"
 
@@ -31,6 +32,8 @@ public:
     std::unique_ptr<bexmoor::SkinsModel> SkinsModel;
     std::unique_ptr<bexmoor::ChestsModel> ChestsModel;
     std::unique_ptr<bexmoor::PeriodicGiftModel> PeriodicGiftModel;
+    // The best stars per level (its own document; built after the five).
+    std::unique_ptr<bexmoor::LevelStarsModel> LevelStarsModel;
 
     // Builds and loads the models in order, each loaded before the next is built, on the
     // preference store of this component's engine.

@@ -28,14 +28,25 @@ lumo::TaskPtr<int> ChooseLevelUI::Show(const std::vector<std::string>& levelTitl
         for (int i = 0; i < int(levelTitles.size()); ++i) {
             engine::GameObject* button = _levelButtonTemplate.Instantiate(&container.GetTransform());
             button->SetActive(true);
-            if (auto* label = button->GetComponentInChildren<engine::Text>(true))
-                label->SetText(levelTitles[std::size_t(i)]);
+            if (auto* label = button->GetComponentInChildren<engine::Text>(true)) {
+                const int stars = i < int(_bestStars.size()) ? _bestStars[std::size_t(i)] : 0;
+                label->SetText(stars > 0 ? levelTitles[std::size_t(i)] + "  " + StarsText(stars)
+                                         : levelTitles[std::size_t(i)]);
+            }
             if (auto* press = button->GetComponentInChildren<engine::Button>(true))
                 press->OnClick.AddListener(WhileAlive(this, [i](ChooseLevelUI& ui) { ui.OnChooseLevel(i); }));
         }
     }
     _isWaitForClose = false;
     return WaitForPick(engine::Ref<ChooseLevelUI>(this), Token());
+}
+
+std::string ChooseLevelUI::StarsText(int stars) {
+    constexpr int MaxStars = 3;
+    std::string text;
+    for (int i = 0; i < MaxStars; ++i)
+        text += i < stars ? "\xE2\x98\x85" : "\xE2\x80\xA2";  // U+2605 star, U+2022 bullet
+    return stars > 0 ? text : std::string();
 }
 
 void ChooseLevelUI::OnChooseLevel(int levelIndex) {

@@ -30,6 +30,11 @@ public:
     lumo::TaskPtr<int> Show(const std::vector<std::string>& levelTitles);
     // Records a pick (the level buttons call it).
     void OnChooseLevel(int levelIndex);
+    // The best stars of each level (by index), shown on the buttons of the next Show; levels past
+    // the end show none.
+    void SetBestStars(std::vector<int> bestStars) { _bestStars = std::move(bestStars); }
+    // A button's stars: a lit star for each star won, a dot for each missing one ("" for none).
+    static std::string StarsText(int stars);
 
     // Scene-assigned: the column the buttons go into, and the template of one button (a Button
     // with a Text somewhere below it).
@@ -44,6 +49,7 @@ private:
 
     bool _isWaitForClose = false;
     int _levelIndex = 0;
+    std::vector<int> _bestStars;
 };
 
 }  // namespace bexmoor

@@ -8,6 +8,7 @@
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
 #include "ui/CoinsCounterUI.h"
+#include "ui/CounterPunch.h"
 #include "ui/FPSCounter.h"
 #include "ui/SafeScreenHelper.h"
 #include "ui/ScreenBuilders.h"
@@ -49,6 +50,7 @@ CoinsCounterUI* BuildCoinsCounterUI(engine::Transform& canvas) {
                                            engine::TextAnchor::MiddleRight);
     auto* ui = pill->GetGameObject().AddComponent<CoinsCounterUI>();
     ui->_text = amount;
+    pill->GetGameObject().AddComponent<CounterPunch>();  // swells when the balance changes
     pill->GetGameObject().SetActive(false);
     return ui;
 }

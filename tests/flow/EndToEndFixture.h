@@ -10,6 +10,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -71,8 +72,10 @@ class GameApp {
 public:
     static constexpr int ScreenWidth = 540, ScreenHeight = 960;
 
+    // `install`, when given, adds engine services (audio, haptics) before the first scene loads.
     GameApp(const bextest::TempDir& data, const Endpoints& endpoints, engine::DateTime start,
-            std::string startScene = "LobbyScene", const bexmoor::SceneOptions& scenes = {}) {
+            std::string startScene = "LobbyScene", const bexmoor::SceneOptions& scenes = {},
+            const std::function<void(engine::Engine&)>& install = nullptr) {
         world.Clock().SetUtcNow(start);
         engine::PlatformOptions options;
         options.DataDir = data.Path();
@@ -89,6 +92,7 @@ public:
         web = &e.AddSystem<engine::WebRequestSystem>();
         engine::UiSystem::Of(e);
         engine::Screen::Of(e).SetSize(ScreenWidth, ScreenHeight);
+        if (install) install(e);
         bexmoor::RegisterGameScenes(e, scenes);
         e.LoadSceneNow(startScene);
     }

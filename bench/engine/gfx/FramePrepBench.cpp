@@ -31,8 +31,8 @@ struct World {
         auto clock = std::make_unique<ManualClock>();
         Clock = clock.get();
         E = std::make_unique<Engine>(std::move(clock));
-        std::shared_ptr<Mesh> meshes[3] = {ProceduralMeshes::Crate(1.f), ProceduralMeshes::Barrel(),
-                                           ProceduralMeshes::Figure()};
+        std::shared_ptr<Mesh> meshes[3] = {ProceduralMeshes::BevelledBox(glm::vec3(1.f), 0.06f),
+                                           ProceduralMeshes::Cylinder(0.35f, 1.f), ProceduralMeshes::Sphere(0.5f)};
         std::shared_ptr<Material> mats[4] = {Material::Create("a", Color::Red()), Material::Create("b", Color::Green()),
                                              Material::Create("c", Color::Blue()),
                                              Material::Create("d", Color::Gray())};

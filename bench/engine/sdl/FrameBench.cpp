@@ -45,8 +45,8 @@ void Populate(Engine& e, bool full) {
     if (!full) return;
     e.CreateGameObject("ground")->AddComponent<MeshRenderer>(ProceduralMeshes::GroundPlane(40, 40),
                                                              Material::Create("g", Color::Green()));
-    std::shared_ptr<Mesh> meshes[3] = {ProceduralMeshes::Crate(1.f), ProceduralMeshes::Barrel(),
-                                       ProceduralMeshes::Figure()};
+    std::shared_ptr<Mesh> meshes[3] = {ProceduralMeshes::BevelledBox(glm::vec3(1.f), 0.06f),
+                                       ProceduralMeshes::Cylinder(0.35f, 1.f), ProceduralMeshes::Sphere(0.5f)};
     std::shared_ptr<Material> mats[3] = {Material::Create("a", Color::Red()), Material::Create("b", Color::Blue()),
                                          Material::Create("c", Color::Gray())};
     for (int i = 0; i < 200; ++i) {

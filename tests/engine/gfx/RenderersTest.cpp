@@ -35,8 +35,12 @@ struct Scene3D : ::testing::Test {
 };
 
 TEST_F(Scene3D, HelloSkinnedMeshBlendsShapesByWeight) {
-    auto mesh = ProceduralMeshes::Crate(1.f);
-    ProceduralMeshes::AddBreakMorphs(*mesh);
+    auto mesh = ProceduralMeshes::BevelledBox({1, 1, 1}, 0.06f);
+    for (int s = 0; s < 4; ++s) {  // four shapes, each pushing every vertex its own way
+        std::vector<glm::vec3> delta;
+        for (const auto& v : mesh->Vertices()) delta.push_back(glm::vec3(float(s + 1), v.y, -v.x) * 0.1f);
+        mesh->AddBlendShape("Shape" + std::to_string(s), std::move(delta));
+    }
     auto* smr = Object("crate", {0, 0, 0})->AddComponent<SkinnedMeshRenderer>(mesh, material);
     EXPECT_EQ(&smr->BakedMesh(), mesh.get());  // all weights 0: the mesh itself
     smr->SetBlendShapeWeight(1, 50.f);

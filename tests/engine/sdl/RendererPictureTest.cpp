@@ -14,6 +14,7 @@
 #include "engine/gfx/Camera.h"
 #include "engine/gfx/Decal.h"
 #include "engine/gfx/Light.h"
+#include "engine/gfx/MeshBuilder.h"
 #include "engine/gfx/MeshRenderer.h"
 #include "engine/gfx/ProceduralMeshes.h"
 #include "engine/gfx/Screen.h"
@@ -39,6 +40,21 @@ std::unique_ptr<Window> OpenOffscreen(int w, int h) {
     return Window::Open(o, why);
 }
 
+// A barrel-like turned solid: a bulging body with rims at both ends.
+std::shared_ptr<Mesh> BulgingBarrel() {
+    const float r = 0.35f, h = 1.f;
+    MeshBuilder b;
+    b.Lathe({{r * 0.92f, 0.f},
+             {r * 0.97f, h * 0.06f},
+             {r, h * 0.25f},
+             {r * 1.06f, h * 0.5f},
+             {r, h * 0.75f},
+             {r * 0.97f, h * 0.94f},
+             {r * 0.92f, h}},
+            16);
+    return b.Build("Barrel");
+}
+
 void BuildFixedScene(Engine& engine) {
     auto checker = Texture2D::Create(8, 8);
     for (int y = 0; y < 8; ++y)
@@ -52,11 +68,11 @@ void BuildFixedScene(Engine& engine) {
     auto* crate = engine.CreateGameObject("crate");
     crate->GetTransform().SetPosition({-1.2f, 0, 0});
     crate->GetTransform().SetEulerAngles({0, 25, 0});
-    crate->AddComponent<MeshRenderer>(ProceduralMeshes::Crate(1.2f),
+    crate->AddComponent<MeshRenderer>(ProceduralMeshes::BevelledBox(glm::vec3(1.2f), 1.2f * 0.06f),
                                       Material::Create("wood", Color::FromHex(0xC8903E)));
     auto* barrel = engine.CreateGameObject("barrel");
     barrel->GetTransform().SetPosition({1.2f, 0, 0.5f});
-    barrel->AddComponent<MeshRenderer>(ProceduralMeshes::Barrel(), Material::Create("red", Color::FromHex(0xC0392B)));
+    barrel->AddComponent<MeshRenderer>(BulgingBarrel(), Material::Create("red", Color::FromHex(0xC0392B)));
     auto* mark = engine.CreateGameObject("mark");
     mark->GetTransform().SetPosition({0.2f, 0, -1.5f});
     auto* decal = mark->AddComponent<Decal>();

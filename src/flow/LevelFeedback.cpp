@@ -1,0 +1,151 @@
+#include "flow/LevelFeedback.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/audio/AudioSystem.h"
+#include "engine/core/Engine.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Random.h"
+#include "engine/gfx/Camera.h"
+#include "engine/haptics/Haptics.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/RectTransform.h"
+#include "level/BreakFeel.h"
+#include "level/Item.h"
+#include "level/LevelLogic.h"
+#include "level/LevelPrefabs.h"
+#include "level/Tank.h"
+#include "ui/CoinsCounterUI.h"
+#include "ui/FlyingCoin.h"
+#include "ui/UiSprites.h"
+
+namespace bexmoor {
+
+namespace {
+
+void Buzz(engine::Engine& engine, engine::HapticPulse pulse) {
+    if (auto* haptics = engine::Haptics::Find(engine)) haptics->Pulse(pulse);
+}
+
+engine::VoiceHandle Sound(engine::Engine& engine, const std::string& name, float volume, float variation) {
+    if (auto* audio = engine::AudioSystem::Find(engine)) return audio->PlaySound(name, volume, variation);
+    return {};
+}
+
+}  // namespace
+
+LevelFeedback* LevelFeedback::Attach(LevelLogic& level, CoinsCounterUI* counter) {
+    engine::GameObject& root = level.GetGameObject();
+    auto* feedback = root.GetComponent<LevelFeedback>();
+    if (!feedback) feedback = root.AddComponent<LevelFeedback>();
+    feedback->_level = &level;
+    feedback->_counter = counter;
+    feedback->_tank = root.GetComponentInChildren<Tank>(true);
+    feedback->_dust = LevelPrefabs::Dust();
+    feedback->_flightCounter = std::make_shared<int>(0);
+    engine::Ref<LevelFeedback> self(feedback);
+    for (Item* item : root.GetComponentsInChildren<Item>(true))
+        item->Break.Subscribe([self](Item& broken) {
+            if (auto* f = self.Get()) f->OnBreak(broken);
+        });
+    if (auto* audio = engine::AudioSystem::Find(level.GetEngine()); audio && feedback->_tank)
+        feedback->_hum = audio->PlayLoop(HumSound, 0.35f, HumPitch(0.f));
+    return feedback;
+}
+
+void LevelFeedback::PlayStars(engine::Engine& engine, int stars) {
+    if (stars <= 0) return;
+    Sound(engine, "star_" + std::to_string(std::min(stars, 3)), 0.9f, 0.f);
+    Buzz(engine, stars >= 3 ? engine::HapticPulse::Heavy : engine::HapticPulse::Medium);
+}
+
+float LevelFeedback::HumPitch(float treadSpeed) {
+    const float speed = std::isfinite(treadSpeed) ? std::clamp(std::abs(treadSpeed), 0.f, 4.f) : 0.f;
+    return 0.7f + 0.22f * speed;
+}
+
+int LevelFeedback::CoinsInFlight() const { return _flightCounter ? *_flightCounter : 0; }
+
+void LevelFeedback::OnBreak(Item& item) {
+    engine::Engine& engine = GetEngine();
+    const auto* feel = item.GetComponent<BreakFeel>();
+    const BreakFeel plain;
+    const BreakFeel& how = feel ? *feel : plain;
+    Sound(engine, how.Sound, 0.9f, 0.12f);
+    Buzz(engine, how.Pulse);
+    const glm::vec3 at = item.GetTransform().Position();
+    engine::GameObject* puff = _dust.Instantiate(&GetTransform(), at, glm::quat(1, 0, 0, 0));
+    engine.Destroy(puff, PuffSeconds);
+    if (how.Heavy) _shakeLeft = ShakeSeconds;
+    FlyCoins(at + glm::vec3(0.f, 0.6f, 0.f));
+}
+
+void LevelFeedback::FlyCoins(glm::vec3 world) {
+    CoinsCounterUI* counter = _counter.Get();
+    engine::Camera* camera = engine::Camera::Main(GetEngine());
+    if (!counter || !camera || !counter->GetGameObject().ActiveInHierarchy()) return;
+    const glm::vec3 screen = camera->WorldToScreenPoint(world);
+    if (!(screen.z > 0.f)) return;  // behind the camera
+    auto* canvas = counter->GetComponentInParent<engine::Canvas>();
+    if (!canvas) return;
+    while (auto* parent = canvas->GetGameObject().Parent()) {  // the root canvas draws last-added on top
+        auto* above = parent->GetComponentInParent<engine::Canvas>();
+        if (!above) break;
+        canvas = above;
+    }
+    auto* target = dynamic_cast<engine::RectTransform*>(&counter->GetTransform());
+    if (!target) return;
+    auto sprite = UiSprites::Of(GetEngine()).Get("coin");
+    std::shared_ptr<int> inFlight = _flightCounter;
+    engine::Engine* engine = &GetEngine();
+    for (int i = 0; i < CoinsFlownPerBreak; ++i) {
+        ++*inFlight;
+        const glm::vec2 from = glm::vec2(screen) + glm::vec2(float(i) * 14.f - 14.f, float(i % 2) * 10.f);
+        FlyingCoin::Launch(canvas->GetRectTransform(), sprite, from, *target, 0.07f * float(i), [engine, inFlight] {
+            --*inFlight;
+            Sound(*engine, CoinSound, 0.55f, 0.08f);
+            Buzz(*engine, engine::HapticPulse::Short);
+        });
+    }
+}
+
+void LevelFeedback::Update() {
+    LevelLogic* level = _level.Get();
+    if (!level) return;
+    const bool slow = level->IsSlowMo();
+    if (slow && !_wasSlowMo) Sound(GetEngine(), SlowMoSound, 0.7f, 0.f);
+    _wasSlowMo = slow;
+    if (auto* audio = engine::AudioSystem::Find(GetEngine()); audio && _hum.IsValid()) {
+        const Tank* tank = _tank.Get();
+        const float speed = tank ? tank->Speed() : 0.f;
+        // Slow motion slows the engine down with everything else.
+        audio->SetVoicePitch(_hum, HumPitch(speed) * std::max(0.3f, GetEngine().GetTime().TimeScale()));
+        audio->SetVoiceVolume(_hum, 0.25f + 0.1f * std::min(1.f, std::abs(speed)));
+    }
+}
+
+void LevelFeedback::LateUpdate() {
+    engine::Camera* camera = engine::Camera::Main(GetEngine());
+    if (!camera) return;
+    engine::Transform& t = camera->GetTransform();
+    // Take back last frame's offset unless the camera rig has placed the camera anew since.
+    glm::vec3 base = t.Position();
+    if (glm::length(_shakeApplied) > 0.f && glm::length(base - _cameraLeftAt) < 1e-5f) base -= _shakeApplied;
+    _shakeApplied = glm::vec3(0.f);
+    if (_shakeLeft > 0.f) {
+        _shakeLeft = std::max(0.f, _shakeLeft - GetEngine().GetTime().UnscaledDeltaTime());
+        const float strength = ShakeStrength * (_shakeLeft / ShakeSeconds);
+        _shakeApplied =
+            glm::vec3(_random.Range(-1.f, 1.f), _random.Range(-1.f, 1.f), _random.Range(-1.f, 1.f)) * strength;
+    }
+    t.SetPosition(base + _shakeApplied);
+    _cameraLeftAt = t.Position();
+}
+
+void LevelFeedback::OnDestroy() {
+    if (auto* audio = engine::AudioSystem::Find(GetEngine()); audio && _hum.IsValid()) audio->StopVoice(_hum);
+    _hum = {};
+}
+
+}  // namespace bexmoor
