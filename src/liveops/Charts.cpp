@@ -68,7 +68,7 @@ std::string BarChart(const std::string& id, const std::vector<std::string>& labe
                "\" font-size=\"13\" fill=\"#777\">no data yet</text>";
     }
     const double group = labels.empty() ? plotW : plotW / double(labels.size());
-    const double barW = std::max(2.0, (group * 0.8) / double(std::max<std::size_t>(1, bars.size())));
+    const double barW = std::clamp((group * 0.8) / double(std::max<std::size_t>(1, bars.size())), 2.0, 36.0);
     for (std::size_t i = 0; i < labels.size(); ++i) {
         double x0 = left + group * double(i) + group * 0.1;
         for (std::size_t s = 0; s < bars.size(); ++s) {

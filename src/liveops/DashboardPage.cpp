@@ -14,14 +14,15 @@ namespace {
 const char* const Style = R"css(
 body{font-family:DejaVu Sans,Arial,sans-serif;margin:0;background:#f4f5f7;color:#1f2933}
 header{background:#1f3a5f;color:#fff;padding:10px 20px;display:flex;justify-content:space-between;align-items:center}
-header a,header button{color:#fff}
+header a{color:#fff}
+header button{color:#1f3a5f;background:#fff;border:0;border-radius:4px;padding:4px 10px}
 main{padding:12px 20px;display:grid;grid-template-columns:repeat(auto-fit,minmax(660px,1fr));gap:16px}
 section{background:#fff;border-radius:6px;padding:12px 16px;box-shadow:0 1px 2px #0002}
 h2{font-size:16px;margin:4px 0 10px}
 table{border-collapse:collapse;width:100%;font-size:12px}
 td,th{border-bottom:1px solid #e4e7eb;padding:4px;text-align:left;vertical-align:top}
 pre{white-space:pre-wrap;word-break:break-all;margin:0;max-height:9em;overflow:auto;font-size:11px}
-textarea{width:100%;min-height:7em;font-family:DejaVu Sans Mono,monospace;font-size:12px}
+textarea{width:100%;min-height:11em;font-family:DejaVu Sans Mono,monospace;font-size:12px}
 .result{font-size:12px;margin:4px 0 12px;white-space:pre-wrap}
 .result.refused{color:#b91c1c}.result.saved{color:#047857}
 .config{border-top:1px solid #e4e7eb;padding-top:8px}
