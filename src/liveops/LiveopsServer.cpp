@@ -99,6 +99,8 @@ LiveopsServer::LiveopsServer(ServerOptions options, IStore& store, ConfigCatalog
     _server->set_write_timeout(_options.TimeoutSeconds, 0);
     _server->set_keep_alive_timeout(5);
     _server->set_keep_alive_max_count(1000);
+    // Answers are small: sent at once rather than held back for more (Nagle) against a delayed ACK.
+    _server->set_tcp_nodelay(true);
     Routes();
 }
 

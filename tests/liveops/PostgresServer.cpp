@@ -28,17 +28,19 @@ std::string FindBin() {
 }  // namespace
 
 PostgresServer* PostgresServer::Shared() {
-    static std::unique_ptr<PostgresServer> server = [] {
-        std::unique_ptr<PostgresServer> s(new PostgresServer());
-        if (!s->Start(Why())) s.reset();
-        return s;
-    }();
+    static std::unique_ptr<PostgresServer> server = Launch(false, Why());
     return server.get();
+}
+
+std::unique_ptr<PostgresServer> PostgresServer::Launch(bool durable, std::string& why) {
+    std::unique_ptr<PostgresServer> s(new PostgresServer());
+    if (!s->Start(durable, why)) s.reset();
+    return s;
 }
 
 const std::string& PostgresServer::WhyMissing() { return Why(); }
 
-bool PostgresServer::Start(std::string& why) {
+bool PostgresServer::Start(bool durable, std::string& why) {
     _bin = FindBin();
     if (_bin.empty()) {
         why = "PostgreSQL is not installed (apt-get install postgresql; scripts/setup.sh lists it)";
@@ -76,7 +78,8 @@ bool PostgresServer::Start(std::string& why) {
         why = "initdb failed: " + init.Errors.substr(0, 400);
         return false;
     }
-    std::string options = "-c listen_addresses='' -k " + _dir.string() + " -c fsync=off -c max_connections=60";
+    std::string options = "-c listen_addresses='' -k " + _dir.string() + " -c max_connections=60" +
+                          std::string(durable ? "" : " -c fsync=off");
     auto start = Run(as({_bin + "/pg_ctl", "-D", data, "-o", options, "-l", (_dir / "server.log").string(), "-w", "-t",
                          "30", "start"}),
                      _dir / "pg_ctl.txt", {"LC_ALL=C"});
@@ -94,13 +97,21 @@ std::string PostgresServer::FreshDatabase() {
 }
 
 PostgresServer::~PostgresServer() {
-    std::vector<std::string> stop{_bin + "/pg_ctl", "-D", (_dir / "data").string(), "-m", "immediate", "-w", "stop"};
-    if (!_runAs.empty()) stop.insert(stop.begin(), {"/usr/sbin/runuser", "-u", _runAs, "--"});
-    Run(stop, std::filesystem::temp_directory_path() / ("bexmoor-pg-stop-" + std::to_string(::getpid()) + ".txt"));
+    if (_dir.empty()) return;
+    auto note = std::filesystem::temp_directory_path() / ("bexmoor-pg-stop-" + std::to_string(::getpid()) + ".txt");
+    if (!_bin.empty() && std::filesystem::exists(_dir / "data/postmaster.pid")) {
+        std::vector<std::string> stop{
+            _bin + "/pg_ctl", "-D", (_dir / "data").string(), "-m", "immediate", "-w", "stop"};
+        if (!_runAs.empty()) stop.insert(stop.begin(), {"/usr/sbin/runuser", "-u", _runAs, "--"});
+        try {
+            Run(stop, note);
+        } catch (const std::exception&) {
+            // The server stays up until the machine's next clean-up; nothing else depends on it.
+        }
+    }
     std::error_code ec;
     std::filesystem::remove_all(_dir, ec);
-    std::filesystem::remove(
-        std::filesystem::temp_directory_path() / ("bexmoor-pg-stop-" + std::to_string(::getpid()) + ".txt"), ec);
+    std::filesystem::remove(note, ec);
 }
 
 }  // namespace liveopstest

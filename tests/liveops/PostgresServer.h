@@ -8,15 +8,20 @@
 //   if (!pg) GTEST_SKIP() << liveopstest::PostgresServer::WhyMissing();
 //   auto store = liveops::OpenStore(pg->FreshDatabase());
 #include <filesystem>
+#include <memory>
 #include <string>
 
 namespace liveopstest {
 
 class PostgresServer {
 public:
-    // The running server, or null when PostgreSQL cannot run here (see WhyMissing).
+    // The running server, or null when PostgreSQL cannot run here (see WhyMissing). Its writes
+    // are not synced to disk (tests measure behaviour, not durability).
     static PostgresServer* Shared();
     static const std::string& WhyMissing();
+    // A server of its own; `durable` keeps fsync on (for measurements). Null with `why` filled
+    // when PostgreSQL cannot run here.
+    static std::unique_ptr<PostgresServer> Launch(bool durable, std::string& why);
 
     // A new empty database; its libpq connection string ("pg:host=... dbname=...").
     std::string FreshDatabase();
@@ -24,7 +29,7 @@ public:
 
 private:
     PostgresServer() = default;
-    bool Start(std::string& why);
+    bool Start(bool durable, std::string& why);
 
     std::filesystem::path _dir;
     std::string _bin;
