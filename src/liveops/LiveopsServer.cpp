@@ -3,6 +3,7 @@
 #include <httplib.h>
 #include <nlohmann/json.hpp>
 
+#include <charconv>
 #include <chrono>
 #include <cstdio>
 
@@ -122,12 +123,32 @@ void LiveopsServer::Stop() {
 }
 
 void LiveopsServer::Routes() {
+    // Runs on the headers alone, before any body is read.
     _server->set_pre_routing_handler([this](const httplib::Request& req, httplib::Response& res) {
-        if (_limiter.Allow(req.remote_addr, NowMs())) return httplib::Server::HandlerResponse::Unhandled;
-        res.status = 429;
-        res.set_header("Retry-After", "1");
-        res.set_content("refused: too many requests from this address, slow down", "text/plain");
-        return httplib::Server::HandlerResponse::Handled;
+        auto refuse = [&res](int status, const char* text) {
+            res.status = status;
+            res.set_content(text, "text/plain");
+            return httplib::Server::HandlerResponse::Handled;
+        };
+        if (!_limiter.Allow(req.remote_addr, NowMs())) {
+            res.set_header("Retry-After", "1");
+            return refuse(429, "refused: too many requests from this address, slow down");
+        }
+        // A body is refused by its announced size, without reading it; the connection closes
+        // so that its unread rest is never taken for the next request. A body of unknown size
+        // (chunked) is refused outright: every client of this service sends a length.
+        const std::string length = req.get_header_value("Content-Length");
+        const bool chunked = req.get_header_value("Transfer-Encoding").find("chunked") != std::string::npos;
+        std::uint64_t announced = 0;
+        auto [end, ec] = std::from_chars(length.data(), length.data() + length.size(), announced);
+        const bool unreadable = !length.empty() && (ec != std::errc() || end != length.data() + length.size());
+        if (chunked || unreadable || announced > _options.MaxBodyBytes) {
+            res.set_header("Connection", "close");
+            if (chunked) return refuse(411, "refused: send the body with a Content-Length");
+            if (unreadable) return refuse(400, "refused: the Content-Length is not a number");
+            return refuse(413, "refused: the body is larger than this service takes");
+        }
+        return httplib::Server::HandlerResponse::Unhandled;
     });
     _server->set_exception_handler([](const httplib::Request& req, httplib::Response& res, std::exception_ptr e) {
         std::string what = "unknown error";
