@@ -130,11 +130,12 @@ void CheckParameter(const std::string& type, const std::string& fullKey, const J
     const auto& special = AnalyticsValidationRules::SpecialParameterNames();
     if (std::find(special.begin(), special.end(), lower) != special.end())
         return CheckSpecial(type, key, lower, postfix, v);
+    // The error event's stack head is added without any check on the device, at any length.
+    if (key == "stack_head") return (void)RequireText(v, fullKey);
     if (postfix.empty()) {
         if (key == "type" || key == "v") return;  // checked by the caller
         if (key == "regdate") return (void)RequireInteger(v, fullKey);
         if (key == "project") return AnalyticsValidationRules::ValidateProjectName(RequireText(v, fullKey));
-        if (key == "stack_head") return (void)RequireText(v, fullKey);
         throw Refused("parameter " + key + " has no type postfix");
     }
     std::string_view tag = std::string_view(postfix).substr(1);

@@ -40,6 +40,16 @@ TEST(EventIngestTest, AReplayedQueueEntryWithNumbersAsTextsPasses) {
     EXPECT_EQ(parsed.Events.at(0).SessionId, 1);
 }
 
+TEST(EventIngestTest, TheGamesErrorEventPassesWithALongStackHead) {
+    // The stack head is added unchecked on the device: two trace lines can pass 500 bytes.
+    std::string body = R"([{"type":"errors","v":"2","subenv":"NullReferenceException","stack_head/pd32":")" +
+                       std::string(900, 's') + R"(","descr/longs":")" + std::string(500, 'd') +
+                       R"(","project":"Kavu_bexmoor","version/pd16":"0.1.0","env/pd32":"Desktop","uid":"u"}])";
+    auto parsed = liveops::ParseEvents(body, 0);
+    EXPECT_EQ(parsed.Error, "");
+    EXPECT_EQ(parsed.Events.size(), 1u);
+}
+
 struct Refusal {
     const char* Name;
     std::string Body;
