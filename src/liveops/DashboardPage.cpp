@@ -3,9 +3,9 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
-#include <ctime>
 
 #include "liveops/Charts.h"
+#include "liveops/EventIngest.h"
 
 namespace liveops {
 
@@ -28,14 +28,7 @@ textarea{width:100%;min-height:11em;font-family:DejaVu Sans Mono,monospace;font-
 .config{border-top:1px solid #e4e7eb;padding-top:8px}
 )css";
 
-std::string Time(std::int64_t ms) {
-    std::time_t t = std::time_t(ms / 1000);
-    std::tm tm{};
-    gmtime_r(&t, &tm);
-    char text[32];
-    std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", &tm);
-    return text;
-}
+std::string Time(std::int64_t ms) { return UtcText(ms, "%Y-%m-%d %H:%M:%S"); }
 
 std::string Page(const std::string& body) {
     return "<!DOCTYPE html><html lang=\"en\"><head><meta charset=\"utf-8\"><title>Bexmoor live-ops</title><style>" +

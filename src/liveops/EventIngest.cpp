@@ -194,7 +194,7 @@ EventRecord ToRecord(const Json& e, std::int64_t receivedAtMs) {
         throw Refused("event " + r.Type + " needs \"v\": \"2\"");
     for (const auto& [name, value] : e.items()) CheckParameter(r.Type, name, value);
     r.ReceivedAtMs = receivedAtMs;
-    r.Day = UtcDay(receivedAtMs);
+    r.Day = UtcText(receivedAtMs);
     if (auto it = e.find("uid"); it != e.end()) r.Uid = it->get<std::string>();
     if (auto it = e.find("event_id/s"); it != e.end()) {
         r.EventId = it->get<std::string>();
@@ -214,13 +214,13 @@ EventRecord ToRecord(const Json& e, std::int64_t receivedAtMs) {
 
 }  // namespace
 
-std::string UtcDay(std::int64_t unixMs) {
+std::string UtcText(std::int64_t unixMs, const char* format) {
     std::time_t t = std::time_t(unixMs / 1000);
     std::tm tm{};
     gmtime_r(&t, &tm);
-    char text[16];
-    std::strftime(text, sizeof text, "%Y-%m-%d", &tm);
-    return text;
+    char text[64];
+    std::size_t n = std::strftime(text, sizeof text, format, &tm);
+    return std::string(text, n);
 }
 
 ParsedEvents ParseEvents(std::string_view body, std::int64_t receivedAtMs) {

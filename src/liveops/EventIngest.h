@@ -27,7 +27,7 @@ inline constexpr std::size_t MaxEventsPerRequest = 100;
 // Parses and checks every event of `body`; any refused event refuses the whole body.
 ParsedEvents ParseEvents(std::string_view body, std::int64_t receivedAtMs);
 
-// YYYY-MM-DD of a Unix time in milliseconds, in UTC.
-std::string UtcDay(std::int64_t unixMs);
+// A Unix time in milliseconds as UTC text in the strftime `format` (default: "YYYY-MM-DD").
+std::string UtcText(std::int64_t unixMs, const char* format = "%Y-%m-%d");
 
 }  // namespace liveops

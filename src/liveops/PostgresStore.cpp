@@ -118,7 +118,7 @@ private:
 PostgresStore::PostgresStore(std::string conninfo, int poolSize) : _conninfo(std::move(conninfo)) {
     auto first = std::make_unique<Connection>(_conninfo);
     first->Exec("SET client_min_messages = warning");
-    first->Exec(schema::PostgresTables);
+    first->Exec(schema::PostgresTables().c_str());
     _idle.push_back(std::move(first));
     for (int i = 1; i < poolSize; ++i) _idle.push_back(std::make_unique<Connection>(_conninfo));
     _slots = poolSize;

@@ -119,7 +119,7 @@ SqliteStore::SqliteStore(const std::string& path) : _cache(std::make_unique<Cach
         Exec("PRAGMA journal_mode=WAL");
         Exec("PRAGMA synchronous=FULL");
         Exec("PRAGMA foreign_keys=ON");
-        Exec(schema::SqliteTables);
+        Exec(schema::SqliteTables().c_str());
     } catch (...) {
         _cache.reset();
         sqlite3_close(_db);

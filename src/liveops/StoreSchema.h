@@ -1,45 +1,42 @@
 #pragma once
 // The tables and statements both stores run. Parameters are written $1, $2, ... (each bound
 // once, in order), which SQLite and PostgreSQL both read; only the table definitions differ.
+#include <string>
+#include <utility>
+
 namespace liveops::schema {
 
 inline constexpr int ExportPageSize = 500;
 
-inline constexpr const char* SqliteTables = R"sql(
+// The tables, with {ID} for the row id's type and {INT} for 64-bit integers.
+inline constexpr const char* Tables = R"sql(
 CREATE TABLE IF NOT EXISTS events (
-  id INTEGER PRIMARY KEY, received_ms INTEGER NOT NULL, day TEXT NOT NULL, type TEXT NOT NULL,
-  uid TEXT NOT NULL, event_id TEXT, session_id INTEGER, level INTEGER, reason TEXT NOT NULL,
-  stars INTEGER, body TEXT NOT NULL, UNIQUE (uid, event_id));
+  id {ID}, received_ms {INT} NOT NULL, day TEXT NOT NULL, type TEXT NOT NULL,
+  uid TEXT NOT NULL, event_id TEXT, session_id {INT}, level {INT}, reason TEXT NOT NULL,
+  stars {INT}, body TEXT NOT NULL, UNIQUE (uid, event_id));
 CREATE INDEX IF NOT EXISTS events_day ON events (day);
 CREATE INDEX IF NOT EXISTS events_type ON events (type);
 CREATE TABLE IF NOT EXISTS logs (
-  id INTEGER PRIMARY KEY, received_ms INTEGER NOT NULL, protocol TEXT NOT NULL, project TEXT NOT NULL,
+  id {ID}, received_ms {INT} NOT NULL, protocol TEXT NOT NULL, project TEXT NOT NULL,
   type TEXT NOT NULL, uid TEXT NOT NULL, log TEXT NOT NULL, fields TEXT NOT NULL);
 CREATE TABLE IF NOT EXISTS configs (
   key TEXT PRIMARY KEY, ident TEXT NOT NULL, project_ident TEXT NOT NULL, data TEXT NOT NULL,
-  revision INTEGER NOT NULL, updated_ms INTEGER NOT NULL);
+  revision {INT} NOT NULL, updated_ms {INT} NOT NULL);
 CREATE TABLE IF NOT EXISTS config_history (
-  key TEXT NOT NULL, revision INTEGER NOT NULL, data TEXT NOT NULL, saved_ms INTEGER NOT NULL,
+  key TEXT NOT NULL, revision {INT} NOT NULL, data TEXT NOT NULL, saved_ms {INT} NOT NULL,
   PRIMARY KEY (key, revision));
 )sql";
 
-inline constexpr const char* PostgresTables = R"sql(
-CREATE TABLE IF NOT EXISTS events (
-  id BIGSERIAL PRIMARY KEY, received_ms BIGINT NOT NULL, day TEXT NOT NULL, type TEXT NOT NULL,
-  uid TEXT NOT NULL, event_id TEXT, session_id BIGINT, level BIGINT, reason TEXT NOT NULL,
-  stars BIGINT, body TEXT NOT NULL, UNIQUE (uid, event_id));
-CREATE INDEX IF NOT EXISTS events_day ON events (day);
-CREATE INDEX IF NOT EXISTS events_type ON events (type);
-CREATE TABLE IF NOT EXISTS logs (
-  id BIGSERIAL PRIMARY KEY, received_ms BIGINT NOT NULL, protocol TEXT NOT NULL, project TEXT NOT NULL,
-  type TEXT NOT NULL, uid TEXT NOT NULL, log TEXT NOT NULL, fields TEXT NOT NULL);
-CREATE TABLE IF NOT EXISTS configs (
-  key TEXT PRIMARY KEY, ident TEXT NOT NULL, project_ident TEXT NOT NULL, data TEXT NOT NULL,
-  revision BIGINT NOT NULL, updated_ms BIGINT NOT NULL);
-CREATE TABLE IF NOT EXISTS config_history (
-  key TEXT NOT NULL, revision BIGINT NOT NULL, data TEXT NOT NULL, saved_ms BIGINT NOT NULL,
-  PRIMARY KEY (key, revision));
-)sql";
+// The tables in one dialect: `id` and `integer` replace {ID} and {INT}.
+inline std::string TablesFor(const std::string& id, const std::string& integer) {
+    std::string sql = Tables;
+    for (auto [mark, with] : {std::pair<const char*, const std::string*>{"{ID}", &id}, {"{INT}", &integer}})
+        for (std::size_t at = sql.find(mark); at != std::string::npos; at = sql.find(mark, at + with->size()))
+            sql.replace(at, std::string(mark).size(), *with);
+    return sql;
+}
+inline std::string SqliteTables() { return TablesFor("INTEGER PRIMARY KEY", "INTEGER"); }
+inline std::string PostgresTables() { return TablesFor("BIGSERIAL PRIMARY KEY", "BIGINT"); }
 
 // A resend of a held (uid, event_id) changes nothing; events without an id (NULL) never collide.
 inline constexpr const char* InsertEvent =
