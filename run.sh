@@ -1,6 +1,67 @@
 #!/usr/bin/env bash
 # Sets up, builds and starts the game. Arguments go to the game (./run.sh --help lists them).
+#
+# The game talks to the live-ops service (configurations, statistics, error logs). When nothing
+# answers on its port, run.sh starts it on 127.0.0.1 for the length of the game and stops it
+# afterwards; the game is pointed at it through its settings (BEXMOOR_* environment values).
+#
+#   ./run.sh                 the game, with the live-ops service
+#   ./run.sh --offline       the game alone (it keeps its statistics queued and uses its cached
+#                            or shipped configuration)
+#   ./run.sh --liveops ...   the live-ops service alone, in the foreground; the rest of the
+#                            arguments go to it (bexmoor-liveops --help lists them)
+#
+#   BEXMOOR_LIVEOPS_PORT     the service's port (default 8780)
+#   BEXMOOR_LIVEOPS_DATA     its data folder (default ${XDG_DATA_HOME:-~/.local/share}/bexmoor-liveops)
 set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")"
 scripts/setup.sh
-exec build/apps/bexmoor/bexmoor "$@"
+
+port=${BEXMOOR_LIVEOPS_PORT:-8780}
+data=${BEXMOOR_LIVEOPS_DATA:-${XDG_DATA_HOME:-$HOME/.local/share}/bexmoor-liveops}
+service=build/apps/bexmoor-liveops/bexmoor-liveops
+
+case "${1:-}" in
+  --liveops)
+    shift
+    exec "$service" --data-dir "$data" --port "$port" "$@" ;;
+  --offline)
+    shift
+    exec build/apps/bexmoor/bexmoor "$@" ;;
+esac
+
+answers() { curl -fsS --max-time 1 "http://127.0.0.1:$port/healthz" >/dev/null 2>&1; }
+
+started=""
+stop_service() {
+  if [ -n "$started" ] && kill -0 "$started" 2>/dev/null; then
+    kill -TERM "$started" 2>/dev/null || true
+    wait "$started" 2>/dev/null || true
+  fi
+}
+trap stop_service EXIT
+
+if answers; then
+  echo "run.sh: a live-ops service already answers on 127.0.0.1:$port; the game uses it"
+else
+  "$service" --data-dir "$data" --port "$port" &
+  started=$!
+  for _ in $(seq 50); do
+    answers && break
+    if ! kill -0 "$started" 2>/dev/null; then
+      started=""
+      echo "run.sh: the live-ops service did not start; the game runs offline" >&2
+      break
+    fi
+    sleep 0.1
+  done
+fi
+
+base="http://127.0.0.1:$port"
+export BEXMOOR_CONFIG_DEVELOPMENT_URL=${BEXMOOR_CONFIG_DEVELOPMENT_URL:-$base/configapi/get/Bexmoor}
+export BEXMOOR_CONFIG_PRODUCTION_URL=${BEXMOOR_CONFIG_PRODUCTION_URL:-$base/prodconfig/download/?projectIdent=Bexmoor}
+export BEXMOOR_STATISTICS_URL=${BEXMOOR_STATISTICS_URL:-$base}
+export BEXMOOR_REMOTE_LOG_URL=${BEXMOOR_REMOTE_LOG_URL:-$base}
+status=0
+build/apps/bexmoor/bexmoor "$@" || status=$?
+exit "$status"

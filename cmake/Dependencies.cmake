@@ -18,9 +18,8 @@ pkg_check_modules(PCRE2 REQUIRED IMPORTED_TARGET libpcre2-8)
 pkg_check_modules(BULLET REQUIRED IMPORTED_TARGET bullet)
 pkg_check_modules(EPOXY REQUIRED IMPORTED_TARGET epoxy)
 pkg_check_modules(STB REQUIRED IMPORTED_TARGET stb)
-if(BEXMOOR_BUILD_TESTS OR BEXMOOR_BUILD_BENCH)
-  pkg_check_modules(HTTPLIB REQUIRED IMPORTED_TARGET cpp-httplib)  # loopback servers in tests
-endif()
+pkg_check_modules(HTTPLIB REQUIRED IMPORTED_TARGET cpp-httplib)  # the live-ops service, loopback servers in tests
+pkg_check_modules(LIBPQ REQUIRED IMPORTED_TARGET libpq)
 find_path(GLM_INCLUDE_DIR glm/glm.hpp REQUIRED)
 add_library(bex_glm INTERFACE)
 target_include_directories(bex_glm SYSTEM INTERFACE ${GLM_INCLUDE_DIR})

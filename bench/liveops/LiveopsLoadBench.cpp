@@ -1,0 +1,160 @@
+// Load on POST /event: simulated game clients (one keep-alive connection each) post events for
+// a fixed time against the live-ops service on SQLite and on PostgreSQL (fsync on: every answer
+// means committed), beside a bare cpp-httplib handler that only answers. Reports events per
+// second, p50 and p99 latency, and each store's throughput as a share of the bare handler's.
+//
+//   bench_liveops                      2 s per target, 8 clients
+//   LIVEOPS_BENCH_SECONDS=10 LIVEOPS_BENCH_CLIENTS=32 bench_liveops
+// Everything runs on 127.0.0.1.
+#include <httplib.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "liveops/ConfigCatalog.h"
+#include "liveops/DashboardAuth.h"
+#include "liveops/LiveopsServer.h"
+#include "liveops/PostgresServer.h"
+#include "liveops/Store.h"
+#include "support/TempDir.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+int EnvInt(const char* name, int fallback, int lo, int hi) {
+    const char* v = std::getenv(name);
+    int n = v ? std::atoi(v) : fallback;
+    return std::clamp(n, lo, hi);
+}
+
+// A session start as the game sends it, with a fresh resend key per event.
+std::string GameEvent(int client, long i) {
+    char id[33];
+    std::snprintf(id, sizeof id, "%08x%024lx", client, i);
+    return std::string(R"([{"type":"session_start","v":"2","last_visit/datetime":"1767268800","session_id/ui64":)") +
+           std::to_string(i) +
+           R"(,"user_status/pd8":"online","project":"Kavu_bexmoor","version/pd16":"0.1.0","env/pd32":"Desktop","uid":"player)" +
+           std::to_string(client) +
+           R"(","advertising_id/s":"empty","payer/pd8":"0","cash_paid/m1":"0.0","regdate":"1767268800","visits":1,)"
+           R"("last_played_level_name/pd16":"0","last_played_level_id/ui32":0,"event_id/s":")" +
+           id + "\"}]";
+}
+
+struct Figures {
+    double EventsPerSecond = 0;
+    double P50Ms = 0, P99Ms = 0;
+    long Failed = 0;
+};
+
+Figures Load(int port, int clients, double seconds) {
+    std::vector<std::vector<double>> latencies(static_cast<std::size_t>(clients));
+    std::atomic<long> failed{0};
+    std::vector<std::thread> threads;
+    const auto end = Clock::now() + std::chrono::duration<double>(seconds);
+    for (int c = 0; c < clients; ++c)
+        threads.emplace_back([&, c] {
+            httplib::Client client("127.0.0.1", port);
+            client.set_keep_alive(true);
+            client.set_tcp_nodelay(true);
+            client.set_read_timeout(10, 0);
+            auto& mine = latencies[std::size_t(c)];
+            for (long i = 0; Clock::now() < end; ++i) {
+                std::string body = GameEvent(c, i);
+                auto t0 = Clock::now();
+                auto res = client.Post("/event", body, "text/plain; charset=utf-8");
+                auto t1 = Clock::now();
+                if (!res || res->status != 200) {
+                    ++failed;
+                    continue;
+                }
+                mine.push_back(std::chrono::duration<double, std::milli>(t1 - t0).count());
+            }
+        });
+    for (auto& t : threads) t.join();
+    std::vector<double> all;
+    for (auto& l : latencies) all.insert(all.end(), l.begin(), l.end());
+    std::sort(all.begin(), all.end());
+    Figures f;
+    f.Failed = failed;
+    if (all.empty()) return f;
+    f.EventsPerSecond = double(all.size()) / seconds;
+    f.P50Ms = all[all.size() / 2];
+    f.P99Ms = all[std::min(all.size() - 1, all.size() * 99 / 100)];
+    return f;
+}
+
+void Print(const char* name, const Figures& f, const Figures& bare) {
+    std::printf("%-26s %10.0f events/s   p50 %7.3f ms   p99 %7.3f ms   %5.1f%% of bare   %ld failed\n", name,
+                f.EventsPerSecond, f.P50Ms, f.P99Ms,
+                bare.EventsPerSecond > 0 ? 100 * f.EventsPerSecond / bare.EventsPerSecond : 0, f.Failed);
+    std::fflush(stdout);
+}
+
+Figures RunService(liveops::IStore& store, const bextest::TempDir& dir, int clients, double seconds, int threads) {
+    liveops::ConfigCatalog catalog(store, {});
+    catalog.Reload();
+    liveops::DashboardAuth auth(dir / ("token-" + std::to_string(reinterpret_cast<std::uintptr_t>(&store))));
+    liveops::ServerOptions o;
+    o.Port = 0;
+    o.Threads = threads;
+    o.RatePerSecond = 0;
+    liveops::LiveopsServer server(o, store, catalog, auth);
+    int port = server.Bind();
+    std::thread serving([&] { server.Listen(); });
+    Figures f = Load(port, clients, seconds);
+    server.Stop();
+    serving.join();
+    return f;
+}
+
+}  // namespace
+
+int main() {
+    const double seconds = EnvInt("LIVEOPS_BENCH_SECONDS", 2, 1, 60);
+    const int clients = EnvInt("LIVEOPS_BENCH_CLIENTS", 8, 1, 64);
+    const int threads = std::max(8, clients);
+    std::printf("POST /event, %d keep-alive clients, %.0f s per target, %d server threads, 127.0.0.1\n", clients,
+                seconds, threads);
+
+    // The baseline: the same server library answering without looking at the body.
+    Figures bare;
+    {
+        httplib::Server server;
+        server.new_task_queue = [threads] { return new httplib::ThreadPool(std::size_t(threads)); };
+        server.set_tcp_nodelay(true);
+        server.Post("/event", [](const httplib::Request&, httplib::Response& res) {
+            res.set_content(R"({"stored":1,"duplicates":0})", "application/json");
+        });
+        int port = server.bind_to_any_port("127.0.0.1");
+        std::thread serving([&] { server.listen_after_bind(); });
+        bare = Load(port, clients, seconds);
+        server.stop();
+        serving.join();
+    }
+    Print("bare cpp-httplib handler", bare, bare);
+
+    bextest::TempDir dir;
+    {
+        auto store = liveops::OpenStore("sqlite:" + (dir / "bench.db").string());
+        Print("liveops, SQLite (WAL)", RunService(*store, dir, clients, seconds, threads), bare);
+        std::printf("%-26s %10lld events stored\n", "", (long long)store->CountEvents(""));
+    }
+    std::string why;
+    auto pg = liveopstest::PostgresServer::Launch(true, why);
+    if (!pg) {
+        std::printf("liveops, PostgreSQL        skipped: %s\n", why.c_str());
+        return 0;
+    }
+    auto store = liveops::OpenStore(pg->FreshDatabase());
+    Print("liveops, PostgreSQL", RunService(*store, dir, clients, seconds, threads), bare);
+    std::printf("%-26s %10lld events stored\n", "", (long long)store->CountEvents(""));
+    return 0;
+}

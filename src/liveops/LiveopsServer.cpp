@@ -1,0 +1,332 @@
+#include "liveops/LiveopsServer.h"
+
+#include <httplib.h>
+#include <nlohmann/json.hpp>
+
+#include <charconv>
+#include <chrono>
+#include <cstdio>
+
+#include "liveops/DashboardPage.h"
+#include "liveops/EventIngest.h"
+#include "liveops/RemoteLogIngest.h"
+
+namespace liveops {
+
+namespace {
+
+using Json = nlohmann::json;
+constexpr const char* SessionCookie = "liveops_session";
+
+void Log(const std::string& line) { std::fprintf(stderr, "liveops: %s\n", line.c_str()); }
+
+std::string Cookie(const httplib::Request& req, const char* name) {
+    std::string header = req.get_header_value("Cookie");
+    std::string prefix = std::string(name) + "=";
+    std::size_t at = 0;
+    while (at < header.size()) {
+        while (at < header.size() && (header[at] == ' ' || header[at] == ';')) ++at;
+        std::size_t end = header.find(';', at);
+        if (end == std::string::npos) end = header.size();
+        if (header.compare(at, prefix.size(), prefix) == 0)
+            return header.substr(at + prefix.size(), end - at - prefix.size());
+        at = end;
+    }
+    return {};
+}
+
+void SecurityHeaders(httplib::Response& res, const std::string& nonce) {
+    res.set_header("Content-Security-Policy",
+                   "default-src 'none'; style-src 'unsafe-inline'; img-src 'self' data:; "
+                   "connect-src 'self'; form-action 'self'; frame-ancestors 'none'; "
+                   "script-src 'nonce-" +
+                       nonce + "'");
+    res.set_header("X-Content-Type-Options", "nosniff");
+    res.set_header("Referrer-Policy", "no-referrer");
+    res.set_header("Cache-Control", "no-store");
+}
+
+std::vector<std::pair<std::string, std::string>> QueryFields(const httplib::Request& req) {
+    // httplib folds a form body's fields into params; the query alone is re-read from the target.
+    std::vector<std::pair<std::string, std::string>> out;
+    auto q = req.target.find('?');
+    if (q == std::string::npos) return out;
+    httplib::Params params;
+    httplib::detail::parse_query_text(req.target.substr(q + 1), params);
+    // A multimap loses the order between names; the record keeps fields by name, so that is fine.
+    for (const auto& [k, v] : params) out.emplace_back(k, v);
+    return out;
+}
+
+std::vector<std::pair<std::string, std::string>> FormFields(const httplib::Request& req) {
+    std::vector<std::pair<std::string, std::string>> out;
+    if (req.get_header_value("Content-Type").rfind("application/x-www-form-urlencoded", 0) != 0) return out;
+    httplib::Params params;
+    httplib::detail::parse_query_text(req.body, params);
+    for (const auto& [k, v] : params) out.emplace_back(k, v);
+    return out;
+}
+
+}  // namespace
+
+std::int64_t NowMs() {
+    using namespace std::chrono;
+    return duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count();
+}
+
+LiveopsServer::LiveopsServer(ServerOptions options, IStore& store, ConfigCatalog& catalog, DashboardAuth& auth)
+    : _options(std::move(options)),
+      _store(store),
+      _catalog(catalog),
+      _auth(auth),
+      _limiter(_options.RatePerSecond, _options.RateBurst),
+      _logins(1, 10) {
+    _tls = !_options.TlsCertFile.empty() || !_options.TlsKeyFile.empty();
+    if (_tls) {
+        if (_options.TlsCertFile.empty() || _options.TlsKeyFile.empty())
+            throw std::runtime_error("TLS needs both a certificate file and a key file");
+        auto tls = std::make_unique<httplib::SSLServer>(_options.TlsCertFile.c_str(), _options.TlsKeyFile.c_str());
+        if (!tls->is_valid())
+            throw std::runtime_error("cannot use the TLS certificate '" + _options.TlsCertFile + "' with the key '" +
+                                     _options.TlsKeyFile + "'");
+        _server = std::move(tls);
+    } else {
+        _server = std::make_unique<httplib::Server>();
+    }
+    int threads = std::max(1, _options.Threads);
+    _server->new_task_queue = [threads] { return new httplib::ThreadPool(std::size_t(threads)); };
+    _server->set_payload_max_length(_options.MaxBodyBytes);
+    _server->set_read_timeout(_options.TimeoutSeconds, 0);
+    _server->set_write_timeout(_options.TimeoutSeconds, 0);
+    _server->set_keep_alive_timeout(5);
+    _server->set_keep_alive_max_count(1000);
+    // Answers are small: sent at once rather than held back for more (Nagle) against a delayed ACK.
+    _server->set_tcp_nodelay(true);
+    Routes();
+}
+
+LiveopsServer::~LiveopsServer() { Stop(); }
+
+int LiveopsServer::Bind() {
+    int port = _options.Port == 0 ? _server->bind_to_any_port(_options.Host.c_str())
+                                  : (_server->bind_to_port(_options.Host.c_str(), _options.Port) ? _options.Port : -1);
+    if (port <= 0)
+        throw std::runtime_error("cannot listen on " + _options.Host + ":" + std::to_string(_options.Port) +
+                                 " (in use, or not an address of this machine)");
+    return port;
+}
+
+bool LiveopsServer::Listen() { return _server->listen_after_bind(); }
+
+void LiveopsServer::Stop() {
+    if (_server) _server->stop();
+}
+
+void LiveopsServer::Routes() {
+    // Runs on the headers alone, before any body is read.
+    _server->set_pre_routing_handler([this](const httplib::Request& req, httplib::Response& res) {
+        auto refuse = [&res](int status, const char* text) {
+            res.status = status;
+            res.set_content(text, "text/plain");
+            return httplib::Server::HandlerResponse::Handled;
+        };
+        if (!_limiter.Allow(req.remote_addr, NowMs())) {
+            res.set_header("Retry-After", "1");
+            return refuse(429, "refused: too many requests from this address, slow down");
+        }
+        // A body is refused by its announced size, without reading it; the connection closes
+        // so that its unread rest is never taken for the next request. A body of unknown size
+        // (chunked) is refused outright: every client of this service sends a length.
+        const std::string length = req.get_header_value("Content-Length");
+        const bool chunked = req.get_header_value("Transfer-Encoding").find("chunked") != std::string::npos;
+        std::uint64_t announced = 0;
+        auto [end, ec] = std::from_chars(length.data(), length.data() + length.size(), announced);
+        const bool unreadable = !length.empty() && (ec != std::errc() || end != length.data() + length.size());
+        if (chunked || unreadable || announced > _options.MaxBodyBytes) {
+            res.set_header("Connection", "close");
+            if (chunked) return refuse(411, "refused: send the body with a Content-Length");
+            if (unreadable) return refuse(400, "refused: the Content-Length is not a number");
+            return refuse(413, "refused: the body is larger than this service takes");
+        }
+        return httplib::Server::HandlerResponse::Unhandled;
+    });
+    _server->set_exception_handler([](const httplib::Request& req, httplib::Response& res, std::exception_ptr e) {
+        std::string what = "unknown error";
+        try {
+            if (e) std::rethrow_exception(e);
+        } catch (const std::exception& x) {
+            what = x.what();
+        } catch (...) {
+        }
+        Log(req.method + " " + req.path + " failed: " + what);
+        res.status = 503;
+        res.set_header("Retry-After", "5");
+        res.set_content("refused: the service cannot store this now, try again later", "text/plain");
+    });
+    ConfigRoutes();
+    IngestRoutes();
+    DashboardRoutes();
+    _server->Get("/healthz", [this](const httplib::Request&, httplib::Response& res) {
+        (void)_store.CountLogs();
+        res.set_content("ok", "text/plain");
+    });
+}
+
+void LiveopsServer::ConfigRoutes() {
+    auto serve = [this](const std::string& project, const httplib::Request& req, httplib::Response& res) {
+        auto answer = _catalog.AnswerFor(project);
+        if (!answer) {
+            res.status = 404;
+            res.set_content("no configurations for that project", "text/plain");
+            return;
+        }
+        res.set_header("ETag", answer->ETag);
+        res.set_header("Cache-Control", "no-cache");
+        std::string match = req.get_header_value("If-None-Match");
+        if (!match.empty() && (match == "*" || match.find(answer->ETag) != std::string::npos)) {
+            res.status = 304;
+            return;
+        }
+        res.set_content(answer->Body, "application/json; charset=utf-8");
+    };
+    _server->Get(R"(/configapi/get/([A-Za-z0-9_.\-]{1,64}))",
+                 [serve](const httplib::Request& req, httplib::Response& res) { serve(req.matches[1], req, res); });
+    _server->Get(R"(/prodconfig/download/?)", [serve](const httplib::Request& req, httplib::Response& res) {
+        std::string project = req.get_param_value("projectIdent");
+        if (project.empty()) {
+            res.status = 400;
+            res.set_content("the query needs projectIdent", "text/plain");
+            return;
+        }
+        serve(project, req, res);
+    });
+}
+
+void LiveopsServer::IngestRoutes() {
+    _server->Post("/event", [this](const httplib::Request& req, httplib::Response& res) {
+        if (req.body.size() > _options.MaxEventBodyBytes) {
+            res.status = 413;
+            res.set_content("refused: at most " + std::to_string(_options.MaxEventBodyBytes) + " bytes of events",
+                            "text/plain");
+            return;
+        }
+        auto parsed = ParseEvents(req.body, NowMs());
+        if (!parsed.Error.empty()) {
+            res.status = 400;
+            res.set_content(parsed.Error, "text/plain");
+            return;
+        }
+        // Answered only after the commit: an acknowledged event is on disk.
+        IngestResult stored = _store.AddEvents(parsed.Events);
+        res.set_content(Json{{"stored", stored.Stored}, {"duplicates", stored.Duplicates}}.dump(), "application/json");
+    });
+    _server->Post("/addlog", [this](const httplib::Request& req, httplib::Response& res) {
+        auto parsed = ParseRemoteLog(QueryFields(req), FormFields(req), req.body, NowMs());
+        if (!parsed.Error.empty()) {
+            res.status = 400;
+            res.set_content(parsed.Error, "text/plain");
+            return;
+        }
+        _store.AddLog(parsed.Record);
+        res.set_content(AcceptedAnswer, "text/plain");
+    });
+}
+
+void LiveopsServer::DashboardRoutes() {
+    // The session of a request, when its cookie names a live one.
+    auto session = [this](const httplib::Request& req) { return _auth.Find(Cookie(req, SessionCookie), NowMs()); };
+    // Changing requests must carry the session's anti-forgery value as well as its cookie.
+    auto changing = [session](const httplib::Request& req, const std::string& sent) {
+        auto s = session(req);
+        return s && DashboardAuth::ConstantTimeEquals(sent, s->Csrf) ? s : std::optional<DashboardAuth::Session>();
+    };
+    const std::string secure = _tls ? "; Secure" : "";
+
+    _server->Get("/", [this, session](const httplib::Request& req, httplib::Response& res) {
+        std::string nonce = DashboardAuth::RandomHex(16);
+        SecurityHeaders(res, nonce);
+        auto s = session(req);
+        if (!s) {
+            res.set_content(RenderLoginPage(nonce, ""), "text/html; charset=utf-8");
+            return;
+        }
+        res.set_content(RenderDashboard(_store, _catalog, s->Csrf, nonce), "text/html; charset=utf-8");
+    });
+    _server->Post("/login", [this, secure](const httplib::Request& req, httplib::Response& res) {
+        std::string nonce = DashboardAuth::RandomHex(16);
+        SecurityHeaders(res, nonce);
+        if (!_logins.Allow(req.remote_addr, NowMs())) {
+            res.status = 429;
+            res.set_content(RenderLoginPage(nonce, "Too many attempts; wait a few seconds."),
+                            "text/html; charset=utf-8");
+            return;
+        }
+        auto s = _auth.Login(req.get_param_value("token"), NowMs());
+        if (!s) {
+            res.status = 403;
+            res.set_content(RenderLoginPage(nonce, "That is not the dashboard token."), "text/html; charset=utf-8");
+            return;
+        }
+        res.set_header("Set-Cookie", std::string(SessionCookie) + "=" + s->Id +
+                                         "; Path=/; HttpOnly; SameSite=Strict; Max-Age=43200" + secure);
+        res.set_redirect("/", 303);
+    });
+    _server->Post("/logout", [this, changing](const httplib::Request& req, httplib::Response& res) {
+        if (changing(req, req.get_param_value("csrf"))) _auth.Logout(Cookie(req, SessionCookie));
+        res.set_header("Set-Cookie", std::string(SessionCookie) + "=; Path=/; HttpOnly; SameSite=Strict; Max-Age=0");
+        res.set_redirect("/", 303);
+    });
+    _server->Post(R"(/api/configs/([A-Za-z0-9_.\-]{1,64}))", [this, changing](const httplib::Request& req,
+                                                                              httplib::Response& res) {
+        res.set_header("Cache-Control", "no-store");
+        if (!changing(req, req.get_header_value("X-Liveops-Csrf"))) {
+            res.status = 403;
+            res.set_content(Json{{"saved", false}, {"problems", {"log in to the dashboard first"}}}.dump(),
+                            "application/json");
+            return;
+        }
+        Json body = Json::parse(req.body, nullptr, false);
+        if (body.is_discarded() || !body.is_object() || !body["data"].is_string() ||
+            !body["revision"].is_number_integer()) {
+            res.status = 400;
+            res.set_content(Json{{"saved", false}, {"problems", {"send {\"data\": text, \"revision\": n}"}}}.dump(),
+                            "application/json");
+            return;
+        }
+        auto result = _catalog.Edit(req.matches[1], body["data"].get<std::string>(),
+                                    body["revision"].get<std::int64_t>(), NowMs());
+        if (!result.Saved)
+            res.status = 422;
+        else
+            Log("configuration '" + std::string(req.matches[1]) + "' saved as revision " +
+                std::to_string(result.Revision));
+        res.set_content(
+            Json{{"saved", result.Saved}, {"revision", result.Revision}, {"problems", result.Problems}}.dump(),
+            "application/json");
+    });
+    _server->Get("/export/events.csv", [this, session](const httplib::Request& req, httplib::Response& res) {
+        std::string bearer = req.get_header_value("Authorization");
+        bool byToken = bearer.rfind("Bearer ", 0) == 0 && _auth.CheckToken(bearer.substr(7));
+        if (!byToken && !session(req)) {
+            res.status = 403;
+            res.set_content("log in to the dashboard first, or send Authorization: Bearer <token>", "text/plain");
+            return;
+        }
+        res.set_header("Content-Disposition", "attachment; filename=\"events.csv\"");
+        res.set_header("Cache-Control", "no-store");
+        res.set_chunked_content_provider("text/csv; charset=utf-8", [this](std::size_t, httplib::DataSink& sink) {
+            std::string header = EventsCsvHeader();
+            if (!sink.write(header.data(), header.size())) return false;
+            bool open = true;
+            _store.ForEachEvent([&](std::int64_t id, const EventRecord& e) {
+                std::string line = EventCsvLine(id, e);
+                open = sink.write(line.data(), line.size());
+                return open;
+            });
+            if (open) sink.done();
+            return open;
+        });
+    });
+}
+
+}  // namespace liveops

@@ -1,0 +1,79 @@
+#pragma once
+// LiveopsServer: the live-ops service over cpp-httplib. It serves
+//   GET  /configapi/get/<project>                       the configuration answer (development path)
+//   GET  /prodconfig/download/?projectIdent=<project>   the same (production path); both with ETag
+//   POST /event                                         statistics events, answered once stored
+//   POST /addlog                                        error logs, versions 1 and 2
+//   GET  /                                              the dashboard (after POST /login with the token)
+//   POST /api/configs/<key>                             a checked configuration edit (dashboard)
+//   GET  /export/events.csv                             every event as CSV (dashboard)
+//   GET  /healthz                                       "ok" when the store answers
+// Bodies are bounded, every client address has a request budget, and TLS is used when a
+// certificate and key are given.
+//
+//   LiveopsServer server(options, store);
+//   int port = server.Bind();   // before Listen, so the caller knows the port
+//   server.Listen();            // until Stop()
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "liveops/ConfigCatalog.h"
+#include "liveops/DashboardAuth.h"
+#include "liveops/RateLimiter.h"
+#include "liveops/Store.h"
+
+namespace httplib {
+class Server;
+}
+
+namespace liveops {
+
+struct ServerOptions {
+    std::string Host = "127.0.0.1";
+    int Port = 8780;  // 0: any free port
+    std::string TlsCertFile;
+    std::string TlsKeyFile;
+    int Threads = 8;
+    std::size_t MaxBodyBytes = 4u << 20;       // the largest error log the game sends fits
+    std::size_t MaxEventBodyBytes = 1u << 20;  // one request of events
+    double RatePerSecond = 100;                // per client address; 0: no limit
+    double RateBurst = 200;
+    int TimeoutSeconds = 10;  // reading a request, writing an answer
+};
+
+class LiveopsServer {
+public:
+    LiveopsServer(ServerOptions options, IStore& store, ConfigCatalog& catalog, DashboardAuth& auth);
+    ~LiveopsServer();
+    LiveopsServer(const LiveopsServer&) = delete;
+    LiveopsServer& operator=(const LiveopsServer&) = delete;
+
+    // Binds the address; returns the port (the chosen one for port 0). Throws std::runtime_error.
+    int Bind();
+    // Serves until Stop(); returns false when serving failed.
+    bool Listen();
+    void Stop();
+    bool UsesTls() const { return _tls; }
+
+private:
+    void Routes();
+    void ConfigRoutes();
+    void IngestRoutes();
+    void DashboardRoutes();
+
+    ServerOptions _options;
+    IStore& _store;
+    ConfigCatalog& _catalog;
+    DashboardAuth& _auth;
+    RateLimiter _limiter;
+    RateLimiter _logins;
+    bool _tls = false;
+    std::unique_ptr<httplib::Server> _server;
+};
+
+// Milliseconds since the Unix epoch.
+std::int64_t NowMs();
+
+}  // namespace liveops

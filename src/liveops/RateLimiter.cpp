@@ -1,0 +1,32 @@
+#include "liveops/RateLimiter.h"
+
+#include <algorithm>
+
+namespace liveops {
+
+RateLimiter::RateLimiter(double perSecond, double burst, std::size_t maxClients)
+    : _perSecond(perSecond), _burst(std::max(1.0, burst)), _maxClients(std::max<std::size_t>(1, maxClients)) {}
+
+bool RateLimiter::Allow(const std::string& client, std::int64_t nowMs) {
+    if (_perSecond <= 0) return true;
+    std::lock_guard lock(_mutex);
+    auto it = _buckets.find(client);
+    if (it == _buckets.end()) {
+        if (_buckets.size() >= _maxClients) {
+            auto oldest = std::min_element(_buckets.begin(), _buckets.end(), [](const auto& a, const auto& b) {
+                return a.second.LastMs < b.second.LastMs;
+            });
+            _buckets.erase(oldest);
+        }
+        it = _buckets.emplace(client, Bucket{_burst, nowMs}).first;
+    }
+    Bucket& b = it->second;
+    double elapsed = double(std::max<std::int64_t>(0, nowMs - b.LastMs)) / 1000.0;
+    b.Tokens = std::min(_burst, b.Tokens + elapsed * _perSecond);
+    b.LastMs = nowMs;
+    if (b.Tokens < 1.0) return false;
+    b.Tokens -= 1.0;
+    return true;
+}
+
+}  // namespace liveops

@@ -1,0 +1,179 @@
+// Both stores through one interface: dedup on (uid, event_id), the dashboard's summaries,
+// optimistic configuration saves, and what a committed write means after the process is gone.
+#include <gtest/gtest.h>
+
+#include <thread>
+
+#include "liveops/StoreFixture.h"
+
+using liveops::EventRecord;
+using liveopstest::StoreKind;
+
+namespace {
+
+EventRecord Event(std::string type, std::string uid, std::string eventId, std::string day = "2026-01-02") {
+    EventRecord e;
+    e.ReceivedAtMs = 1767312000000;
+    e.Day = std::move(day);
+    e.Type = std::move(type);
+    e.Uid = std::move(uid);
+    e.EventId = std::move(eventId);
+    e.Body = "{\"type\":\"" + e.Type + "\"}";
+    return e;
+}
+
+EventRecord Progress(std::int64_t level, std::string reason, std::optional<std::int64_t> stars, std::string id) {
+    EventRecord e = Event("user_progression", "u1", std::move(id));
+    e.Level = level;
+    e.Reason = std::move(reason);
+    e.Stars = stars;
+    return e;
+}
+
+class StoreTest : public testing::TestWithParam<StoreKind> {
+protected:
+    void SetUp() override {
+        LIVEOPS_FRESH_STORE_LOCATION(GetParam(), _dir.Path(), _location);
+        _store = liveops::OpenStore(_location);
+    }
+    bextest::TempDir _dir;
+    std::string _location;
+    std::unique_ptr<liveops::IStore> _store;
+};
+
+TEST_P(StoreTest, ResendsOfAnEventAreStoredOnceAndEventsWithoutAnIdAlways) {
+    const std::string id(32, 'a');
+    auto first = _store->AddEvents({Event("session_start", "u1", id), Event("registration", "u1", "")});
+    EXPECT_EQ(first.Stored, 2);
+    // The same event again (a resend after a lost answer), inside a batch with new ones.
+    auto second = _store->AddEvents(
+        {Event("session_start", "u1", id), Event("session_start", "u2", id), Event("registration", "u1", "")});
+    EXPECT_EQ(second.Stored, 2);  // another player's equal id, and the id-less event
+    EXPECT_EQ(second.Duplicates, 1);
+    EXPECT_EQ(_store->CountEvents(""), 4);
+    EXPECT_EQ(_store->CountEvents("session_start"), 2);
+}
+
+TEST_P(StoreTest, SummariesCountSessionsPlayersTypesAndTheLevelFunnel) {
+    _store->AddEvents({Event("session_start", "u1", "", "2026-01-01"), Event("session_start", "u1", "", "2026-01-02"),
+                       Event("session_start", "u2", "", "2026-01-02"), Event("session_end", "u2", "", "2026-01-02"),
+                       Progress(1, "started", std::nullopt, "1"), Progress(1, "won", 3, "2"),
+                       Progress(1, "started", std::nullopt, "3"), Progress(2, "started", std::nullopt, "4"),
+                       Progress(2, "won", 2, "5")});
+    auto days = _store->ActivityPerDay(30);
+    ASSERT_EQ(days.size(), 2u);
+    EXPECT_EQ(days[0].Day, "2026-01-02");  // newest first
+    EXPECT_EQ(days[0].Sessions, 2);
+    EXPECT_EQ(days[0].Players, 2);
+    EXPECT_EQ(days[1].Sessions, 1);
+    EXPECT_EQ(_store->ActivityPerDay(1).size(), 1u);
+
+    auto types = _store->EventsPerType();
+    ASSERT_FALSE(types.empty());
+    EXPECT_EQ(types[0].Type, "user_progression");
+    EXPECT_EQ(types[0].Count, 5);
+
+    auto funnel = _store->LevelFunnel();
+    ASSERT_EQ(funnel.size(), 2u);
+    EXPECT_EQ(funnel[0].Level, 1);
+    EXPECT_EQ(funnel[0].Started, 2);
+    EXPECT_EQ(funnel[0].Finished, 1);
+    EXPECT_EQ(funnel[0].Stars, 3);
+    EXPECT_EQ(funnel[1].Stars, 2);
+}
+
+TEST_P(StoreTest, LogsComeBackNewestFirstWithTheirTextIntact) {
+    const std::string trace = "type:Error cond:boom trace:at Foo()\n  at Bar()\r\n'; DROP TABLE logs; --";
+    for (int i = 0; i < 3; ++i)
+        _store->AddLog(
+            {0, 1000 + i, "2", "Kavu_bexmoor", "Error", "u" + std::to_string(i), trace + std::to_string(i), "{}"});
+    auto logs = _store->LatestLogs(2);
+    ASSERT_EQ(logs.size(), 2u);
+    EXPECT_EQ(logs[0].Uid, "u2");
+    EXPECT_EQ(logs[0].Log, trace + "2");
+    EXPECT_EQ(_store->CountLogs(), 3);
+}
+
+TEST_P(StoreTest, ConfigurationsSeedOnceAndSaveOnlyOverTheRevisionTheEditorSaw) {
+    _store->SeedConfigs({{"main", "Bexmoor", "Bexmoor", "{\"TankSpeed\":8}", 1, 5}});
+    _store->SeedConfigs({{"main", "Bexmoor", "Bexmoor", "{\"TankSpeed\":99}", 1, 6}});  // not empty: ignored
+    ASSERT_EQ(_store->Configs().size(), 1u);
+    EXPECT_EQ(_store->Configs()[0].Data, "{\"TankSpeed\":8}");
+
+    EXPECT_EQ(_store->SaveConfig("main", "{\"TankSpeed\":9}", 1, 7), 2);
+    // A second editor still looking at revision 1 does not overwrite revision 2.
+    EXPECT_EQ(_store->SaveConfig("main", "{\"TankSpeed\":10}", 1, 8), std::nullopt);
+    EXPECT_EQ(_store->SaveConfig("nope", "{}", 1, 8), std::nullopt);
+    auto c = _store->Configs()[0];
+    EXPECT_EQ(c.Data, "{\"TankSpeed\":9}");
+    EXPECT_EQ(c.Revision, 2);
+}
+
+TEST_P(StoreTest, ExportWalksEveryEventInOrderAndStopsWhenAsked) {
+    std::vector<EventRecord> many;
+    for (int i = 0; i < 1234; ++i) many.push_back(Event("e" + std::to_string(i % 3), "u", ""));
+    _store->AddEvents(many);
+    std::int64_t seen = 0, last = 0;
+    _store->ForEachEvent([&](std::int64_t id, const EventRecord&) {
+        EXPECT_GT(id, last);
+        last = id;
+        return ++seen < 1000;
+    });
+    EXPECT_EQ(seen, 1000);
+    seen = 0;
+    _store->ForEachEvent([&](std::int64_t, const EventRecord&) { return ++seen, true; });
+    EXPECT_EQ(seen, 1234);
+}
+
+TEST_P(StoreTest, ConcurrentWritersLoseNothingAndDedupAcrossThem) {
+    // Eight request threads post the same 50 events each: every one stored once, none lost.
+    std::vector<std::thread> threads;
+    std::atomic<int> stored{0}, duplicates{0};
+    for (int t = 0; t < 8; ++t)
+        threads.emplace_back([&] {
+            for (int i = 0; i < 50; ++i) {
+                char id[33];
+                std::snprintf(id, sizeof id, "%032x", i);
+                auto r = _store->AddEvents({Event("session_start", "u", id)});
+                stored += r.Stored;
+                duplicates += r.Duplicates;
+            }
+        });
+    for (auto& t : threads) t.join();
+    EXPECT_EQ(stored.load(), 50);
+    EXPECT_EQ(duplicates.load(), 350);
+    EXPECT_EQ(_store->CountEvents(""), 50);
+}
+
+TEST_P(StoreTest, WhatWasCommittedIsThereForTheNextProcess) {
+    _store->AddEvents({Event("session_start", "u1", std::string(32, 'b'))});
+    _store.reset();  // the process is gone; a new one opens the same store
+    auto again = liveops::OpenStore(_location);
+    EXPECT_EQ(again->CountEvents("session_start"), 1);
+    EXPECT_EQ(again->AddEvents({Event("session_start", "u1", std::string(32, 'b'))}).Duplicates, 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Stores, StoreTest, testing::Values(StoreKind::Sqlite, StoreKind::Postgres),
+                         liveopstest::StoreKindName);
+
+TEST(SqliteStoreTest, AnUnusableFileIsAClearError) {
+    bextest::TempDir dir;
+    EXPECT_THROW(liveops::OpenStore("sqlite:" + (dir / "missing-folder/x.db").string()), liveops::StoreError);
+    std::filesystem::create_directory(dir / "not-a-db");
+    std::FILE* f = std::fopen((dir / "garbage.db").c_str(), "wb");
+    std::fputs("this is not an SQLite database, but it is long enough to look like a header.....", f);
+    std::fclose(f);
+    EXPECT_THROW(liveops::OpenStore((dir / "garbage.db").string()), liveops::StoreError);
+}
+
+TEST(PostgresStoreTest, AnUnreachableServerIsAClearError) {
+    bextest::TempDir dir;
+    try {
+        liveops::OpenStore("pg:host=" + dir.Path().string() + " dbname=none connect_timeout=2");
+        FAIL() << "connected to nothing";
+    } catch (const liveops::StoreError& e) {
+        EXPECT_NE(std::string(e.what()).find("cannot connect"), std::string::npos) << e.what();
+    }
+}
+
+}  // namespace
