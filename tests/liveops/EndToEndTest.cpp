@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "engine/platform/PreferenceStore.h"
+#include "flow/SavedStatsEvents.h"
 #include "liveops/ServiceProcess.h"
 #include "liveops/SqliteStore.h"
 #include "support/TempDir.h"
@@ -20,7 +21,7 @@ using namespace liveopstest;
 // The seconds the bot needed for level 1 ("level  1  First Crush  route ... 7.1 s").
 double FirstLevelSeconds(const std::string& output) {
     std::smatch m;
-    if (!std::regex_search(output, m, std::regex(R"(level  1 .* ([0-9.]+) s\n)"))) return -1;
+    if (!std::regex_search(output, m, std::regex(R"(level  1 .*stars [0-9]+/[0-9]+ +([0-9.]+) s)"))) return -1;
     return std::stod(m[1]);
 }
 
@@ -31,10 +32,7 @@ std::int64_t Count(const std::filesystem::path& db, const std::string& type) {
 
 std::size_t QueuedEvents(const std::filesystem::path& gameDir) {
     engine::PreferenceStore prefs(gameDir / "prefs.sqlite");
-    auto queue = prefs.TryGetString("notsendedevents");
-    if (!queue) return 0;
-    auto doc = nlohmann::json::parse(*queue, nullptr, false);
-    return doc.is_object() && doc["Events"].is_array() ? doc["Events"].size() : 0;
+    return bexmoor::UnsentStatsQueue(prefs).Count();
 }
 
 std::string LogInAndGetCsrf(httplib::Client& c, const std::string& token, std::string& cookie) {

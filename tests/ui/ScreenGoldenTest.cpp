@@ -21,6 +21,7 @@
 #include "engine/platform/Resources.h"
 #include "engine/sdl/GlRenderer.h"
 #include "engine/sdl/Window.h"
+#include "support/GlRequirement.h"
 
 namespace {
 
@@ -61,7 +62,7 @@ TEST_P(ScreenGolden, MatchesItsGoldenPicture) {
     options.Height = p.Shape.Size.y;
     options.VSync = false;
     auto window = engine::Window::Open(options, whyNot);
-    if (!window) GTEST_SKIP() << "no GL context: " << whyNot;
+    BEX_REQUIRE_GL(window, whyNot);
     ASSERT_EQ(window->DrawableSize(), p.Shape.Size);
     engine::GlRenderer renderer(window->IsGles());
     // A plain backdrop: the pictures show the 2D screens only, whatever the 3D scenes look like.

@@ -5,9 +5,9 @@
 //
 // Paced by the frames: with `pacedByFrames` the device's thread waits until the game has advanced
 // far enough for the next buffer, and each frame waits until the device has taken what the frame
-// released, so the output follows game time rather than the wall clock. Together with SDL's "disk" driver (SDL_AUDIODRIVER=disk, SDL_DISKAUDIOFILE=path,
-// SDL_DISKAUDIODELAY=0) a headless run writes what a player would have heard, sample-aligned with
-// the frames. Off for real devices.
+// released, so the output follows game time rather than the wall clock. Together with SDL's "disk" driver
+// (SDL_AUDIODRIVER=disk, SDL_DISKAUDIOFILE=path, SDL_DISKAUDIODELAY=0) a headless run writes what a player would have
+// heard, sample-aligned with the frames. Off for real devices.
 #include <condition_variable>
 #include <cstdint>
 #include <mutex>

@@ -356,8 +356,10 @@ TEST_F(WebRequestTest, LimitsReadFromSettingsKeepDefaultsForBadValues) {
     EXPECT_EQ(limits.LowSpeedBytesPerSecond, defaults.LowSpeedBytesPerSecond);
     EXPECT_EQ(limits.LowSpeedSeconds, defaults.LowSpeedSeconds);
     EXPECT_EQ(limits.MaxBodyBytes, 1048576u);
-    EXPECT_EQ(engine::Settings::EnvironmentName(engine::WebRequestLimits::MaxBodyBytesKey),
+    EXPECT_EQ(engine::Settings::EnvironmentName(engine::WebRequestLimits::MaxBodyBytesKey, "BEXMOOR_"),
               "BEXMOOR_WEB_MAX_BODY_BYTES");
+    EXPECT_EQ(engine::WebRequestLimits::DefaultSettings().at(engine::WebRequestLimits::MaxBodyBytesKey),
+              std::to_string(defaults.MaxBodyBytes));
     engine::Console::Global().Reset();
 }
 

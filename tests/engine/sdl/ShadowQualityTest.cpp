@@ -17,6 +17,7 @@
 #include "engine/gfx/Screen.h"
 #include "engine/sdl/GlRenderer.h"
 #include "engine/sdl/Window.h"
+#include "support/GlRequirement.h"
 #include "support/TestWorld.h"
 
 using namespace engine;
@@ -39,7 +40,7 @@ protected:
         o.VSync = false;
         std::string why;
         _window = Window::Open(o, why);
-        if (!_window) GTEST_SKIP() << "no GL context with the offscreen driver: " << why;
+        BEX_REQUIRE_GL(_window, why);
     }
 
     // The scene drawn once at `quality`; with `sideCamera` a second camera draws into a corner.
@@ -54,7 +55,7 @@ protected:
                                                                       Material::Create("g", Color(0.5f, 0.5f, 0.5f)));
         auto* block = engine.CreateGameObject("block");
         block->GetTransform().SetLocalScale({1.f, 3.f, 1.f});
-        block->AddComponent<MeshRenderer>(ProceduralMeshes::Crate(1.f), Material::Create("b", Color::Red()));
+        block->AddComponent<MeshRenderer>(ProceduralMeshes::Box({1.f, 1.f, 1.f}), Material::Create("b", Color::Red()));
         auto* sun = engine.CreateGameObject("sun");
         sun->GetTransform().SetEulerAngles({50, -30, 0});
         sun->AddComponent<Light>();
