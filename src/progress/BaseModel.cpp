@@ -1,6 +1,7 @@
 #include "progress/BaseModel.h"
 
 #include "engine/platform/Console.h"
+#include "progress/JsonFields.h"
 
 namespace bexmoor {
 

@@ -11,7 +11,7 @@
 #include <string>
 
 #include "engine/platform/PreferenceStore.h"
-#include "progress/JsonFields.h"
+#include "progress/JsonRecord.h"
 
 namespace bexmoor {
 
@@ -41,17 +41,15 @@ private:
     engine::PreferenceStore& _store;
 };
 
-// The field-list plumbing every model shares: `Derived` specialises JsonRecord<Derived>.
+// The field-list plumbing every model shares: `Derived` specialises JsonRecord<Derived>. The bodies
+// are in progress/ModelFields.h; each model's source instantiates its own
+// (`template class PersistentModel<CoinsModel>;`), so headers need no JSON library.
 template <typename Derived>
 class PersistentModel : public BaseModel {
 protected:
     using BaseModel::BaseModel;
-    json::OrderedDocument WriteFields() const override {
-        return JsonRecord<Derived>::Fields().Write(static_cast<const Derived&>(*this));
-    }
-    void ReadFields(const json::Document& doc) override {
-        JsonRecord<Derived>::Fields().Read(doc, static_cast<Derived&>(*this));
-    }
+    json::OrderedDocument WriteFields() const override;
+    void ReadFields(const json::Document& doc) override;
 };
 
 }  // namespace bexmoor

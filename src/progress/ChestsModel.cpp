@@ -1,5 +1,7 @@
 #include "progress/ChestsModel.h"
 
+#include "progress/ModelFields.h"
+
 #include "engine/core/Exceptions.h"
 #include "engine/core/Random.h"
 #include "progress/CoinsModel.h"
@@ -7,6 +9,8 @@
 #include "progress/SkinsModel.h"
 
 namespace bexmoor {
+
+template class PersistentModel<ChestsModel>;
 
 template <>
 const JsonFields<ChestsModel>& JsonRecord<ChestsModel>::Fields() {

@@ -56,4 +56,6 @@ private:
 template <>
 const JsonFields<ChestsModel>& JsonRecord<ChestsModel>::Fields();
 
+extern template class PersistentModel<ChestsModel>;
+
 }  // namespace bexmoor

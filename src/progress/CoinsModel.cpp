@@ -1,10 +1,14 @@
 #include "progress/CoinsModel.h"
 
+#include "progress/ModelFields.h"
+
 #include <algorithm>
 #include <cstdint>
 #include <limits>
 
 namespace bexmoor {
+
+template class PersistentModel<CoinsModel>;
 namespace {
 
 // The balance stops at the ends of its range instead of wrapping around.

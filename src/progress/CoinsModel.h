@@ -30,4 +30,6 @@ protected:
 template <>
 const JsonFields<CoinsModel>& JsonRecord<CoinsModel>::Fields();
 
+extern template class PersistentModel<CoinsModel>;
+
 }  // namespace bexmoor

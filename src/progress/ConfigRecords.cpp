@@ -1,4 +1,5 @@
 #include "progress/ConfigRecords.h"
+#include "progress/JsonFields.h"
 
 #include <cmath>
 

@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "progress/JsonFields.h"
+#include "progress/JsonRecord.h"
 
 namespace bexmoor {
 

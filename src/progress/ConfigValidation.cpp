@@ -4,6 +4,7 @@
 #include <set>
 
 #include "progress/ConfigRecords.h"
+#include "progress/JsonFields.h"
 #include "progress/StaticConfigs.h"
 
 namespace bexmoor {

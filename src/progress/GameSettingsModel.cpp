@@ -1,6 +1,10 @@
 #include "progress/GameSettingsModel.h"
 
+#include "progress/ModelFields.h"
+
 namespace bexmoor {
+
+template class PersistentModel<GameSettingsModel>;
 
 template <>
 const JsonFields<GameSettingsModel>& JsonRecord<GameSettingsModel>::Fields() {

@@ -34,4 +34,6 @@ private:
 template <>
 const JsonFields<GameSettingsModel>& JsonRecord<GameSettingsModel>::Fields();
 
+extern template class PersistentModel<GameSettingsModel>;
+
 }  // namespace bexmoor

@@ -20,17 +20,9 @@
 
 #include "engine/core/DateTime.h"
 #include "engine/core/Exceptions.h"
+#include "progress/JsonRecord.h"
 
 namespace bexmoor {
-
-template <typename T>
-class JsonFields;
-
-// Specialised for each record type: its field list.
-template <typename T>
-struct JsonRecord {
-    static const JsonFields<T>& Fields();
-};
 
 template <typename T>
 concept JsonRecordType = requires {
@@ -39,9 +31,6 @@ concept JsonRecordType = requires {
 &&std::is_class_v<T> && !std::is_same_v<T, std::string> && !std::is_same_v<T, engine::DateTime>;
 
 namespace json {
-
-using Document = nlohmann::ordered_json;
-using OrderedDocument = nlohmann::ordered_json;
 
 // Parses a text; throws engine::FormatException with the parser's message.
 Document Parse(std::string_view text);

@@ -1,8 +1,12 @@
 #include "progress/LevelStarsModel.h"
 
+#include "progress/ModelFields.h"
+
 #include <algorithm>
 
 namespace bexmoor {
+
+template class PersistentModel<LevelStarsModel>;
 
 template <>
 const JsonFields<LevelStars>& JsonRecord<LevelStars>::Fields() {

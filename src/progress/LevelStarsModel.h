@@ -44,4 +44,6 @@ const JsonFields<LevelStars>& JsonRecord<LevelStars>::Fields();
 template <>
 const JsonFields<LevelStarsModel>& JsonRecord<LevelStarsModel>::Fields();
 
+extern template class PersistentModel<LevelStarsModel>;
+
 }  // namespace bexmoor

@@ -1,5 +1,7 @@
 #include "progress/PeriodicGiftModel.h"
 
+#include "progress/ModelFields.h"
+
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -12,6 +14,8 @@
 #include "progress/SkinsModel.h"
 
 namespace bexmoor {
+
+template class PersistentModel<PeriodicGiftModel>;
 
 template <>
 const JsonFields<PeriodicGiftModel>& JsonRecord<PeriodicGiftModel>::Fields() {

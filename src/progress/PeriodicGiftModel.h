@@ -58,4 +58,6 @@ private:
 template <>
 const JsonFields<PeriodicGiftModel>& JsonRecord<PeriodicGiftModel>::Fields();
 
+extern template class PersistentModel<PeriodicGiftModel>;
+
 }  // namespace bexmoor

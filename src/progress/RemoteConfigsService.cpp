@@ -11,6 +11,7 @@
 #include "engine/platform/WebRequest.h"
 #include "framework/tasks/LumoTaskCompletionSource.h"
 #include "progress/DeploymentSettings.h"
+#include "progress/JsonFields.h"
 #include "progress/StaticConfigs.h"
 
 namespace bexmoor {

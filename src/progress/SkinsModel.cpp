@@ -1,5 +1,7 @@
 #include "progress/SkinsModel.h"
 
+#include "progress/ModelFields.h"
+
 #include <algorithm>
 
 #include "engine/core/Exceptions.h"
@@ -9,6 +11,8 @@
 #include "progress/RemoteConfigsService.h"
 
 namespace bexmoor {
+
+template class PersistentModel<SkinsModel>;
 
 template <>
 const JsonFields<SkinsModel>& JsonRecord<SkinsModel>::Fields() {

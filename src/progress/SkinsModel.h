@@ -64,4 +64,6 @@ private:
 template <>
 const JsonFields<SkinsModel>& JsonRecord<SkinsModel>::Fields();
 
+extern template class PersistentModel<SkinsModel>;
+
 }  // namespace bexmoor

@@ -1,6 +1,8 @@
 // The remote configuration: the shipped answer, the cache across restarts and updates, and
 // refreshes against loopback servers that succeed, fail, hang, answer garbage, answer endlessly
 // or answer something readable but unfit for play.
+#include <nlohmann/json.hpp>
+
 #include "ProgressFixture.h"
 #include "engine/platform/WebRequestSystem.h"
 #include "framework/tasks/ILumoTask.h"
