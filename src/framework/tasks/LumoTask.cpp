@@ -45,16 +45,24 @@ struct QueuedCompletion {
     std::shared_ptr<const void> KeepAlive;
 };
 
-struct CompletionDrain {
-    int Depth = 0;
-    std::deque<QueuedCompletion> Queue;
-};
+// Plain integers, so the hot path reads them without any thread-local initialisation check; the
+// queue itself is touched only when something is queued.
+thread_local int tDepth = 0;
+thread_local std::size_t tQueued = 0;
 
-thread_local CompletionDrain tDrain;
+std::deque<QueuedCompletion>& Queue() {
+    thread_local std::deque<QueuedCompletion> queue;
+    return queue;
+}
+
+void Enqueue(QueuedCompletion item) {
+    Queue().push_back(std::move(item));
+    ++tQueued;
+}
 
 struct DepthGuard {
-    DepthGuard() { ++tDrain.Depth; }
-    ~DepthGuard() { --tDrain.Depth; }
+    DepthGuard() { ++tDepth; }
+    ~DepthGuard() { --tDepth; }
     DepthGuard(const DepthGuard&) = delete;
     DepthGuard& operator=(const DepthGuard&) = delete;
 };
@@ -77,9 +85,11 @@ void RunOutermost(Invoke&& invoke) {
     } catch (...) {
         first = std::current_exception();
     }
-    while (!tDrain.Queue.empty()) {
-        QueuedCompletion item = std::move(tDrain.Queue.front());
-        tDrain.Queue.pop_front();
+    while (tQueued) {
+        auto& queue = Queue();
+        QueuedCompletion item = std::move(queue.front());
+        queue.pop_front();
+        --tQueued;
         try {
             RunQueued(item);
         } catch (...) {
@@ -91,30 +101,30 @@ void RunOutermost(Invoke&& invoke) {
 
 }  // namespace
 
-bool CompletionsDeep() { return tDrain.Depth >= MaxNestedCompletions; }
+bool CompletionsDeep() { return tDepth >= MaxNestedCompletions; }
 
 void RunDone(DoneList& list, const std::shared_ptr<const void>& keepAlive) {
     if (list.Empty()) return;
-    if (tDrain.Depth == 0) {
+    if (tDepth == 0) {
         RunOutermost([&] { list.Invoke(); });
-    } else if (tDrain.Depth < MaxNestedCompletions) {
+    } else if (tDepth < MaxNestedCompletions) {
         DepthGuard depth;
         list.Invoke();
     } else {
-        tDrain.Queue.push_back(QueuedCompletion{list.Take(), {}, nullptr, keepAlive});
+        Enqueue(QueuedCompletion{list.Take(), {}, nullptr, keepAlive});
     }
 }
 
 void RunFail(FailList& list, const std::exception_ptr& error, const std::shared_ptr<const void>& keepAlive) {
     if (list.Empty()) return;
     auto stored = error;
-    if (tDrain.Depth == 0) {
+    if (tDepth == 0) {
         RunOutermost([&] { list.Invoke(stored); });
-    } else if (tDrain.Depth < MaxNestedCompletions) {
+    } else if (tDepth < MaxNestedCompletions) {
         DepthGuard depth;
         list.Invoke(stored);
     } else {
-        tDrain.Queue.push_back(QueuedCompletion{{}, list.Take(), error, keepAlive});
+        Enqueue(QueuedCompletion{{}, list.Take(), error, keepAlive});
     }
 }
 
