@@ -74,29 +74,48 @@ void RunQueued(QueuedCompletion& item) {
         item.Done.Invoke();
 }
 
-// The outermost completion: its own callbacks, then everything deeper completions queued. An
-// error stops nothing but the list it came from; the first one leaves here afterwards.
-template <typename Invoke>
-void RunOutermost(Invoke&& invoke) {
-    DepthGuard depth;
-    std::exception_ptr first;
-    try {
-        invoke();
-    } catch (...) {
-        first = std::current_exception();
-    }
-    while (tQueued) {
-        auto& queue = Queue();
-        QueuedCompletion item = std::move(queue.front());
-        queue.pop_front();
-        --tQueued;
-        try {
-            RunQueued(item);
-        } catch (...) {
-            if (!first) first = std::current_exception();
+// After the outermost completion's own callbacks: everything deeper completions queued, in order.
+// An error stops nothing but the list it came from; the first one (`first`, the outermost list's
+// own, else the first queued one) leaves here afterwards.
+[[gnu::noinline]] void DrainQueue(std::exception_ptr first) {
+    {
+        DepthGuard depth;
+        while (tQueued) {
+            auto& queue = Queue();
+            QueuedCompletion item = std::move(queue.front());
+            queue.pop_front();
+            --tQueued;
+            try {
+                RunQueued(item);
+            } catch (...) {
+                if (!first) first = std::current_exception();
+            }
         }
     }
     if (first) std::rethrow_exception(first);
+}
+
+// Runs a completion's list now, or queues it when completions are nested too deep.
+template <typename List, typename... A>
+void RunList(List& list, const std::shared_ptr<const void>& keepAlive, A&... args) {
+    if (tDepth >= MaxNestedCompletions) {
+        if constexpr (sizeof...(A) == 0)
+            Enqueue(QueuedCompletion{list.Take(), {}, nullptr, keepAlive});
+        else
+            Enqueue(QueuedCompletion{{}, list.Take(), args..., keepAlive});
+        return;
+    }
+    const bool outermost = tDepth == 0;
+    ++tDepth;
+    try {
+        list.Invoke(args...);
+    } catch (...) {
+        --tDepth;
+        if (outermost && tQueued) DrainQueue(std::current_exception());
+        throw;
+    }
+    --tDepth;
+    if (outermost && tQueued) DrainQueue(nullptr);
 }
 
 }  // namespace
@@ -104,28 +123,13 @@ void RunOutermost(Invoke&& invoke) {
 bool CompletionsDeep() { return tDepth >= MaxNestedCompletions; }
 
 void RunDone(DoneList& list, const std::shared_ptr<const void>& keepAlive) {
-    if (list.Empty()) return;
-    if (tDepth == 0) {
-        RunOutermost([&] { list.Invoke(); });
-    } else if (tDepth < MaxNestedCompletions) {
-        DepthGuard depth;
-        list.Invoke();
-    } else {
-        Enqueue(QueuedCompletion{list.Take(), {}, nullptr, keepAlive});
-    }
+    if (!list.Empty()) RunList(list, keepAlive);
 }
 
 void RunFail(FailList& list, const std::exception_ptr& error, const std::shared_ptr<const void>& keepAlive) {
     if (list.Empty()) return;
     auto stored = error;
-    if (tDepth == 0) {
-        RunOutermost([&] { list.Invoke(stored); });
-    } else if (tDepth < MaxNestedCompletions) {
-        DepthGuard depth;
-        list.Invoke(stored);
-    } else {
-        Enqueue(QueuedCompletion{{}, list.Take(), error, keepAlive});
-    }
+    RunList(list, keepAlive, stored);
 }
 
 void ReportDetachedError(std::exception_ptr error) {
