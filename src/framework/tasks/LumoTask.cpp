@@ -224,7 +224,7 @@ TaskPtr<> LumoTask<void>::ThenTask(std::function<TaskPtr<>()> onResolved) {
 TaskPtr<> LumoTask<void>::ThenAction(std::function<void()> onResolved) {
     if (!onResolved) detail::ThrowNullArgument("onResolved");
     // Runs the callback and resolves: the step "returns this task", which has resolved.
-    return ContinuationTaskFromLumoTask<>::CreateAction(Self(), std::move(onResolved));
+    return ContinuationTaskFromLumoTask<>::CreateAction(*this, std::move(onResolved));
 }
 
 TaskPtr<> LumoTask<void>::CatchTask(std::function<TaskPtr<>(std::exception_ptr)> onCatch) {
@@ -235,7 +235,7 @@ TaskPtr<> LumoTask<void>::CatchTask(std::function<TaskPtr<>(std::exception_ptr)>
 TaskPtr<> LumoTask<void>::CatchAction(std::function<void(std::exception_ptr)> onCatch) {
     if (!onCatch) detail::ThrowNullArgument("onCatch");
     // Runs the callback and is rejected with the same error: the step "returns this task".
-    return ContinuationTaskFromLumoTask<>::CreateCatchAction(Self(), std::move(onCatch));
+    return ContinuationTaskFromLumoTask<>::CreateCatchAction(*this, std::move(onCatch));
 }
 
 void LumoTask<void>::ThrowIfError() const {
