@@ -159,6 +159,16 @@ template <typename TaskResult, typename Routine>
 class LumoTaskMethodBuilder : public detail::AsyncPromiseBase {
 public:
     Routine get_return_object() { return Routine(_task); }
+    // A frame destroyed before the body ended (the wait that owned it was dropped: a NextFrame
+    // whose post queue went away) abandons the routine's task, so its waiters are told.
+    ~LumoTaskMethodBuilder() {
+        if (!_task || _task->Status() != LumoTaskStatus::Pending) return;
+        try {
+            _task->Reject(MakeError(TaskAbandonedException()));
+        } catch (...) {
+            detail::ReportDetachedError(std::current_exception());
+        }
+    }
 
     // At the end of the body. Resumed by one of the library's waits: that resume completes the
     // task once the frame is gone, so callback errors reach its caller. Otherwise (ended inside

@@ -82,10 +82,10 @@ public:
     // The callback forms without a result (untyped Then and Catch with a callback): the callback
     // runs, then the continuation resolves (Then) or is rejected with the first task's error
     // (Catch), as if the step had returned the completed first task.
-    static std::shared_ptr<ContinuationTaskFromLumoTask> CreateAction(TaskPtr<> currentTask,
+    static std::shared_ptr<ContinuationTaskFromLumoTask> CreateAction(ILumoTask<>& currentTask,
                                                                       std::function<void()> onResolved);
     static std::shared_ptr<ContinuationTaskFromLumoTask> CreateCatchAction(
-        TaskPtr<> currentTask, std::function<void(std::exception_ptr)> onCatch);
+        ILumoTask<>& currentTask, std::function<void(std::exception_ptr)> onCatch);
 
     ContinuationTaskFromLumoTask(Key, NextAction nextAction, bool fromCatch)
         : _nextActionDelegate(std::move(nextAction)), _fromCatch(fromCatch) {}
@@ -163,22 +163,20 @@ std::shared_ptr<ContinuationTaskFromLumoTask<T>> ContinuationTaskFromLumoTask<T>
 
 template <typename T>
 std::shared_ptr<ContinuationTaskFromLumoTask<T>> ContinuationTaskFromLumoTask<T>::CreateAction(
-    TaskPtr<> currentTask, std::function<void()> onResolved) {
-    if (!currentTask) detail::ThrowNullArgument("currentLumoTask");
+    ILumoTask<>& currentTask, std::function<void()> onResolved) {
     if (!onResolved) detail::ThrowNullArgument("onResolved");
     auto self = std::make_shared<ContinuationTaskFromLumoTask>(Key{}, nullptr, false);
     self->_action = std::move(onResolved);
-    return Subscribe(std::move(self), *currentTask);
+    return Subscribe(std::move(self), currentTask);
 }
 
 template <typename T>
 std::shared_ptr<ContinuationTaskFromLumoTask<T>> ContinuationTaskFromLumoTask<T>::CreateCatchAction(
-    TaskPtr<> currentTask, std::function<void(std::exception_ptr)> onCatch) {
-    if (!currentTask) detail::ThrowNullArgument("currentLumoTask");
+    ILumoTask<>& currentTask, std::function<void(std::exception_ptr)> onCatch) {
     if (!onCatch) detail::ThrowNullArgument("onCatch");
     auto self = std::make_shared<ContinuationTaskFromLumoTask>(Key{}, nullptr, true);
     self->_catchAction = std::move(onCatch);
-    return Subscribe(std::move(self), *currentTask);
+    return Subscribe(std::move(self), currentTask);
 }
 
 template <typename T>

@@ -45,16 +45,24 @@ struct QueuedCompletion {
     std::shared_ptr<const void> KeepAlive;
 };
 
-struct CompletionDrain {
-    int Depth = 0;
-    std::deque<QueuedCompletion> Queue;
-};
+// Plain integers, so the hot path reads them without any thread-local initialisation check; the
+// queue itself is touched only when something is queued.
+thread_local int tDepth = 0;
+thread_local std::size_t tQueued = 0;
 
-thread_local CompletionDrain tDrain;
+std::deque<QueuedCompletion>& Queue() {
+    thread_local std::deque<QueuedCompletion> queue;
+    return queue;
+}
+
+void Enqueue(QueuedCompletion item) {
+    Queue().push_back(std::move(item));
+    ++tQueued;
+}
 
 struct DepthGuard {
-    DepthGuard() { ++tDrain.Depth; }
-    ~DepthGuard() { --tDrain.Depth; }
+    DepthGuard() { ++tDepth; }
+    ~DepthGuard() { --tDepth; }
     DepthGuard(const DepthGuard&) = delete;
     DepthGuard& operator=(const DepthGuard&) = delete;
 };
@@ -66,56 +74,62 @@ void RunQueued(QueuedCompletion& item) {
         item.Done.Invoke();
 }
 
-// The outermost completion: its own callbacks, then everything deeper completions queued. An
-// error stops nothing but the list it came from; the first one leaves here afterwards.
-template <typename Invoke>
-void RunOutermost(Invoke&& invoke) {
-    DepthGuard depth;
-    std::exception_ptr first;
-    try {
-        invoke();
-    } catch (...) {
-        first = std::current_exception();
-    }
-    while (!tDrain.Queue.empty()) {
-        QueuedCompletion item = std::move(tDrain.Queue.front());
-        tDrain.Queue.pop_front();
-        try {
-            RunQueued(item);
-        } catch (...) {
-            if (!first) first = std::current_exception();
+// After the outermost completion's own callbacks: everything deeper completions queued, in order.
+// An error stops nothing but the list it came from; the first one (`first`, the outermost list's
+// own, else the first queued one) leaves here afterwards.
+[[gnu::noinline]] void DrainQueue(std::exception_ptr first) {
+    {
+        DepthGuard depth;
+        while (tQueued) {
+            auto& queue = Queue();
+            QueuedCompletion item = std::move(queue.front());
+            queue.pop_front();
+            --tQueued;
+            try {
+                RunQueued(item);
+            } catch (...) {
+                if (!first) first = std::current_exception();
+            }
         }
     }
     if (first) std::rethrow_exception(first);
 }
 
+// Runs a completion's list now, or queues it when completions are nested too deep.
+template <typename List, typename... A>
+void RunList(List& list, const std::shared_ptr<const void>& keepAlive, A&... args) {
+    if (tDepth >= MaxNestedCompletions) {
+        if constexpr (sizeof...(A) == 0)
+            Enqueue(QueuedCompletion{list.Take(), {}, nullptr, keepAlive});
+        else
+            Enqueue(QueuedCompletion{{}, list.Take(), args..., keepAlive});
+        return;
+    }
+    const bool outermost = tDepth == 0;
+    ++tDepth;
+    try {
+        list.Invoke(args...);
+    } catch (...) {
+        --tDepth;
+        if (outermost && tQueued) DrainQueue(std::current_exception());
+        throw;
+    }
+    --tDepth;
+    if (outermost && tQueued) DrainQueue(nullptr);
+}
+
 }  // namespace
 
-bool CompletionsDeep() { return tDrain.Depth >= MaxNestedCompletions; }
+bool CompletionsDeep() { return tDepth >= MaxNestedCompletions; }
 
 void RunDone(DoneList& list, const std::shared_ptr<const void>& keepAlive) {
-    if (list.Empty()) return;
-    if (tDrain.Depth == 0) {
-        RunOutermost([&] { list.Invoke(); });
-    } else if (tDrain.Depth < MaxNestedCompletions) {
-        DepthGuard depth;
-        list.Invoke();
-    } else {
-        tDrain.Queue.push_back(QueuedCompletion{list.Take(), {}, nullptr, keepAlive});
-    }
+    if (!list.Empty()) RunList(list, keepAlive);
 }
 
 void RunFail(FailList& list, const std::exception_ptr& error, const std::shared_ptr<const void>& keepAlive) {
     if (list.Empty()) return;
     auto stored = error;
-    if (tDrain.Depth == 0) {
-        RunOutermost([&] { list.Invoke(stored); });
-    } else if (tDrain.Depth < MaxNestedCompletions) {
-        DepthGuard depth;
-        list.Invoke(stored);
-    } else {
-        tDrain.Queue.push_back(QueuedCompletion{{}, list.Take(), error, keepAlive});
-    }
+    RunList(list, keepAlive, stored);
 }
 
 void ReportDetachedError(std::exception_ptr error) {
@@ -210,7 +224,7 @@ TaskPtr<> LumoTask<void>::ThenTask(std::function<TaskPtr<>()> onResolved) {
 TaskPtr<> LumoTask<void>::ThenAction(std::function<void()> onResolved) {
     if (!onResolved) detail::ThrowNullArgument("onResolved");
     // Runs the callback and resolves: the step "returns this task", which has resolved.
-    return ContinuationTaskFromLumoTask<>::CreateAction(Self(), std::move(onResolved));
+    return ContinuationTaskFromLumoTask<>::CreateAction(*this, std::move(onResolved));
 }
 
 TaskPtr<> LumoTask<void>::CatchTask(std::function<TaskPtr<>(std::exception_ptr)> onCatch) {
@@ -221,7 +235,7 @@ TaskPtr<> LumoTask<void>::CatchTask(std::function<TaskPtr<>(std::exception_ptr)>
 TaskPtr<> LumoTask<void>::CatchAction(std::function<void(std::exception_ptr)> onCatch) {
     if (!onCatch) detail::ThrowNullArgument("onCatch");
     // Runs the callback and is rejected with the same error: the step "returns this task".
-    return ContinuationTaskFromLumoTask<>::CreateCatchAction(Self(), std::move(onCatch));
+    return ContinuationTaskFromLumoTask<>::CreateCatchAction(*this, std::move(onCatch));
 }
 
 void LumoTask<void>::ThrowIfError() const {

@@ -282,6 +282,23 @@ TEST(Misuse, AwaitingANamedTaskThatNeverCompletes) {
     EXPECT_EQ(alive, 0);
 }
 
+lumo::Async<> WaitsForTheNextFrame(int* alive) {
+    Tracker local(alive);
+    co_await lumo::NextFrame();
+}
+
+TEST(Misuse, ARoutineWhoseFrameIsDroppedAbandonsItsTask) {
+    int alive = 0;
+    lumo::TaskPtr<> routine;
+    {
+        bextest::TestWorld world;
+        routine = WaitsForTheNextFrame(&alive);
+        EXPECT_EQ(alive, 1);
+    }  // the engine goes, and its post queue with the routine's next step
+    EXPECT_EQ(alive, 0);
+    EXPECT_TRUE(Abandoned(routine));
+}
+
 lumo::Async<int> CatchesTheBrokenPromise(lumo::TaskPtr<int> task) {
     try {
         co_return co_await task;
