@@ -56,6 +56,14 @@ void TesselManager::Init(const Bounds& bounds) {
 
 void TesselManager::Update() {
     if (!_repeats) return;
+    if (std::size_t dropped = _limiter->DroppedCount();
+        dropped > _reportedDrops && _limiter->PendingCount() == 0 && _limiter->RunningCount() == 0) {
+        _tessel->Send("Warning",
+                      fmt::format("type:Warning cond:{0} remote-log records were dropped: too many were waiting trace:",
+                                  dropped - _reportedDrops),
+                      *_extraFields);
+        _reportedDrops = dropped;
+    }
     for (const auto& summary : _repeats->TakeClosed(GetEngine().GetTime().UnscaledTime())) {
         auto split = summary.Key.find('\n');
         std::string kind = summary.Key.substr(0, split);

@@ -5,7 +5,8 @@
 //
 // The bridge is bounded whatever the service does: each send has a time-out, at most a few run at
 // once and a few more wait (the rest are dropped and counted), and an entry repeated within a
-// short window goes out once, followed at the window's end by one record with the count.
+// short window goes out once, followed at the window's end by one record with the count. Once the
+// service keeps up again, one record tells it how many were dropped.
 //
 //   auto* tessel = engine.CreateGameObject("TesselManager")->AddComponent<bexmoor::TesselManager>();
 //   tessel->Init();      // needs engine::PlatformServices and an engine::WebRequestSystem
@@ -50,7 +51,8 @@ public:
     std::size_t HeldBackCount() const;
 
 protected:
-    // Sends the summaries of repeat windows that have closed.
+    // Sends the summaries of repeat windows that have closed, and the count of dropped records
+    // once nothing waits any more.
     void Update() override;
     void OnDestroy() override;
 
@@ -59,6 +61,7 @@ private:
     std::shared_ptr<lumo::EngineHttpConnection> _httpSender;
     std::shared_ptr<Limiter> _limiter;
     std::shared_ptr<lumo::RepeatedLogFilter> _repeats;
+    std::size_t _reportedDrops = 0;
     std::shared_ptr<lumo::ITesselManager> _tessel;
     std::shared_ptr<const lumo::TesselFields> _extraFields = std::make_shared<lumo::TesselFields>();
     engine::SubscriptionId _consoleSubscription = 0;

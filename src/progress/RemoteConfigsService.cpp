@@ -20,6 +20,7 @@ struct RemoteConfigsService::PendingUpdate {
     std::shared_ptr<engine::WebRequest> Request;
     lumo::LumoTaskCompletionSource<> Source;
     engine::CancellationTokenRegistration Cancellation;
+    double Deadline = 0;  // in the engine's unscaled time
 };
 
 namespace {
@@ -193,6 +194,7 @@ lumo::TaskPtr<> RemoteConfigsService::UpdateConfigs(const engine::CancellationTo
                 pending->Source.SetError(engine::MakeError(engine::ObjectDisposedException("RemoteConfigsService")));
             }
         });
+        pending->Deadline = GetEngine().GetTime().UnscaledTime() + _updateTimeoutSeconds;
         _pending.push_back(pending);
         pending->Request->Send();
         pending->Cancellation = token.Register([self, pending] {
@@ -234,6 +236,23 @@ void RemoteConfigsService::Complete(const std::shared_ptr<PendingUpdate>& pendin
     prefs.SetString(CONFIG_FROM_PREFS_KEY, body);
     prefs.Save();
     pending->Source.Resolve();
+}
+
+void RemoteConfigsService::Update() {
+    if (_pending.empty()) return;
+    const double now = GetEngine().GetTime().UnscaledTime();
+    std::vector<std::shared_ptr<PendingUpdate>> late;
+    for (const auto& p : _pending)
+        if (now >= p->Deadline) late.push_back(p);
+    for (const auto& p : late) {
+        std::erase(_pending, p);
+        p->Cancellation.Dispose();
+        p->Request->Abort();
+        std::string reason =
+            "No complete answer: the refresh timed out after " + std::to_string(_updateTimeoutSeconds) + " s";
+        engine::Console::Global().LogWarning("Update configs failed reason:" + reason);
+        p->Source.SetError(engine::MakeError(engine::Exception(reason)));
+    }
 }
 
 void RemoteConfigsService::OnDestroy() {

@@ -51,7 +51,8 @@ public:
     // ships; 1 until the bootstrap sets it). Set it before Init.
     void SetRequiredLevelCount(std::size_t count) { _requiredLevelCount = count; }
     std::size_t RequiredLevelCount() const { return _requiredLevelCount; }
-    // The total time-out of each refresh in whole seconds (at least 1); Init takes the setting.
+    // The total time-out of each refresh in whole seconds (at least 1), counted both in wall-clock
+    // time and in the engine's unscaled time, whichever passes first; Init takes the setting.
     void SetUpdateTimeoutSeconds(int seconds);
     int UpdateTimeoutSeconds() const { return _updateTimeoutSeconds; }
 
@@ -80,6 +81,11 @@ public:
     void ParceConfigFromCollection(std::string_view configIdent, std::string_view jsonData);
 
     void OnDestroy() override;
+
+protected:
+    // Ends the refreshes whose time-out has passed in the engine's unscaled time (the download's
+    // own time-out counts wall-clock time; a headless run on a fast manual clock needs this one).
+    void Update() override;
 
 private:
     struct PendingUpdate;

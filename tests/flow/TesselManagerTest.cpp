@@ -96,6 +96,24 @@ TEST_F(TesselManagerTest, AHangingLogServerUnderAFloodOfWarningsHoldsOnlyTheCap)
         bounds.MaxInFlight, tessel.DroppedCount(), hung.Accepted());
 }
 
+TEST_F(TesselManagerTest, DroppedRecordsAreCountedAndReportedOnceTheServiceKeepsUp) {
+    bextest::LoopbackServer server;
+    server.On("POST", "/addlog", {.Body = "Success", .Delay = std::chrono::milliseconds(100)});
+    bexmoor::TesselManager::Bounds bounds;
+    bounds.MaxInFlight = 1;
+    bounds.MaxQueued = 1;
+    auto& tessel = Start(server.BaseUrl(), bounds);
+    for (int i = 0; i < 5; ++i) engine::Console::Global().LogError("error " + std::to_string(i));
+    EXPECT_EQ(tessel.DroppedCount(), 3u);
+    ASSERT_TRUE(pump.Until([&] { return server.RequestCount() == 3 && web.RunningCount() == 0; }));
+    pump.For(std::chrono::milliseconds(50));
+    auto requests = server.Requests();
+    ASSERT_EQ(requests.size(), 3u) << "the drop report goes out once";
+    EXPECT_NE(requests[0].Body.find("cond:error 0"), std::string::npos);
+    EXPECT_NE(requests[1].Body.find("cond:error 1"), std::string::npos) << "the first waited, the rest were dropped";
+    EXPECT_NE(requests[2].Body.find("cond:3 remote-log records were dropped"), std::string::npos) << requests[2].Body;
+}
+
 TEST_F(TesselManagerTest, ARepeatedEntryGoesOutOnceThenOnceMoreWithItsCount) {
     bextest::LoopbackServer server;
     server.On("POST", "/addlog", {.Body = "Success"});

@@ -334,6 +334,23 @@ TEST_F(RemoteConfigsTest, ARefreshEndsWithinItsTimeOutWhateverTheServerDoes) {
     EXPECT_TRUE(Pump.Until([&] { return hung.OpenConnections() == 0; })) << "the hung connection is closed";
 }
 
+// A headless run steps a manual clock far faster than the wall clock: the time-out counts game
+// time too, so such a run is not held up by a server that never answers.
+TEST_F(RemoteConfigsTest, TheTimeOutAlsoCountsTheEnginesTime) {
+    bextest::HangingServer hung;
+    auto platform = OwnPlatform("clock", "ConfigDevelopmentUrl=" + hung.Url("/configapi/get/Bexmoor"));
+    auto& configs = ServiceOn(*platform, "clock");
+    EXPECT_EQ(configs.UpdateTimeoutSeconds(), bexmoor::RemoteConfigsService::DefaultUpdateTimeoutSeconds);
+    auto task = configs.UpdateConfigs();
+    World.StepSeconds(9.9);
+    EXPECT_EQ(task->Status(), lumo::LumoTaskStatus::Pending);
+    World.StepSeconds(0.2);
+    ASSERT_EQ(task->Status(), lumo::LumoTaskStatus::Rejected);
+    EXPECT_EQ(ErrorOf(task), "No complete answer: the refresh timed out after 10 s");
+    EXPECT_EQ(Web.RunningCount(), 0u);
+    EXPECT_TRUE(Pump.Until([&] { return hung.OpenConnections() == 0; }));
+}
+
 TEST_F(RemoteConfigsTest, CancellingARefreshAbortsItAndRejectsItOnce) {
     bextest::HangingServer hung;
     auto platform = OwnPlatform("cancel", "ConfigDevelopmentUrl=" + hung.Url("/configapi/get/Bexmoor"));
