@@ -43,7 +43,8 @@ struct Options {
     std::string DataDir;
     std::string SceneName;
     int Autoplay = 0;
-    bool AutoplayAll = false;  // no display: the bot plays every shipped level once
+    bool AutoplayAll = false;
+    bool CarelessBot = false;  // no display: the bot plays every shipped level once
     std::uint64_t Seed = 1;
     std::vector<std::string> Settings;
 };
@@ -91,6 +92,7 @@ void PrintLevel(const bexmoor::AutoplayBot::LevelResult& r) {
 int RunAutoplay(engine::Engine& engine, engine::ManualClock& manual, const Options& o) {
     auto& input = engine::InputSimulator::Install(engine);
     bexmoor::AutoplayBot bot(engine, input, o.Seed);
+    bot.SetRoundWalls(!o.CarelessBot);
     // Ten minutes of simulated play is far more than any level (with the menus around it) needs.
     const long framesPerLevel = long(600.0 / o.FrameSeconds);
     long sinceLast = 0;
@@ -232,6 +234,7 @@ int main(int argc, char** argv) {
     app.add_option("--autoplay", o.Autoplay, "Headless: let the bot play N levels and print the results")
         ->check(CLI::PositiveNumber);
     app.add_option("--seed", o.Seed, "Seed of the bot's routes (default 1)");
+    app.add_flag("--careless-bot", o.CarelessBot, "Autoplay: draw routes straight through walls, as a careless player");
     app.add_option("--setting", o.Settings, "Override a setting, KEY=VALUE (repeatable)");
     app.set_version_flag("--version", BEXMOOR_VERSION);
     CLI11_PARSE(app, argc, argv);
