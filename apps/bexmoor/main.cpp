@@ -49,7 +49,8 @@ struct Options {
     std::string DataDir;
     std::string SceneName;
     int Autoplay = 0;
-    bool AutoplayAll = false;  // no display: the bot plays every shipped level once
+    bool AutoplayAll = false;
+    bool CarelessBot = false;  // no display: the bot plays every shipped level once
     std::uint64_t Seed = 1;
     std::vector<std::string> Settings;
     std::string Shadows;  // off / low / high; empty: the ShadowQuality setting, else the renderer's default
@@ -107,6 +108,7 @@ void PrintLevel(const bexmoor::AutoplayBot::LevelResult& r) {
 int RunAutoplay(engine::Engine& engine, engine::ManualClock& manual, const Options& o) {
     auto& input = engine::InputSimulator::Install(engine);
     bexmoor::AutoplayBot bot(engine, input, o.Seed);
+    bot.SetRoundWalls(!o.CarelessBot);
     // Ten minutes of simulated play is far more than any level (with the menus around it) needs.
     const long framesPerLevel = long(600.0 / o.FrameSeconds);
     long sinceLast = 0;
@@ -265,6 +267,7 @@ int main(int argc, char** argv) {
     app.add_option("--seed", o.Seed, "Seed of the bot's routes (default 1)");
     app.add_option("--shadows", o.Shadows,
                    "Shadow quality: off, low or high (default: the ShadowQuality setting; low on a software renderer)");
+    app.add_flag("--careless-bot", o.CarelessBot, "Autoplay: draw routes straight through walls, as a careless player");
     app.add_option("--setting", o.Settings, "Override a setting, KEY=VALUE (repeatable)");
     std::string safeArea;
     app.add_option("--safe-area", safeArea,

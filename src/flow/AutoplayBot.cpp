@@ -181,7 +181,7 @@ void AutoplayBot::PlanRoute(LevelLogic& level) {
         }
         // Round the walls: each leg becomes a way on the floor that keeps the route's clearance.
         const std::vector<FloorBox> walls = FloorObstacles(level.GetGameObject());
-        if (!walls.empty()) {
+        if (_roundWalls && !walls.empty()) {
             // The way stays on the floor, a tank's half width in from its edges.
             glm::vec2 lo = Flat(stops.front()) - 20.f, hi = Flat(stops.front()) + 20.f;
             if (auto floorBounds = FloorRect(level)) {

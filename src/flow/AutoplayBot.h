@@ -54,6 +54,9 @@ public:
     void Step();
 
     const std::vector<LevelResult>& Results() const { return _results; }
+    // Whether route levels are drawn round the walls (the default) or straight from item to item,
+    // as a careless player would: a wall then cuts the route and leaves items standing.
+    void SetRoundWalls(bool roundWalls) { _roundWalls = roundWalls; }
     // The level the bot picks next (it goes round the list in order, starting with `first`).
     void SetFirstLevel(int first) { _nextLevel = first; }
 
@@ -70,6 +73,7 @@ private:
     JoystickPilot _pilot;
     std::vector<LevelResult> _results;
     int _nextLevel = 0;
+    bool _roundWalls = true;
     int _cooldown = 0;  // frames to wait after an action before the next one
 
     // The level in play.

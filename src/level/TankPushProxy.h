@@ -24,7 +24,7 @@ public:
     static constexpr float MaxSpeed = 12.f;  // metres per second
     // The height range of the proxy's box above the tank's origin (metres).
     static constexpr float PushBottom = 0.1f;
-    static constexpr float PushHeight = 0.55f;
+    static constexpr float PushHeight = 1.2f;
 
     // Makes the proxy of `tank` beside it (a sibling on the tank's layer), moves the hull's solid
     // box onto it and switches the hull's own box off. A tank without a solid box: null.

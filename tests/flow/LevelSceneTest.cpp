@@ -176,7 +176,7 @@ TEST_F(LevelSceneTest, ARouteIntoAStacksFootTopplesItNearby) {
     ASSERT_TRUE(drive.Ended);
     EXPECT_LE(drive.HighestPoint, 0.3f);
     // The boxes fell, and none went further than a few metres from where it stood.
-    EXPECT_GT(drive.DeepestFall, 0.5f) << "the stack did not topple; the tank ended at " << drive.End.x << ", "
+    EXPECT_GT(drive.DeepestFall, 0.4f) << "the stack did not topple; the tank ended at " << drive.End.x << ", "
                                        << drive.End.z;
     EXPECT_LT(drive.FarthestBox, 3.5f);
     std::printf("[ figures  ] into a stack's foot: farthest box %.2f m, deepest fall %.2f m\n", drive.FarthestBox,

@@ -3,6 +3,7 @@
 #include "LevelPlayFixture.h"
 #include "engine/gfx/LineRenderer.h"
 #include "engine/gfx/Texture2D.h"
+#include "engine/input/InputSystem.h"
 #include "level/ColliderHelper.h"
 #include "level/FuelUI.h"
 #include "level/Item.h"
@@ -227,6 +228,17 @@ TEST_F(LevelLogicTest, ALevelTornDownInSlowMotionLeavesTheGameAtNormalSpeed) {
     World.Engine().Destroy(Root);
     World.Step();
     EXPECT_EQ(World.Engine().GetTime().TimeScale(), 1.f);
+}
+
+TEST_F(LevelLogicTest, ARouteLevelPointsTheSceneRayAtTheFloorWhileItLivesAndGivesItBack) {
+    auto& input = engine::InputSystem::Of(World.Engine());
+    const engine::LayerMask before = input.SceneRaycastMask();
+    MakeRouteLevel();
+    Init();
+    EXPECT_EQ(input.SceneRaycastMask().Value, 1u << engine::Layers::Ground);
+    World.Engine().Destroy(Root);
+    World.Step();
+    EXPECT_EQ(input.SceneRaycastMask().Value, before.Value) << "a torn-down level left the scene ray on the floor";
 }
 
 TEST_F(LevelLogicTest, InitRefusesASecondCallAndARouteLevelWithoutAFloorRelay) {

@@ -4,6 +4,7 @@
 #include "LevelPlayFixture.h"
 #include "engine/gfx/LineRenderer.h"
 #include "engine/gfx/Texture2D.h"
+#include "engine/physics/BoxCollider.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
@@ -103,6 +104,35 @@ TEST_F(LevelPlayTest, ADragAppendsTheFloorPointOfEveryMoveAndHandsTheSameListOve
     EXPECT_TRUE(creator.IsDragActive());
     EXPECT_EQ(creator.RoutePoints().size(), 1u);
     EXPECT_EQ(updates, 11);
+}
+
+TEST_F(LevelPlayTest, RoutePointsLieOnTheFloorUnderObstaclesAndTheRouteIsCutAtAWall) {
+    engine::GameObject* root = MakeLevelRoot();
+    // A tall block on the default layer that the pointer's own ray hits first.
+    auto* block = root->CreateChild("Block");
+    block->GetTransform().SetPosition({0.f, 1.5f, 2.f});
+    block->AddComponent<engine::BoxCollider>(glm::vec3(3.f, 3.f, 3.f));
+    auto* tank = root->CreateChild("Vehicle");
+    tank->GetTransform().SetPosition({-8.f, 0.f, -8.f});
+    RouteCreator creator(FloorRelay);
+    creator.SetStart(&tank->GetTransform(), 2.f);
+    creator.SetObstacles({bexmoor::FloorBox{{0.f, 10.f}, {4.f, 0.5f}, {1.f, 0.f}}}, 1.2f);
+    creator.Init();
+
+    // Across the block: every point on the floor, none on the block's top.
+    Drag({-6.f, 0.f, 2.f}, {6.f, 0.f, 2.f}, 24);
+    ASSERT_EQ(creator.RoutePoints().size(), 24u);
+    for (const glm::vec3& p : creator.RoutePoints()) EXPECT_NEAR(p.y, 0.f, 1e-3f) << p.x;
+    EXPECT_FALSE(creator.IsCut());
+
+    // A press by the vehicle starts the route at it; a drag into the wall is cut 1.2 m short of it.
+    Drag({-7.f, 0.f, -7.f}, {-1.f, 0.f, 14.f}, 40);
+    const auto& points = creator.RoutePoints();
+    ASSERT_GE(points.size(), 2u);
+    EXPECT_EQ(points.front(), glm::vec3(-8.f, 0.f, -8.f));
+    EXPECT_TRUE(creator.IsCut());
+    EXPECT_NEAR(points.back().z, 9.5f - 1.2f, 0.05f);
+    for (const glm::vec3& p : points) EXPECT_LE(p.z, 9.5f - 1.2f + 0.01f);
 }
 
 TEST_F(LevelPlayTest, TheRouteDrawerStartsEmptyAndShowsEveryPoint) {
