@@ -200,3 +200,24 @@ TEST_F(Chests, ASkinChestSaysSoAndGivesTheSkin) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(Chests, MoreKeysThanChestsDoNotKeepThePlayerInAndTheCloseButtonLeavesAnyTime) {
+    Open(1, 100);
+    Players->ChestsModel->AddKey(9);  // twelve keys for nine chests
+    for (auto& chest : UI->Chests()) Tap(chest->button);
+    EXPECT_EQ(Players->ChestsModel->KeysCount, 3);
+    EXPECT_TRUE(UI->nextButton->Interactable()) << "every chest is open: the screen can be left";
+
+    // A new showing left at once by its close button, keys unspent.
+    UI->Hide();
+    World.Step();
+    UI->Show(*Players, *Configs, [] {});
+    ASSERT_TRUE(UI->closeButton);
+    Tap(UI->closeButton);
+    EXPECT_FALSE(UI->GetGameObject().ActiveSelf());
+    EXPECT_EQ(Players->ChestsModel->KeysCount, 3);
+}
+
+}  // namespace
