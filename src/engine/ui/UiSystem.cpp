@@ -205,7 +205,9 @@ void UiSystem::UpdateLayout() {
             Flatten(canvas->GetGameObject(), -1, plan.Nodes);
             _plans.push_back(std::move(plan));
         }
-        for (std::size_t i = 0; i < canvases.size(); ++i) changed[i].assign(_plans[i].Nodes.size(), 0);
+        // A new plan lays everything out once: siblings may have changed places, which no
+        // rectangle's own flag tells.
+        for (std::size_t i = 0; i < canvases.size(); ++i) changed[i].assign(_plans[i].Nodes.size(), 1);
         _builtStructure = s_structureRevision;
         ++_planBuilds;
     }
