@@ -160,8 +160,11 @@ void UiSystem::LayOut(Plan& plan, const std::vector<char>& changed) {
 void UiSystem::Collect(Plan& plan) {
     Canvas& canvas = *plan.Root;
     auto& nodes = plan.Nodes;
-    std::vector<glm::mat4> world(nodes.size());
-    std::vector<CanvasGroup::State> groups(nodes.size());
+    // Kept between passes: a frame's pass allocates nothing for them.
+    std::vector<glm::mat4>& world = _worldScratch;
+    std::vector<CanvasGroup::State>& groups = _groupScratch;
+    world.resize(nodes.size());
+    groups.resize(nodes.size());
     for (std::size_t i = 0; i < nodes.size();) {
         PlanNode& node = nodes[i];
         if (!node.WasActive) {
