@@ -64,7 +64,7 @@ namespace {
 std::vector<float> SettingsOf(const std::vector<LayoutGroup*>& layouts) {
     std::vector<float> out;
     for (auto* layout : layouts) {
-        auto part = layout->Settings();
+        auto part = layout->ArrangeSettings();
         out.insert(out.end(), part.begin(), part.end());
     }
     return out;
