@@ -135,12 +135,21 @@ void BM_LevelUiPass_DensestLevel(benchmark::State& state) {
     game.engine->AddSystem<UiProbe>(UiProbe::Kind::Follow, 1 << 30, &spent, &mark);
     game.engine->AddSystem<UiProbe>(UiProbe::Kind::RenderStart, -501, &spent, &mark);
     game.engine->AddSystem<UiProbe>(UiProbe::Kind::RenderEnd, -499, &spent, &mark);
+    engine::UiSystem& ui = engine::UiSystem::Of(*game.engine);
+    std::uint64_t passes = 0, frames = 0;
+    double worst = 0;
     for (auto _ : state) {
         game.EnsurePlaying();
         spent = 0;
+        const std::uint64_t before = ui.LayoutPasses();
         game.Step();
+        passes += ui.LayoutPasses() - before;
+        ++frames;
+        worst = std::max(worst, spent);
         state.SetIterationTime(spent);
     }
+    state.counters["max_us"] = worst * 1e6;
+    state.counters["layout_passes_per_frame"] = double(passes) / double(std::max<std::uint64_t>(frames, 1));
 }
 BENCHMARK(BM_LevelUiPass_DensestLevel)->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(3000);
 

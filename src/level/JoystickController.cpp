@@ -19,9 +19,11 @@ void JoystickController::Awake() {
 }
 
 void JoystickController::Start() {
-    const float screenWidth = float(engine::Screen::Of(GetEngine()).Width());
+    const engine::Screen& screen = engine::Screen::Of(GetEngine());
     if (auto* scaler = _canvasScaler.Get()) {
-        k = scaler->ReferenceResolution.x / screenWidth;
+        // Canvas units per pixel: the reference width over the screen's while the canvas matches
+        // the width, and whatever the scaler's mode makes of other shapes (tablets, landscape).
+        k = 1.f / scaler->ComputeScaleFactor({float(screen.Width()), float(screen.Height())});
     } else {
         engine::Console::Global().LogWarning(
             "JoystickController: no canvas scaler above the joystick; offsets are read in pixels.");

@@ -125,6 +125,7 @@ OpenChestsUI* BuildOpenChestsUI(engine::Transform& canvas) {
     engine::RectTransform* chests = kit.Rect(*d.Panel, "Chests", {900, 900}, {0, -20});
     Grid(*chests, {270, 270}, 30.f);
     ui->chestsParent = chests;
+    ui->closeButton = kit.CloseButton(*d.Panel).Button;
     ui->getMoreKeysButton =
         kit.MakeButton(*d.Panel, "MoreKeys", "button_orange", "More keys", {420, 160}, {-220, -130}, {0.5f, 1.f}, 54)
             .Button;

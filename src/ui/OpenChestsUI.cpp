@@ -27,6 +27,8 @@ void OpenChestsUI::Show(PlayerModelService& playerModelService, RemoteConfigsSer
         next->SetInteractable(false);
         next->OnClick.AddListener(WhileAlive(this, [](OpenChestsUI& ui) { ui.Hide(); }));
     }
+    if (auto* close = closeButton.Get())
+        close->OnClick.AddListener(WhileAlive(this, [](OpenChestsUI& ui) { ui.Hide(); }));
     if (auto* more = getMoreKeysButton.Get()) {
         more->SetInteractable(true);
         more->OnClick.AddListener(WhileAlive(this, [](OpenChestsUI& ui) { ui.OnGetMoreKeys(); }));
@@ -54,6 +56,7 @@ void OpenChestsUI::Hide() {
     _keysSubscription = 0;
     if (auto* b = nextButton.Get()) b->OnClick.RemoveAllListeners();
     if (auto* b = getMoreKeysButton.Get()) b->OnClick.RemoveAllListeners();
+    if (auto* b = closeButton.Get()) b->OnClick.RemoveAllListeners();
     for (auto& ref : allChestUI) {
         if (ChestInChestsUI* chest = ref.Get()) {
             chest->Hide();
@@ -74,7 +77,8 @@ void OpenChestsUI::OnKeysChanged(int count) {
         if (!chest || chest->isOpened) continue;
         chest->SetAwailable(++number <= count);
     }
-    if (auto* next = nextButton.Get()) next->SetInteractable(count == 0);
+    // Keys left over with every chest open (more keys than chests) must not keep the player in.
+    if (auto* next = nextButton.Get()) next->SetInteractable(count == 0 || number == 0);
 }
 
 void OpenChestsUI::OnGetMoreKeys() {

@@ -2,7 +2,8 @@
 // OpenChestsUI: one set of nine chests and a row of keys. Chests can be tapped while keys remain
 // (the first unopened ones, as many as there are keys); whichever chest is tapped, the contents
 // come from the set in dealing order. An offer button asks the caller for more keys a configured
-// number of times per showing; the next button, enabled once the keys are used up, closes.
+// number of times per showing; the next button, enabled once the keys (or the chests) are used
+// up, closes, and so does the close button at any time.
 #include <deque>
 #include <functional>
 #include <memory>
@@ -46,6 +47,8 @@ public:
     engine::Prefab chestTemplate;
     engine::Ref<engine::Button> getMoreKeysButton;
     engine::Ref<engine::Button> nextButton;
+    // Optional: leaves the screen at any time; the chests not opened are given up.
+    engine::Ref<engine::Button> closeButton;
 
 private:
     void OnKeysChanged(int count);

@@ -1,5 +1,7 @@
 #include "ui/SkinsShopUI.h"
 
+#include "framework/utils/StringUtils.h"
+
 #include <string>
 
 #include "engine/anim/AnimationPlayer.h"
@@ -77,7 +79,7 @@ void SkinsShopUI::UpdateUI() {
     std::string label = "max";
     if (k >= 0 && k < int(ladder.size())) {
         int cost = ladder[std::size_t(k)];
-        label = std::to_string(cost);
+        label = lumo::StringUtils::CurrencyFormat(std::to_string(cost));  // grouped like every coin amount
         canBuy = players->CoinsModel->CoinsCount >= cost && !skins.AllRandomSkinsOpened();
     }
     if (auto* t = price.Get()) t->SetText(label);

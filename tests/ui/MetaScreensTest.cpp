@@ -110,7 +110,7 @@ TEST_F(Shop, TheRouletteMakesTwoStepsPerUnownedTileThenEquipsTheBoughtSkin) {
     EXPECT_TRUE(Players->SkinsModel->IsOwned(bought));
     EXPECT_FALSE(UI->_uiBlocker->ActiveSelf());
     EXPECT_EQ(Tile(bought).outlineImage->Color, palette::Selection);
-    EXPECT_EQ(TextOf(UI->price), "1000");
+    EXPECT_EQ(TextOf(UI->price), "1 000");  // grouped like every coin amount
     EXPECT_FALSE(UI->buyRandomSkinButton->Interactable());  // no coins left
 }
 
@@ -197,6 +197,27 @@ TEST_F(Chests, ASkinChestSaysSoAndGivesTheSkin) {
     EXPECT_EQ(TextOf(chest.text), "Skin!!!");
     EXPECT_EQ(chest.icon->Sprite, chest.skinSprite);
     EXPECT_EQ(Players->SkinsModel->OwnedSkinIds.size(), 2u);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(Chests, MoreKeysThanChestsDoNotKeepThePlayerInAndTheCloseButtonLeavesAnyTime) {
+    Open(1, 100);
+    Players->ChestsModel->AddKey(9);  // twelve keys for nine chests
+    for (auto& chest : UI->Chests()) Tap(chest->button);
+    EXPECT_EQ(Players->ChestsModel->KeysCount, 3);
+    EXPECT_TRUE(UI->nextButton->Interactable()) << "every chest is open: the screen can be left";
+
+    // A new showing left at once by its close button, keys unspent.
+    UI->Hide();
+    World.Step();
+    UI->Show(*Players, *Configs, [] {});
+    ASSERT_TRUE(UI->closeButton);
+    Tap(UI->closeButton);
+    EXPECT_FALSE(UI->GetGameObject().ActiveSelf());
+    EXPECT_EQ(Players->ChestsModel->KeysCount, 3);
 }
 
 }  // namespace

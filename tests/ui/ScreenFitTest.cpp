@@ -3,9 +3,15 @@
 // the licence page's address when no browser opens it.
 #include <gtest/gtest.h>
 
+#include <climits>
+
 #include "ScreensFixture.h"
 #include "engine/core/GameObject.h"
+#include "progress/CoinsModel.h"
+#include "ui/ChooseLevelUI.h"
+#include "ui/CoinsCounterUI.h"
 #include "ui/FPSCounter.h"
+#include "ui/RewardMultiplyerUI.h"
 #include "ui/SafeScreenHelper.h"
 #include "ui/ScreenFitting.h"
 #include "ui/SettingsUI.h"
@@ -79,6 +85,41 @@ TEST_F(Fit, UnderASimulatedNotchDimsCoverTheScreenAndContentKeepsToTheSafeArea) 
     EXPECT_EQ(engine::Screen::Of(Engine()).SafeArea(), engine::Rect(0, 120, 720, 1080));
     expectNear(backdrop->WorldRect(), {0, 0, 720, 1280});
     expectNear(dialog.Root->WorldRect(), {0, 120, 720, 1080});
+}
+
+// Whether `label` shows all of its text on one line inside its rectangle on the screen.
+void ExpectWhole(const engine::Text& label) {
+    SCOPED_TRACE(label.GetText());
+    engine::RectTransform& rt = label.GetRectTransform();
+    const engine::Rect box = rt.WorldRect();
+    auto lines = label.LayoutLines(box, label.FontSize * box.Height / rt.Size().y);
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0].Text, label.GetText());
+    EXPECT_LE(lines[0].Width, box.Width + 0.5f);
+}
+
+TEST_F(Fit, TheLargestNumbersAndTheLongestTitleShowWhole) {
+    engine::Screen::Of(Engine()).SetSize(540, 960);
+    MakeServices();
+    CoinsCounterUI* coins = BuildCoinsCounterUI(Canvas());
+    RewardMultiplyerUI* reward = BuildRewardMultiplyerUI(Canvas());
+    ChooseLevelUI* levels = BuildChooseLevelUI(Canvas());
+    reward->Show(1234567, 4, nullptr, nullptr);
+    levels->Show(std::vector<std::string>{"Tumbling Tower", "A Level Title Longer Than Any Shipped One"});
+    World.Step();
+    for (int balance : {INT_MAX, INT_MIN, 0}) {
+        Players->CoinsModel->CoinsCount = balance;
+        coins->Show(*Players);
+        World.Step();
+        engine::UiSystem::Of(Engine()).UpdateLayout();
+        ExpectWhole(*coins->_text);
+    }
+    EXPECT_EQ(TextOf(coins->_text), "0");
+    EXPECT_EQ(TextOf(reward->_multiplyedRewardText), "+ 4 938 268");
+    ExpectWhole(*reward->_multiplyedRewardText);
+    ExpectWhole(*reward->_rewardText);
+    for (const auto& child : levels->_layoutGroup->GetGameObject().Children())
+        if (child->ActiveSelf()) ExpectWhole(*child->GetComponentInChildren<engine::Text>());
 }
 
 TEST_F(Fit, TheFrameCounterSitsInTheSafeAreasBottomLeftCornerOfEveryGameCanvas) {

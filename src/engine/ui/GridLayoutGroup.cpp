@@ -7,8 +7,8 @@
 
 namespace engine {
 
-std::vector<float> GridLayoutGroup::Settings() const {
-    std::vector<float> out = LayoutGroup::Settings();
+std::vector<float> GridLayoutGroup::ArrangeSettings() const {
+    std::vector<float> out = LayoutGroup::ArrangeSettings();
     out.insert(out.end(), {CellSize.x, CellSize.y, Spacing.x, Spacing.y, float(int(StartCorner)), float(int(StartAxis)),
                            float(int(ConstraintMode)), float(ConstraintCount)});
     return out;

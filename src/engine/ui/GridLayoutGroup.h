@@ -21,7 +21,7 @@ public:
     int ConstraintCount = 2;
 
     void Arrange() override;
-    std::vector<float> Settings() const override;
+    std::vector<float> ArrangeSettings() const override;
     glm::vec2 PreferredSize() const override;
     // Columns and rows used for `count` children in the current rectangle.
     glm::ivec2 GridShape(int count) const;

@@ -6,8 +6,8 @@
 
 namespace engine {
 
-std::vector<float> HorizontalOrVerticalLayoutGroup::Settings() const {
-    std::vector<float> out = LayoutGroup::Settings();
+std::vector<float> HorizontalOrVerticalLayoutGroup::ArrangeSettings() const {
+    std::vector<float> out = LayoutGroup::ArrangeSettings();
     out.insert(out.end(), {Spacing, float(ChildControlWidth), float(ChildControlHeight), float(ChildForceExpandWidth),
                            float(ChildForceExpandHeight), float(ReverseArrangement)});
     return out;

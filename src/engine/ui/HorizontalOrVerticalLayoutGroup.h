@@ -18,7 +18,7 @@ public:
     // Last child first.
     bool ReverseArrangement = false;
 
-    std::vector<float> Settings() const override;
+    std::vector<float> ArrangeSettings() const override;
 
     void Arrange() override;
     glm::vec2 PreferredSize() const override;

@@ -30,7 +30,7 @@ std::vector<RectTransform*> LayoutGroup::LayoutChildren() const {
     return out;
 }
 
-std::vector<float> LayoutGroup::Settings() const {
+std::vector<float> LayoutGroup::ArrangeSettings() const {
     return {float(IsEnabled()), Padding.Left, Padding.Right, Padding.Top, Padding.Bottom, float(int(ChildAlignment))};
 }
 

@@ -43,7 +43,7 @@ public:
     // The size that holds all children at their preferred sizes, padding included.
     virtual glm::vec2 PreferredSize() const = 0;
     // The fields that decide the arrangement, as numbers: the UI pass arranges again when they change.
-    virtual std::vector<float> Settings() const;
+    virtual std::vector<float> ArrangeSettings() const;
 
     RectTransform& GetRectTransform() const;
     // The children that take part: active, with a RectTransform, not ignoring layout.

@@ -64,7 +64,7 @@ namespace {
 std::vector<float> SettingsOf(const std::vector<LayoutGroup*>& layouts) {
     std::vector<float> out;
     for (auto* layout : layouts) {
-        auto part = layout->Settings();
+        auto part = layout->ArrangeSettings();
         out.insert(out.end(), part.begin(), part.end());
     }
     return out;
@@ -160,8 +160,11 @@ void UiSystem::LayOut(Plan& plan, const std::vector<char>& changed) {
 void UiSystem::Collect(Plan& plan) {
     Canvas& canvas = *plan.Root;
     auto& nodes = plan.Nodes;
-    std::vector<glm::mat4> world(nodes.size());
-    std::vector<CanvasGroup::State> groups(nodes.size());
+    // Kept between passes: a frame's pass allocates nothing for them.
+    std::vector<glm::mat4>& world = _worldScratch;
+    std::vector<CanvasGroup::State>& groups = _groupScratch;
+    world.resize(nodes.size());
+    groups.resize(nodes.size());
     for (std::size_t i = 0; i < nodes.size();) {
         PlanNode& node = nodes[i];
         if (!node.WasActive) {
@@ -205,7 +208,9 @@ void UiSystem::UpdateLayout() {
             Flatten(canvas->GetGameObject(), -1, plan.Nodes);
             _plans.push_back(std::move(plan));
         }
-        for (std::size_t i = 0; i < canvases.size(); ++i) changed[i].assign(_plans[i].Nodes.size(), 0);
+        // A new plan lays everything out once: siblings may have changed places, which no
+        // rectangle's own flag tells.
+        for (std::size_t i = 0; i < canvases.size(); ++i) changed[i].assign(_plans[i].Nodes.size(), 1);
         _builtStructure = s_structureRevision;
         ++_planBuilds;
     }

@@ -147,6 +147,8 @@ private:
     std::uint64_t _layoutPasses = 0;
     std::uint64_t _planBuilds = 0;
     std::vector<Ref<Component>> _guiDrawers;
+    std::vector<glm::mat4> _worldScratch;
+    std::vector<CanvasGroup::State> _groupScratch;
     std::shared_ptr<Font> _defaultFont;
     bool _fontTried = false;
 };

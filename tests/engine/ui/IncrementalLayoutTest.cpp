@@ -60,6 +60,12 @@ TEST(IncrementalLayout, LaysOutOnlyAfterAChangeAndPlacesWhatTheChangeMoved) {
     EXPECT_EQ(pass.VisibleGraphics().size(), 1u);
     EXPECT_FLOAT_EQ(d->WorldRect().X, 340.f + 220.f);
 
+    // Siblings changing places: the row arranges them in their new order.
+    d->SetAsFirstSibling();
+    pass.UpdateLayout();
+    EXPECT_FLOAT_EQ(d->WorldRect().X, 340.f);
+    EXPECT_FLOAT_EQ(b->WorldRect().X, 340.f + 60.f);
+
     // The screen turning: the canvas and everything on it are placed for the new size.
     ui.Screen().SetSize(1920, 1080);
     pass.UpdateLayout();
