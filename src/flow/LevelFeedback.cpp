@@ -144,6 +144,10 @@ void LevelFeedback::LateUpdate() {
 }
 
 void LevelFeedback::OnDestroy() {
+    // A shake cut short leaves the camera where the rig put it.
+    if (engine::Camera* camera = engine::Camera::Main(GetEngine());
+        camera && glm::length(camera->GetTransform().Position() - _cameraLeftAt) < 1e-5f)
+        camera->GetTransform().SetPosition(_cameraLeftAt - _shakeApplied);
     if (auto* audio = engine::AudioSystem::Find(GetEngine()); audio && _hum.IsValid()) audio->StopVoice(_hum);
     _hum = {};
 }

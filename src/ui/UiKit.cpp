@@ -5,6 +5,7 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
+#include "ui/UiSounds.h"
 #include "ui/UiSprites.h"
 
 namespace bexmoor {
@@ -55,6 +56,7 @@ UiButton UiKit::MakeButton(engine::Transform& parent, const std::string& name, c
     b.Image = Picture(parent, name, sprite, size, position, anchor);
     b.Image->RaycastTarget = true;
     b.Button = b.Image->GetGameObject().AddComponent<engine::Button>();
+    b.Image->GetGameObject().AddComponent<ClickSound>();
     if (!label.empty())
         b.Label = Label(b.Image->GetTransform(), "Label", label, fontSize, palette::Light, size - glm::vec2(40, 16));
     return b;
