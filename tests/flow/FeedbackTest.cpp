@@ -127,4 +127,36 @@ TEST_F(FeedbackTest, WithSoundMusicAndVibrationOffTheLevelIsSilentAndStill) {
     EXPECT_EQ(pulses, 0);
 }
 
+TEST_F(FeedbackTest, HeavyBreaksShakeTheCameraBrieflyAndLeaveItWhereTheRigPutsIt) {
+    e2e::GameApp app(data, Live(), T0());
+    app.world.SetFrameSeconds(FrameSeconds);
+    bexmoor::AutoplayBot bot(app.Engine(), app.input, 1);
+    bot.SetFirstLevel(1);  // barrels: heavy breaks
+    int shakingFrames = 0, shakes = 0;
+    bool wasShaking = false;
+    double shakeStarted = 0.0, longest = 0.0;
+    for (int frame = 0; frame < int(60.0 / FrameSeconds) && bot.Results().empty(); ++frame) {
+        bot.Step();
+        app.Frame();
+        bexmoor::LevelLogic* level = app.Game() ? app.Game()->CurrentLevel() : nullptr;
+        auto* fx = level ? level->GetComponent<bexmoor::LevelFeedback>() : nullptr;
+        const bool shaking = fx && fx->IsShaking();
+        if (shaking && !wasShaking) {
+            ++shakes;
+            shakeStarted = app.Now();
+        }
+        if (!shaking && wasShaking) longest = std::max(longest, app.Now() - shakeStarted);
+        shakingFrames += shaking;
+        wasShaking = shaking;
+    }
+    ASSERT_EQ(bot.Results().size(), 1u);
+    EXPECT_GE(shakes, 1) << "a barrel break shakes the camera";
+    EXPECT_LE(longest, bexmoor::LevelFeedback::ShakeSeconds + 0.1);
+    // Once the level stands still, the camera does too: no offset is left behind.
+    engine::Transform& camera = engine::Camera::Main(app.Engine())->GetTransform();
+    const glm::vec3 rest = camera.Position();
+    app.Frames(10);
+    EXPECT_LT(glm::distance(camera.Position(), rest), 1e-4f);
+}
+
 }  // namespace
