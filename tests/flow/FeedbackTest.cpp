@@ -15,10 +15,13 @@
 #include "engine/haptics/Haptics.h"
 #include "engine/ui/Text.h"
 #include "flow/AutoplayBot.h"
+#include "flow/BasicFeaturesDemoSceneLogic.h"
 #include "flow/LevelFeedback.h"
+#include "flow/ScenesEnum.h"
 #include "progress/GameSettingsModel.h"
 #include "progress/LevelStarsModel.h"
 #include "support/RawAudio.h"
+#include "ui/SettingsUI.h"
 
 namespace {
 
@@ -125,6 +128,59 @@ TEST_F(FeedbackTest, WithSoundMusicAndVibrationOffTheLevelIsSilentAndStill) {
     ASSERT_GT(mix.size(), std::size_t(breaks.back() * Rate) * 2);
     EXPECT_EQ(Peak(mix, 0.0, 1e9), 0);
     EXPECT_EQ(pulses, 0);
+}
+
+TEST_F(FeedbackTest, TheSettingsScreensSwitchesActAtOnceAndHoldAfterARestart) {
+    constexpr double Fade = engine::AudioSystem::MusicFadeSeconds;
+    double musicOffAt = 0.0, soundOffAt = 0.0;
+    {
+        auto counting = std::make_unique<engine::CountingHapticsBackend>();
+        haptics = counting.get();
+        e2e::GameApp app(data, Live(), T0(), std::string(bexmoor::BasicFeaturesDemoSceneName), [&](engine::Engine& e) {
+            engine::AudioSystem::Install(e, {std::make_unique<engine::SdlAudioOutput>(true)});
+            engine::Haptics::Install(e, std::move(counting));
+        });
+        app.Seconds(0.5);  // the music plays
+        auto* logic = app.Find<bexmoor::BasicFeaturesDemoSceneLogic>();
+        ASSERT_NE(logic, nullptr);
+        app.Tap(logic->_settingsUIButton);
+        bexmoor::SettingsUI* settings = logic->_settingsUi.Get();
+        ASSERT_TRUE(settings && settings->IsShown());
+        auto& audio = *engine::AudioSystem::Find(app.Engine());
+        app.Seconds(0.3);
+        musicOffAt = app.Now();
+        app.Tap(settings->_music._button);  // a finger on the switch
+        EXPECT_FALSE(audio.MusicEnabled());
+        app.Seconds(Fade + 0.4);
+        audio.PlaySound("coin");
+        app.Seconds(0.3);
+        soundOffAt = app.Now();
+        app.Tap(settings->_sound._button);
+        EXPECT_FALSE(audio.PlaySound("coin").IsValid()) << "sound off: effects are ignored at once";
+        app.Tap(settings->_vibro._button);
+        engine::Haptics::Find(app.Engine())->Pulse(engine::HapticPulse::Heavy);
+        EXPECT_EQ(haptics->Total(), 0) << "vibration off: no buzz";
+        app.Seconds(0.5);
+    }
+    const auto mix = bextest::ReadRawAudio(raw);
+    EXPECT_GT(Peak(mix, 0.1, musicOffAt - 0.05), 1000) << "music before the switch";
+    EXPECT_EQ(Peak(mix, musicOffAt + Fade + 0.1, soundOffAt - 0.35), 0) << "faded out within the fade time";
+    EXPECT_GT(Peak(mix, soundOffAt - 0.3, soundOffAt - 0.05), 5000) << "the coin with the music gone";
+    EXPECT_EQ(Peak(mix, soundOffAt + 0.1, 1e9), 0);
+
+    // The switches hold after a restart: the next start applies them before anything plays.
+    auto counting = std::make_unique<engine::CountingHapticsBackend>();
+    haptics = counting.get();
+    e2e::GameApp again(data, Live(), T0(), "LobbyScene", [&](engine::Engine& e) {
+        engine::AudioSystem::Install(e, {});
+        engine::Haptics::Install(e, std::move(counting));
+    });
+    again.Frames(3);
+    auto& audio = *engine::AudioSystem::Find(again.Engine());
+    EXPECT_FALSE(audio.SoundEnabled());
+    EXPECT_FALSE(audio.MusicEnabled());
+    EXPECT_FALSE(audio.GetMixer().IsMusicPlaying());
+    EXPECT_FALSE(engine::Haptics::Find(again.Engine())->IsEnabled());
 }
 
 TEST_F(FeedbackTest, HeavyBreaksShakeTheCameraBrieflyAndLeaveItWhereTheRigPutsIt) {
