@@ -6,6 +6,7 @@
 #include <fstream>
 
 #include "EndToEndFixture.h"
+#include "GameWindow.h"
 #include "engine/sdl/GlRenderer.h"
 #include "engine/sdl/Window.h"
 
@@ -32,13 +33,8 @@ float Spread(const engine::Texture2D& frame, glm::vec3 p, int radius) {
 }
 
 TEST_F(EndToEndTest, EveryKindOfPropInALevelShowsItsFinish) {
-    setenv("SDL_VIDEODRIVER", "offscreen", 0);
     std::string whyNot;
-    engine::Window::Options options;
-    options.Width = GameApp::ScreenWidth;
-    options.Height = GameApp::ScreenHeight;
-    options.VSync = false;
-    auto window = engine::Window::Open(options, whyNot);
+    auto window = OpenGameWindow(whyNot);
     if (!window) GTEST_SKIP() << "no GL context: " << whyNot;
     engine::GlRenderer renderer(window->IsGles());
 
