@@ -102,11 +102,13 @@ void LevelFeedback::FlyCoins(glm::vec3 world) {
     for (int i = 0; i < CoinsFlownPerBreak; ++i) {
         ++*inFlight;
         const glm::vec2 from = glm::vec2(screen) + glm::vec2(float(i) * 14.f - 14.f, float(i % 2) * 10.f);
-        FlyingCoin::Launch(canvas->GetRectTransform(), sprite, from, *target, 0.07f * float(i), [engine, inFlight] {
-            --*inFlight;
-            Sound(*engine, CoinSound, 0.55f, 0.08f);
-            Buzz(*engine, engine::HapticPulse::Short);
-        });
+        const bool first = i == 0;  // one light buzz per break's coins, not one per coin
+        FlyingCoin::Launch(canvas->GetRectTransform(), sprite, from, *target, 0.07f * float(i),
+                           [engine, inFlight, first] {
+                               --*inFlight;
+                               Sound(*engine, CoinSound, 0.55f, 0.08f);
+                               if (first) Buzz(*engine, engine::HapticPulse::Short);
+                           });
     }
 }
 
@@ -144,6 +146,10 @@ void LevelFeedback::LateUpdate() {
 }
 
 void LevelFeedback::OnDestroy() {
+    // A shake cut short leaves the camera where the rig put it.
+    if (engine::Camera* camera = engine::Camera::Main(GetEngine());
+        camera && glm::length(camera->GetTransform().Position() - _cameraLeftAt) < 1e-5f)
+        camera->GetTransform().SetPosition(_cameraLeftAt - _shakeApplied);
     if (auto* audio = engine::AudioSystem::Find(GetEngine()); audio && _hum.IsValid()) audio->StopVoice(_hum);
     _hum = {};
 }

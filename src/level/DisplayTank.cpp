@@ -25,7 +25,8 @@ engine::GameObject* BuildDisplayTank(engine::Scene& scene, glm::vec3 position, f
     engine::GameObject* turret =
         MeshChild(*root, TankSkin::TurretName, meshes.Turret, prefab_parts::Solid("TankTurret", plain.BodyColor),
                   {0.f, meshes.HullTop, 0.f});
-    MeshChild(*turret, "Gun", meshes.Barrel, prefab_parts::Solid("TankGun", plain.BodyColor * 0.7f),
+    MeshChild(*turret, "Gun", meshes.Barrel,
+              prefab_parts::Solid("TankGun", engine::Color::Lerp(engine::Color::Black(), plain.BodyColor, 0.7f)),
               meshes.BarrelMount);
     root->AddComponent<TankSkin>();
     return root;

@@ -39,13 +39,20 @@ void TankSkin::Start() {
     auto* players = GetEngine().FindObjectOfType<PlayerModelService>(true);
     SkinsModel* skins = players ? players->SkinsModel.get() : nullptr;
     Apply(skins ? skins->ActiveSkinId : SkinLooks::DefaultSkinId);
-    if (!skins || _following) return;
-    _following = true;
-    // A weak handle: the tank may go before the model (a level torn down) or after it (a scene).
+    if (!skins || _subscription) return;
+    _players = players;
     engine::Ref<TankSkin> self(this);
-    skins->SkinChangedEvent.Subscribe([self](const std::string& id) {
+    _subscription = skins->SkinChangedEvent.Subscribe([self](const std::string& id) {
         if (auto* skin = self.Get()) skin->Apply(id);
     });
+}
+
+void TankSkin::OnDestroy() {
+    // The service's memory outlives every destroy hook of its frame, so this is safe in a scene
+    // teardown too.
+    if (auto* players = _players.Get(); players && players->SkinsModel && _subscription)
+        players->SkinsModel->SkinChangedEvent.Unsubscribe(_subscription);
+    _subscription = 0;
 }
 
 }  // namespace bexmoor

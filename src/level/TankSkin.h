@@ -11,8 +11,12 @@
 #include <string>
 
 #include "engine/core/Component.h"
+#include "engine/core/Event.h"
+#include "engine/core/Ref.h"
 
 namespace bexmoor {
+
+class PlayerModelService;
 
 class TankSkin : public engine::Component {
 public:
@@ -25,10 +29,13 @@ public:
     const std::string& SkinId() const { return _skinId; }
 
     void Start() override;
+    // Stops following the skins model (so level after level leaves no listeners behind).
+    void OnDestroy() override;
 
 private:
     std::string _skinId;
-    bool _following = false;
+    engine::Ref<PlayerModelService> _players;
+    engine::SubscriptionId _subscription = 0;
 };
 
 }  // namespace bexmoor

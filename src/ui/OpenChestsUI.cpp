@@ -10,6 +10,7 @@
 #include "progress/PlayerModelService.h"
 #include "progress/RemoteConfigsService.h"
 #include "ui/ChestInChestsUI.h"
+#include "ui/UiSounds.h"
 
 namespace bexmoor {
 
@@ -98,6 +99,7 @@ void OpenChestsUI::OnOpenChest(ChestInChestsUI& chest) {
     }
     ChestsModel::GeneratedChest entry = _generatedChests.front();
     _generatedChests.pop_front();
+    PlayUiSound(GetEngine(), "chest_open");
     engine::Ref<ChestInChestsUI> view(&chest);
     players->ChestsModel->OpenChest(entry);
     if (!view) return;

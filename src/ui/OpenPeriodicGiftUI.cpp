@@ -15,6 +15,7 @@
 #include "progress/PlayerModelService.h"
 #include "progress/RemoteConfigsService.h"
 #include "ui/PeriodicGiftUI.h"
+#include "ui/UiSounds.h"
 #include "ui/UiSprites.h"
 
 namespace bexmoor {
@@ -65,6 +66,7 @@ void OpenPeriodicGiftUI::Collect() {
     // The collect button only shows after opening a ready gift; a stray press pays nothing twice.
     if (!gift.GiftReady()) return;
     gift.CollectGift();
+    PlayUiSound(GetEngine(), "gift_fanfare", 0.8f);
     ReturnToWidget();
 }
 

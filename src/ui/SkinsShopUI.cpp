@@ -20,6 +20,7 @@
 #include "progress/SkinsModel.h"
 #include "ui/SkinsShopElementUI.h"
 #include "ui/UiParticleBurst.h"
+#include "ui/UiSounds.h"
 
 namespace bexmoor {
 
@@ -124,8 +125,10 @@ lumo::Async<> SkinsShopUI::BuyRandomSkin(engine::Ref<SkinsShopUI> self, engine::
     }
     for (int step = 0; step < steps; ++step) {
         int index = engine::Random::Global().Range(0, int(pool.size()));
-        if (SkinsShopElementUI* tile = pool[std::size_t(index)].Get())
+        if (SkinsShopElementUI* tile = pool[std::size_t(index)].Get()) {
             if (auto* anim = tile->highlightAnim.Get()) anim->PlayQueued(SkinsShopElementUI::HighlightClip);
+            PlayUiSound(tile->GetEngine(), "roulette_tick");
+        }
         pool.erase(pool.begin() + index);
         co_await lumo::LumoTasksUtilitys::Delay(int(StepTime * 1000.f), token);
     }

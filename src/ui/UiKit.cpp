@@ -6,6 +6,7 @@
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
 #include "ui/ScreenFitting.h"
+#include "ui/UiSounds.h"
 #include "ui/UiSprites.h"
 
 namespace bexmoor {
@@ -64,6 +65,7 @@ UiButton UiKit::MakeButton(engine::Transform& parent, const std::string& name, c
     b.Image = Picture(parent, name, sprite, size, position, anchor);
     b.Image->RaycastTarget = true;
     b.Button = b.Image->GetGameObject().AddComponent<engine::Button>();
+    b.Image->GetGameObject().AddComponent<ClickSound>();
     if (!label.empty())
         b.Label =
             FittedLabel(b.Image->GetTransform(), "Label", label, fontSize, palette::Light, size - glm::vec2(40, 16));

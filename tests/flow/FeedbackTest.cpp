@@ -15,10 +15,13 @@
 #include "engine/haptics/Haptics.h"
 #include "engine/ui/Text.h"
 #include "flow/AutoplayBot.h"
+#include "flow/BasicFeaturesDemoSceneLogic.h"
 #include "flow/LevelFeedback.h"
+#include "flow/ScenesEnum.h"
 #include "progress/GameSettingsModel.h"
 #include "progress/LevelStarsModel.h"
 #include "support/RawAudio.h"
+#include "ui/SettingsUI.h"
 
 namespace {
 
@@ -125,6 +128,91 @@ TEST_F(FeedbackTest, WithSoundMusicAndVibrationOffTheLevelIsSilentAndStill) {
     ASSERT_GT(mix.size(), std::size_t(breaks.back() * Rate) * 2);
     EXPECT_EQ(Peak(mix, 0.0, 1e9), 0);
     EXPECT_EQ(pulses, 0);
+}
+
+TEST_F(FeedbackTest, TheSettingsScreensSwitchesActAtOnceAndHoldAfterARestart) {
+    constexpr double Fade = engine::AudioSystem::MusicFadeSeconds;
+    double musicOffAt = 0.0, soundOffAt = 0.0;
+    {
+        auto counting = std::make_unique<engine::CountingHapticsBackend>();
+        haptics = counting.get();
+        e2e::GameApp app(data, Live(), T0(), std::string(bexmoor::BasicFeaturesDemoSceneName), [&](engine::Engine& e) {
+            engine::AudioSystem::Install(e, {std::make_unique<engine::SdlAudioOutput>(true)});
+            engine::Haptics::Install(e, std::move(counting));
+        });
+        app.Seconds(0.5);  // the music plays
+        auto* logic = app.Find<bexmoor::BasicFeaturesDemoSceneLogic>();
+        ASSERT_NE(logic, nullptr);
+        app.Tap(logic->_settingsUIButton);
+        bexmoor::SettingsUI* settings = logic->_settingsUi.Get();
+        ASSERT_TRUE(settings && settings->IsShown());
+        auto& audio = *engine::AudioSystem::Find(app.Engine());
+        app.Seconds(0.3);
+        musicOffAt = app.Now();
+        app.Tap(settings->_music._button);  // a finger on the switch
+        EXPECT_FALSE(audio.MusicEnabled());
+        app.Seconds(Fade + 0.4);
+        audio.PlaySound("coin");
+        app.Seconds(0.3);
+        soundOffAt = app.Now();
+        app.Tap(settings->_sound._button);
+        EXPECT_FALSE(audio.PlaySound("coin").IsValid()) << "sound off: effects are ignored at once";
+        app.Tap(settings->_vibro._button);
+        engine::Haptics::Find(app.Engine())->Pulse(engine::HapticPulse::Heavy);
+        EXPECT_EQ(haptics->Total(), 0) << "vibration off: no buzz";
+        app.Seconds(0.5);
+    }
+    const auto mix = bextest::ReadRawAudio(raw);
+    EXPECT_GT(Peak(mix, 0.1, musicOffAt - 0.05), 1000) << "music before the switch";
+    EXPECT_EQ(Peak(mix, musicOffAt + Fade + 0.1, soundOffAt - 0.35), 0) << "faded out within the fade time";
+    EXPECT_GT(Peak(mix, soundOffAt - 0.3, soundOffAt - 0.05), 5000) << "the coin with the music gone";
+    EXPECT_EQ(Peak(mix, soundOffAt + 0.1, 1e9), 0);
+
+    // The switches hold after a restart: the next start applies them before anything plays.
+    auto counting = std::make_unique<engine::CountingHapticsBackend>();
+    haptics = counting.get();
+    e2e::GameApp again(data, Live(), T0(), "LobbyScene", [&](engine::Engine& e) {
+        engine::AudioSystem::Install(e, {});
+        engine::Haptics::Install(e, std::move(counting));
+    });
+    again.Frames(3);
+    auto& audio = *engine::AudioSystem::Find(again.Engine());
+    EXPECT_FALSE(audio.SoundEnabled());
+    EXPECT_FALSE(audio.MusicEnabled());
+    EXPECT_FALSE(audio.GetMixer().IsMusicPlaying());
+    EXPECT_FALSE(engine::Haptics::Find(again.Engine())->IsEnabled());
+}
+
+TEST_F(FeedbackTest, HeavyBreaksShakeTheCameraBrieflyAndLeaveItWhereTheRigPutsIt) {
+    e2e::GameApp app(data, Live(), T0());
+    app.world.SetFrameSeconds(FrameSeconds);
+    bexmoor::AutoplayBot bot(app.Engine(), app.input, 1);
+    bot.SetFirstLevel(1);  // barrels: heavy breaks
+    int shakingFrames = 0, shakes = 0;
+    bool wasShaking = false;
+    double shakeStarted = 0.0, longest = 0.0;
+    for (int frame = 0; frame < int(60.0 / FrameSeconds) && bot.Results().empty(); ++frame) {
+        bot.Step();
+        app.Frame();
+        bexmoor::LevelLogic* level = app.Game() ? app.Game()->CurrentLevel() : nullptr;
+        auto* fx = level ? level->GetComponent<bexmoor::LevelFeedback>() : nullptr;
+        const bool shaking = fx && fx->IsShaking();
+        if (shaking && !wasShaking) {
+            ++shakes;
+            shakeStarted = app.Now();
+        }
+        if (!shaking && wasShaking) longest = std::max(longest, app.Now() - shakeStarted);
+        shakingFrames += shaking;
+        wasShaking = shaking;
+    }
+    ASSERT_EQ(bot.Results().size(), 1u);
+    EXPECT_GE(shakes, 1) << "a barrel break shakes the camera";
+    EXPECT_LE(longest, bexmoor::LevelFeedback::ShakeSeconds + 0.1);
+    // Once the level stands still, the camera does too: no offset is left behind.
+    engine::Transform& camera = engine::Camera::Main(app.Engine())->GetTransform();
+    const glm::vec3 rest = camera.Position();
+    app.Frames(10);
+    EXPECT_LT(glm::distance(camera.Position(), rest), 1e-4f);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <fstream>
 
 #include "EndToEndFixture.h"
+#include "GameWindow.h"
 #include "engine/gfx/MeshRenderer.h"
 #include "engine/sdl/GlRenderer.h"
 #include "engine/sdl/Window.h"
@@ -33,13 +34,8 @@ protected:
 };
 
 TEST_F(TankSkinTest, HelloTheLobbysTankWearsTheSkinAndPicturesDifferOnlyOnTheTank) {
-    setenv("SDL_VIDEODRIVER", "offscreen", 0);
     std::string whyNot;
-    engine::Window::Options options;
-    options.Width = GameApp::ScreenWidth;
-    options.Height = GameApp::ScreenHeight;
-    options.VSync = false;
-    auto window = engine::Window::Open(options, whyNot);
+    auto window = OpenGameWindow(whyNot);
     if (!window) GTEST_SKIP() << "no GL context: " << whyNot;
     engine::GlRenderer renderer(window->IsGles());
 

@@ -165,19 +165,48 @@ bool Mixer::MixVoice(Voice& v, float gainLeft, float gainRight, int frames, floa
     double pos = v.Position;
     float* out = _mix.data();
     const bool fading = fade != fadeTarget;
-    for (int i = 0; i < frames; ++i) {
-        const std::size_t at = std::size_t(pos);
-        const float frac = float(pos - double(at));
-        const std::size_t next = at + 1 < s.size() ? at + 1 : (v.Loop ? 0 : at);
-        const float sample = (s[at] + (s[next] - s[at]) * frac) * fade;
-        out[2 * i] += sample * gainLeft;
-        out[2 * i + 1] += sample * gainRight;
-        if (fading)
-            fade = fade < fadeTarget ? std::min(fadeTarget, fade + fadeStep) : std::max(fadeTarget, fade - fadeStep);
-        pos += step;
-        if (pos >= length) {
-            if (!v.Loop) return false;
-            pos = std::fmod(pos, length);
+    const float* samples = s.data();
+    for (int i = 0; i < frames;) {
+        // The stretch of frames whose two interpolation points both lie inside the clip runs in a
+        // tight loop without end checks; the frame at the clip's end takes the careful path.
+        const double room = (length - 1.0 - pos) / step;
+        int run = room > 0.0 ? int(std::min<double>(room, double(frames - i))) : 0;
+        if (!fading && run > 0) {
+            const float left = gainLeft * fade, right = gainRight * fade;
+            // 32.32 fixed point: integer steps instead of double-to-integer conversions per frame.
+            constexpr double One = 4294967296.0;
+            constexpr float Frac = 1.f / 4294967296.f;
+            std::uint64_t at = std::uint64_t(pos * One);
+            const std::uint64_t by = std::uint64_t(step * One);
+            float* o = out + 2 * i;
+            for (int k = 0; k < run; ++k) {
+                const std::size_t index = std::size_t(at >> 32);
+                const float frac = float(std::uint32_t(at)) * Frac;
+                const float a = samples[index], sample = a + (samples[index + 1] - a) * frac;
+                o[2 * k] += sample * left;
+                o[2 * k + 1] += sample * right;
+                at += by;
+            }
+            i += run;
+            pos = double(at) / One;
+            continue;
+        }
+        run = std::max(run, 1);
+        for (int k = 0; k < run && i < frames; ++k, ++i) {
+            const std::size_t at = std::min(std::size_t(pos), s.size() - 1);
+            const float frac = float(pos - double(at));
+            const std::size_t next = at + 1 < s.size() ? at + 1 : (v.Loop ? 0 : at);
+            const float sample = (samples[at] + (samples[next] - samples[at]) * frac) * fade;
+            out[2 * i] += sample * gainLeft;
+            out[2 * i + 1] += sample * gainRight;
+            if (fading)
+                fade =
+                    fade < fadeTarget ? std::min(fadeTarget, fade + fadeStep) : std::max(fadeTarget, fade - fadeStep);
+            pos += step;
+            if (pos >= length) {
+                if (!v.Loop) return false;
+                pos = std::fmod(pos, length);
+            }
         }
     }
     v.Position = pos;
@@ -217,7 +246,7 @@ void Mixer::Mix(std::int16_t* out, int frames) {
             const float over = (std::abs(v) - Knee) / Room;
             v = std::copysign(Knee + Room * (over / (1.f + over)), v);
         }
-        out[i] = std::int16_t(std::lround(v * 32767.f));
+        out[i] = std::int16_t(v * 32767.f + (v >= 0.f ? 0.5f : -0.5f));  // rounded; |v| <= 1 here
     }
 }
 

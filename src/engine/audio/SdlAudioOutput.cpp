@@ -48,9 +48,9 @@ void SdlAudioOutput::Close() {
     if (_device != 0) {
         {
             std::unique_lock lock(_paceLock);
-            // What the frames released is written out before the device goes (a second at most).
+            // What the frames released is written out before the device goes (five seconds at most).
             if (_paced)
-                _paceChanged.wait_for(lock, std::chrono::seconds(1), [&] { return _owed < double(BufferFrames); });
+                _paceChanged.wait_for(lock, std::chrono::seconds(5), [&] { return _owed < double(BufferFrames); });
             _closing = true;
         }
         _paceChanged.notify_all();
@@ -75,8 +75,8 @@ void SdlAudioOutput::Advance(double seconds) {
     _paceChanged.notify_all();
     // Lockstep: the device mixes what this frame released before the next frame's sounds start,
     // so they land where the frames say (within one buffer). A stuck device stops holding the
-    // game back after a second.
-    _paceChanged.wait_for(lock, std::chrono::seconds(1), [&] { return _closing || _owed < double(BufferFrames); });
+    // game back after five seconds.
+    _paceChanged.wait_for(lock, std::chrono::seconds(5), [&] { return _closing || _owed < double(BufferFrames); });
 }
 
 void SdlAudioOutput::Callback(void* self, std::uint8_t* stream, int length) {

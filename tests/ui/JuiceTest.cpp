@@ -1,0 +1,81 @@
+// The screens' juice: coins that fly to the counter and land, the counter's punch when its
+// balance changes, and the click every button makes (through the real pointer routing).
+#include "ScreensFixture.h"
+#include "engine/audio/AudioSystem.h"
+#include "engine/ui/Canvas.h"
+#include "progress/CoinsModel.h"
+#include "ui/CoinsCounterUI.h"
+#include "ui/CounterPunch.h"
+#include "ui/FlyingCoin.h"
+#include "ui/UiKit.h"
+#include "ui/UiSounds.h"
+#include "ui/UiSprites.h"
+
+namespace screenstest {
+namespace {
+
+TEST_F(ScreensTest, HelloACoinFliesToTheCounterOnUnscaledTimeAndLandsOnce) {
+    MakeServices();
+    bexmoor::CoinsCounterUI* counter = bexmoor::BuildCoinsCounterUI(Canvas());
+    counter->Show(*Players);
+    engine::UiSystem::Of(Engine()).UpdateLayout();
+    auto& target = engine::RectTransform::Of(*counter, "test");
+    auto& root = *Canvas().GetGameObject().GetComponentInParent<engine::Canvas>();
+    Engine().GetTime().SetTimeScale(0.1f);  // slow motion does not hold the coins back
+    int landed = 0;
+    bexmoor::FlyingCoin* coin =
+        bexmoor::FlyingCoin::Launch(root.GetRectTransform(), bexmoor::UiSprites::Of(Engine()).Get("coin"), {540, 1500},
+                                    target, 0.f, [&] { ++landed; });
+    engine::Ref<bexmoor::FlyingCoin> flying(coin);
+    World.Step(5);
+    ASSERT_TRUE(flying);
+    const glm::vec2 mid = glm::vec2(flying->GetTransform().Position());
+    EXPECT_LT(mid.y, 1500.f) << "on its way up to the counter";
+    World.StepSeconds(bexmoor::FlyingCoin::FlightSeconds + 0.1);
+    EXPECT_EQ(landed, 1);
+    EXPECT_FALSE(flying) << "gone once it landed";
+
+    // A counter that goes away ends the flight without a landing.
+    bexmoor::FlyingCoin::Launch(root.GetRectTransform(), nullptr, {540, 1500}, target, 0.05f, [&] { ++landed; });
+    World.Step(2);
+    counter->GetGameObject().SetActive(false);
+    World.StepSeconds(1.0);
+    EXPECT_EQ(landed, 1);
+    Engine().GetTime().SetTimeScale(1.f);
+}
+
+TEST_F(ScreensTest, TheCounterPunchesWhenItsBalanceChangesAndSettles) {
+    MakeServices();
+    bexmoor::CoinsCounterUI* counter = bexmoor::BuildCoinsCounterUI(Canvas());
+    counter->Show(*Players);
+    auto* punch = counter->GetComponent<bexmoor::CounterPunch>();
+    ASSERT_NE(punch, nullptr) << "every coin counter punches";
+    World.Step(3);
+    EXPECT_FALSE(punch->IsPunching());
+    Players->CoinsModel->AddCoins(10);
+    World.Step(3);
+    EXPECT_TRUE(punch->IsPunching());
+    EXPECT_GT(counter->GetTransform().LocalScale().x, 1.05f);
+    World.StepSeconds(1.0);
+    EXPECT_FALSE(punch->IsPunching());
+    EXPECT_NEAR(counter->GetTransform().LocalScale().x, 1.f, 1e-3f);
+}
+
+TEST_F(ScreensTest, EveryButtonClicksWhenPressedButNotWhenItCannotBePressed) {
+    MakeServices();
+    auto& audio = engine::AudioSystem::Install(Engine());  // no output: the mixer still counts voices
+    bexmoor::UiKit kit(bexmoor::UiSprites::Of(Engine()));
+    bexmoor::UiButton button = kit.MakeButton(Canvas(), "Play", "button_green", "Play", {400, 160}, {0, 0});
+    int clicks = 0;
+    button.Button->OnClick.AddListener([&] { ++clicks; });
+    button.Button->OnClick.RemoveAllListeners();  // screens clear their listeners; the click stays
+    Tap(button.Button);
+    EXPECT_EQ(audio.SoundsStarted(), 1u);
+    button.Button->SetInteractable(false);
+    Tap(button.Button);
+    EXPECT_EQ(audio.SoundsStarted(), 1u);
+    EXPECT_EQ(clicks, 0);
+}
+
+}  // namespace
+}  // namespace screenstest
