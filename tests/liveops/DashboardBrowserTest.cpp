@@ -39,7 +39,7 @@ TEST(DashboardBrowserTest, TheMakerLogsInSeesThePlayAndEditsABalanceTheGameThenU
     bextest::TempDir dir;
     ServiceProcess service(dir / "service");
     auto settings = GameSettingsFor(service.BaseUrl());
-    auto played = PlayGame(dir / "game", 3, settings, dir / "game1.txt");
+    auto played = PlayGame(dir / "game", Levels(3), settings, dir / "game1.txt");
     ASSERT_EQ(played.ExitCode, 0) << played.Errors;
     auto client = service.Client();
     client->Post("/addlog?uid=u1&project=Kavu_bexmoor&type=Exception&v=2",
@@ -81,7 +81,7 @@ TEST(DashboardBrowserTest, TheMakerLogsInSeesThePlayAndEditsABalanceTheGameThenU
     }
 
     // The refused edit changed nothing; the saved one reaches the game's next refresh.
-    auto again = PlayGame(dir / "game", 1, settings, dir / "game2.txt");
+    auto again = PlayGame(dir / "game", Levels(1), settings, dir / "game2.txt");
     ASSERT_EQ(again.ExitCode, 0) << again.Errors;
     EXPECT_NE(again.Errors.find(R"(\"TankSpeed\":16)"), std::string::npos) << again.Errors.substr(0, 2000);
     EXPECT_EQ(again.Errors.find(R"(\"TankSpeed\":-3)"), std::string::npos);

@@ -174,8 +174,8 @@ TEST(ServicePostgresTest, TheGamePlaysAgainstTheServiceOnPostgreSQL) {
     bextest::TempDir dir;
     std::string db = pg->FreshDatabase();
     liveopstest::ServiceProcess service(dir / "data", 0, {"--store", db});
-    auto run =
-        liveopstest::PlayGame(dir / "game", 3, liveopstest::GameSettingsFor(service.BaseUrl()), dir / "game.txt");
+    auto run = liveopstest::PlayGame(dir / "game", liveopstest::Levels(3),
+                                     liveopstest::GameSettingsFor(service.BaseUrl()), dir / "game.txt");
     ASSERT_EQ(run.ExitCode, 0) << run.Errors;
     EXPECT_NE(run.Errors.find("Recieved configs:"), std::string::npos);
     liveops::PostgresStore store(db.substr(3), 1);
