@@ -35,9 +35,10 @@ TEST(EventIngestTest, AReplayedQueueEntryWithNumbersAsTextsPasses) {
                          R"("user_status/pd8":"offline","project":"Kavu_bexmoor","version/pd16":"0.1.0",)"
                          R"("env/pd32":"Desktop","uid":"u","visits":"1","last_played_level_id/ui32":"0",)"
                          R"("date":"1767269400"}])";
-    auto parsed = liveops::ParseEvents(replay, 0);
+    auto parsed = liveops::ParseEvents(replay, 1767398400000);  // two days later
     EXPECT_EQ(parsed.Error, "");
     EXPECT_EQ(parsed.Events.at(0).SessionId, 1);
+    EXPECT_EQ(parsed.Events.at(0).Day, "2026-01-01");  // counted on the day it was queued
 }
 
 TEST(EventIngestTest, TheGamesErrorEventPassesWithALongStackHead) {

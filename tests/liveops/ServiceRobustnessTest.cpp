@@ -186,3 +186,19 @@ TEST(ServicePostgresTest, TheGamePlaysAgainstTheServiceOnPostgreSQL) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(ServiceSeedTest, ACorruptShippedConfigurationIsReportedAndTheRestStillServes) {
+    bextest::TempDir dir;
+    std::FILE* f = std::fopen((dir / "bad.json").c_str(), "w");
+    std::fputs("{\"data\": ", f);
+    std::fclose(f);
+    liveopstest::ServiceProcess service(dir / "data", 0, {"--seed-config", (dir / "bad.json").string()});
+    EXPECT_NE(service.Process().Errors().find("cannot start from"), std::string::npos) << service.Process().Errors();
+    auto c = service.Client();
+    EXPECT_EQ(c->Get("/configapi/get/Bexmoor")->status, 404);  // the game keeps its cached or shipped copy
+    EXPECT_EQ(c->Post("/event", R"([{"type":"a","v":"2"}])", "text/plain")->status, 200);
+}
+
+}  // namespace
