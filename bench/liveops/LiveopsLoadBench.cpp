@@ -72,7 +72,11 @@ Figures Load(int port, int clients, double seconds) {
                 auto res = client.Post("/event", body, "text/plain; charset=utf-8");
                 auto t1 = Clock::now();
                 if (!res || res->status != 200) {
-                    ++failed;
+                    if (failed++ == 0)
+                        std::fprintf(stderr, "a request failed (after %.0f ms, in a %.0f ms run): %s\n",
+                                     std::chrono::duration<double, std::milli>(t1 - t0).count(), seconds * 1000,
+                                     res ? ("status " + std::to_string(res->status) + " " + res->body).c_str()
+                                         : httplib::to_string(res.error()).c_str());
                     continue;
                 }
                 mine.push_back(std::chrono::duration<double, std::milli>(t1 - t0).count());
@@ -130,6 +134,7 @@ int main() {
         httplib::Server server;
         server.new_task_queue = [threads] { return new httplib::ThreadPool(std::size_t(threads)); };
         server.set_tcp_nodelay(true);
+        server.set_keep_alive_max_count(1000);  // as the service's
         server.Post("/event", [](const httplib::Request&, httplib::Response& res) {
             res.set_content(R"({"stored":1,"duplicates":0})", "application/json");
         });
