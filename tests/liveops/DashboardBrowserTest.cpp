@@ -15,10 +15,8 @@ namespace {
 
 using namespace liveopstest;
 
-bool OnPath(const std::string& program) {
-    return liveopstest::Run({"/bin/sh", "-c", "command -v " + program},
-                            std::filesystem::temp_directory_path() / ("bexmoor-which-" + std::to_string(::getpid())))
-               .ExitCode == 0;
+bool OnPath(const std::string& program, const bextest::TempDir& dir) {
+    return liveopstest::Run({"/bin/sh", "-c", "command -v " + program}, dir / ("which-" + program)).ExitCode == 0;
 }
 
 // Pixels of `png` within a small distance of the colour (r, g, b).
@@ -34,9 +32,9 @@ int PixelsOfColour(const std::filesystem::path& png, int r, int g, int b) {
 }
 
 TEST(DashboardBrowserTest, TheMakerLogsInSeesThePlayAndEditsABalanceTheGameThenUses) {
-    if (!OnPath("chromium")) GTEST_SKIP() << "chromium is not installed (apt-get install chromium)";
-    if (!OnPath("node")) GTEST_SKIP() << "node is not installed (apt-get install nodejs)";
     bextest::TempDir dir;
+    if (!OnPath("chromium", dir)) GTEST_SKIP() << "chromium is not installed (apt-get install chromium)";
+    if (!OnPath("node", dir)) GTEST_SKIP() << "node is not installed (apt-get install nodejs)";
     ServiceProcess service(dir / "service");
     auto settings = GameSettingsFor(service.BaseUrl());
     auto played = PlayGame(dir / "game", Levels(3), settings, dir / "game1.txt");
