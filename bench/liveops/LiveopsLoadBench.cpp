@@ -41,7 +41,8 @@ std::string GameEvent(int client, long i) {
     std::snprintf(id, sizeof id, "%08x%024lx", client, i);
     return std::string(R"([{"type":"session_start","v":"2","last_visit/datetime":"1767268800","session_id/ui64":)") +
            std::to_string(i) +
-           R"(,"user_status/pd8":"online","project":"Kavu_bexmoor","version/pd16":"0.1.0","env/pd32":"Desktop","uid":"player)" +
+           R"(,"user_status/pd8":"online","project":"Kavu_bexmoor","version/pd16":"0.1.0","env/pd32":"Desktop",)"
+           R"("uid":"player)" +
            std::to_string(client) +
            R"(","advertising_id/s":"empty","payer/pd8":"0","cash_paid/m1":"0.0","regdate":"1767268800","visits":1,)"
            R"("last_played_level_name/pd16":"0","last_played_level_id/ui32":0,"event_id/s":")" +

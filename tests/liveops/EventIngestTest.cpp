@@ -11,7 +11,8 @@ namespace {
 std::string GameEvent(const std::string& extra = "") {
     return R"([{"type":"session_start","v":"2","last_visit/datetime":"1767268800","session_id/ui64":3,)"
            R"("user_status/pd8":"online","project":"Kavu_bexmoor","version/pd16":"0.1.0","env/pd32":"Desktop",)"
-           R"("uid":"d9ff3091b079f7fce98282d7d4a30671","advertising_id/s":"empty","payer/pd8":"0","cash_paid/m1":"0.0",)"
+           R"("uid":"d9ff3091b079f7fce98282d7d4a30671","advertising_id/s":"empty","payer/pd8":"0",)"
+           R"("cash_paid/m1":"0.0",)"
            R"("regdate":"1767268800","visits":3,"last_played_level_name/pd16":"0","last_played_level_id/ui32":0)" +
            extra + "}]";
 }

@@ -43,7 +43,11 @@ function send(method, params = {}, sessionId = undefined) {
 }
 function once(method, sessionId) {
   return new Promise((resolve) => {
-    const l = (m) => { if (m.method === method && m.sessionId === sessionId) { listeners.splice(listeners.indexOf(l), 1); resolve(m.params); } };
+    const l = (m) => {
+      if (m.method !== method || m.sessionId !== sessionId) return;
+      listeners.splice(listeners.indexOf(l), 1);
+      resolve(m.params);
+    };
     listeners.push(l);
   });
 }
@@ -103,6 +107,9 @@ function finish(code) {
   browser.once('exit', () => process.exit(code));
   browser.kill('SIGKILL');
 }
-const timer = setTimeout(() => { console.error('the browser test timed out; chromium said: ' + browserLog); finish(3); }, 60000);
+const timer = setTimeout(() => {
+  console.error('the browser test timed out; chromium said: ' + browserLog);
+  finish(3);
+}, 60000);
 main().then(() => { clearTimeout(timer); finish(0); },
   (e) => { console.error(String(e.stack || e) + '\nchromium said: ' + browserLog); finish(2); });
