@@ -114,6 +114,8 @@ Figures RunService(liveops::IStore& store, const bextest::TempDir& dir, int clie
     liveops::LiveopsServer server(o, store, catalog, auth);
     int port = server.Bind();
     std::thread serving([&] { server.Listen(); });
+    // The listen queue is short (cpp-httplib's 5): the clients come once connections are taken.
+    while (!server.IsRunning()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
     Figures f = Load(port, clients, seconds);
     server.Stop();
     serving.join();
@@ -141,6 +143,7 @@ int main() {
         });
         int port = server.bind_to_any_port("127.0.0.1");
         std::thread serving([&] { server.listen_after_bind(); });
+        while (!server.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
         bare = Load(port, clients, seconds);
         server.stop();
         serving.join();

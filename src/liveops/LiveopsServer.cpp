@@ -118,6 +118,8 @@ int LiveopsServer::Bind() {
 
 bool LiveopsServer::Listen() { return _server->listen_after_bind(); }
 
+bool LiveopsServer::IsRunning() const { return _server->is_running(); }
+
 void LiveopsServer::Stop() {
     if (_server) _server->stop();
 }
