@@ -108,7 +108,14 @@ int main(int argc, char** argv) {
         if (seed) {
             std::stringstream text;
             text << seed.rdbuf();
-            catalog.Seed(text.str(), liveops::NowMs());
+            try {
+                catalog.Seed(text.str(), liveops::NowMs());
+            } catch (const std::runtime_error& e) {
+                // Events and logs are still taken; the game falls back on its own copy.
+                std::fprintf(stderr, "bexmoor-liveops: cannot start from '%s' (%s); serving what the store holds\n",
+                             seedConfig.c_str(), e.what());
+                catalog.Reload();
+            }
         } else {
             std::fprintf(stderr,
                          "bexmoor-liveops: no configuration to start from at '%s'; serving what the store holds\n",

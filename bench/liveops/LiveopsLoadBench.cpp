@@ -41,7 +41,8 @@ std::string GameEvent(int client, long i) {
     std::snprintf(id, sizeof id, "%08x%024lx", client, i);
     return std::string(R"([{"type":"session_start","v":"2","last_visit/datetime":"1767268800","session_id/ui64":)") +
            std::to_string(i) +
-           R"(,"user_status/pd8":"online","project":"Kavu_bexmoor","version/pd16":"0.1.0","env/pd32":"Desktop","uid":"player)" +
+           R"(,"user_status/pd8":"online","project":"Kavu_bexmoor","version/pd16":"0.1.0","env/pd32":"Desktop",)"
+           R"("uid":"player)" +
            std::to_string(client) +
            R"(","advertising_id/s":"empty","payer/pd8":"0","cash_paid/m1":"0.0","regdate":"1767268800","visits":1,)"
            R"("last_played_level_name/pd16":"0","last_played_level_id/ui32":0,"event_id/s":")" +
@@ -72,7 +73,11 @@ Figures Load(int port, int clients, double seconds) {
                 auto res = client.Post("/event", body, "text/plain; charset=utf-8");
                 auto t1 = Clock::now();
                 if (!res || res->status != 200) {
-                    ++failed;
+                    if (failed++ == 0)
+                        std::fprintf(stderr, "a request failed (after %.0f ms, in a %.0f ms run): %s\n",
+                                     std::chrono::duration<double, std::milli>(t1 - t0).count(), seconds * 1000,
+                                     res ? ("status " + std::to_string(res->status) + " " + res->body).c_str()
+                                         : httplib::to_string(res.error()).c_str());
                     continue;
                 }
                 mine.push_back(std::chrono::duration<double, std::milli>(t1 - t0).count());
@@ -109,6 +114,8 @@ Figures RunService(liveops::IStore& store, const bextest::TempDir& dir, int clie
     liveops::LiveopsServer server(o, store, catalog, auth);
     int port = server.Bind();
     std::thread serving([&] { server.Listen(); });
+    // The listen queue is short (cpp-httplib's 5): the clients come once connections are taken.
+    while (!server.IsRunning()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
     Figures f = Load(port, clients, seconds);
     server.Stop();
     serving.join();
@@ -130,11 +137,13 @@ int main() {
         httplib::Server server;
         server.new_task_queue = [threads] { return new httplib::ThreadPool(std::size_t(threads)); };
         server.set_tcp_nodelay(true);
+        server.set_keep_alive_max_count(1000);  // as the service's
         server.Post("/event", [](const httplib::Request&, httplib::Response& res) {
             res.set_content(R"({"stored":1,"duplicates":0})", "application/json");
         });
         int port = server.bind_to_any_port("127.0.0.1");
         std::thread serving([&] { server.listen_after_bind(); });
+        while (!server.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
         bare = Load(port, clients, seconds);
         server.stop();
         serving.join();

@@ -14,6 +14,7 @@ using Json = nlohmann::ordered_json;
 ConfigCatalog::ConfigCatalog(IStore& store, bexmoor::ConfigValidationOptions checks) : _store(store), _checks(checks) {}
 
 void ConfigCatalog::Seed(const std::string& answerText, std::int64_t nowMs) {
+    if (!_store.Configs().empty()) return Reload();  // seeded at an earlier start
     Json answer = Json::parse(answerText, nullptr, false);
     if (answer.is_discarded() || !answer.is_object() || !answer.contains("data") || !answer["data"].is_object())
         throw std::runtime_error("the shipped configuration answer has no 'data' object");

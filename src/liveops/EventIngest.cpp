@@ -195,6 +195,10 @@ EventRecord ToRecord(const Json& e, std::int64_t receivedAtMs) {
     for (const auto& [name, value] : e.items()) CheckParameter(r.Type, name, value);
     r.ReceivedAtMs = receivedAtMs;
     r.Day = UtcText(receivedAtMs);
+    // An event the game queued offline carries the time it was queued in "date": it counts on
+    // that day, not on the day it finally arrived (a date in the future counts as arrived).
+    if (auto it = e.find("date"); it != e.end())
+        if (auto date = Integer(*it); date && *date > 0 && *date <= receivedAtMs / 1000) r.Day = UtcText(*date * 1000);
     if (auto it = e.find("uid"); it != e.end()) r.Uid = it->get<std::string>();
     if (auto it = e.find("event_id/s"); it != e.end()) {
         r.EventId = it->get<std::string>();

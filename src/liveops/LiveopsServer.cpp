@@ -118,6 +118,8 @@ int LiveopsServer::Bind() {
 
 bool LiveopsServer::Listen() { return _server->listen_after_bind(); }
 
+bool LiveopsServer::IsRunning() const { return _server->is_running(); }
+
 void LiveopsServer::Stop() {
     if (_server) _server->stop();
 }
@@ -293,8 +295,14 @@ void LiveopsServer::DashboardRoutes() {
                             "application/json");
             return;
         }
-        auto result = _catalog.Edit(req.matches[1], body["data"].get<std::string>(),
-                                    body["revision"].get<std::int64_t>(), NowMs());
+        ConfigCatalog::EditResult result;
+        try {
+            result = _catalog.Edit(req.matches[1], body["data"].get<std::string>(),
+                                   body["revision"].get<std::int64_t>(), NowMs());
+        } catch (const StoreError& e) {
+            Log(std::string("a configuration edit could not be stored: ") + e.what());
+            result.Problems.push_back("the store cannot save now; nothing changed, try again later");
+        }
         if (!result.Saved)
             res.status = 422;
         else

@@ -55,6 +55,8 @@ public:
     // Serves until Stop(); returns false when serving failed.
     bool Listen();
     void Stop();
+    // Whether Listen has started taking connections (until then they wait in a short queue).
+    bool IsRunning() const;
     bool UsesTls() const { return _tls; }
 
 private:

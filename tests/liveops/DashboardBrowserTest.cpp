@@ -15,10 +15,8 @@ namespace {
 
 using namespace liveopstest;
 
-bool OnPath(const std::string& program) {
-    return liveopstest::Run({"/bin/sh", "-c", "command -v " + program},
-                            std::filesystem::temp_directory_path() / ("bexmoor-which-" + std::to_string(::getpid())))
-               .ExitCode == 0;
+bool OnPath(const std::string& program, const bextest::TempDir& dir) {
+    return liveopstest::Run({"/bin/sh", "-c", "command -v " + program}, dir / ("which-" + program)).ExitCode == 0;
 }
 
 // Pixels of `png` within a small distance of the colour (r, g, b).
@@ -34,12 +32,12 @@ int PixelsOfColour(const std::filesystem::path& png, int r, int g, int b) {
 }
 
 TEST(DashboardBrowserTest, TheMakerLogsInSeesThePlayAndEditsABalanceTheGameThenUses) {
-    if (!OnPath("chromium")) GTEST_SKIP() << "chromium is not installed (apt-get install chromium)";
-    if (!OnPath("node")) GTEST_SKIP() << "node is not installed (apt-get install nodejs)";
     bextest::TempDir dir;
+    if (!OnPath("chromium", dir)) GTEST_SKIP() << "chromium is not installed (apt-get install chromium)";
+    if (!OnPath("node", dir)) GTEST_SKIP() << "node is not installed (apt-get install nodejs)";
     ServiceProcess service(dir / "service");
     auto settings = GameSettingsFor(service.BaseUrl());
-    auto played = PlayGame(dir / "game", 3, settings, dir / "game1.txt");
+    auto played = PlayGame(dir / "game", Levels(3), settings, dir / "game1.txt");
     ASSERT_EQ(played.ExitCode, 0) << played.Errors;
     auto client = service.Client();
     client->Post("/addlog?uid=u1&project=Kavu_bexmoor&type=Exception&v=2",
@@ -81,7 +79,7 @@ TEST(DashboardBrowserTest, TheMakerLogsInSeesThePlayAndEditsABalanceTheGameThenU
     }
 
     // The refused edit changed nothing; the saved one reaches the game's next refresh.
-    auto again = PlayGame(dir / "game", 1, settings, dir / "game2.txt");
+    auto again = PlayGame(dir / "game", Levels(1), settings, dir / "game2.txt");
     ASSERT_EQ(again.ExitCode, 0) << again.Errors;
     EXPECT_NE(again.Errors.find(R"(\"TankSpeed\":16)"), std::string::npos) << again.Errors.substr(0, 2000);
     EXPECT_EQ(again.Errors.find(R"(\"TankSpeed\":-3)"), std::string::npos);

@@ -51,7 +51,7 @@ TEST(EndToEndTest, TheGamePlaysAgainstTheServiceAndAnEditedBalanceReachesIt) {
     ASSERT_FALSE(service.Token().empty());
     auto settings = GameSettingsFor(service.BaseUrl());
 
-    auto first = PlayGame(dir / "game", 3, settings, dir / "game1.txt");
+    auto first = PlayGame(dir / "game", Levels(3), settings, dir / "game1.txt");
     ASSERT_EQ(first.ExitCode, 0) << first.Output << first.Errors;
     EXPECT_NE(first.Errors.find("Recieved configs:"), std::string::npos);
     EXPECT_EQ(first.Errors.find("Update configs failed"), std::string::npos) << first.Errors;
@@ -80,7 +80,7 @@ TEST(EndToEndTest, TheGamePlaysAgainstTheServiceAndAnEditedBalanceReachesIt) {
     ASSERT_EQ(saved->status, 200) << saved->body;
 
     // The next start refreshes in the lobby and drives the faster tank.
-    auto second = PlayGame(dir / "game", 3, settings, dir / "game2.txt");
+    auto second = PlayGame(dir / "game", Levels(3), settings, dir / "game2.txt");
     ASSERT_EQ(second.ExitCode, 0) << second.Errors;
     EXPECT_NE(second.Errors.find(R"(\"TankSpeed\":16.0)"), std::string::npos);
     const double after = FirstLevelSeconds(second.Output);
@@ -98,7 +98,7 @@ TEST(EndToEndTest, AForcedErrorOfTheGameIsStoredWithItsTrace) {
     // forwards to the service.
     settings[1] = "ConfigProductionUrl=http://127.0.0.1:1/prodconfig/download/?projectIdent=Bexmoor";
     settings[0] = "ConfigDevelopmentUrl=http://127.0.0.1:1/configapi/get/Bexmoor";
-    auto run = PlayGame(dir / "game", 1, settings, dir / "game.txt");
+    auto run = PlayGame(dir / "game", Levels(1), settings, dir / "game.txt");
     ASSERT_EQ(run.ExitCode, 0) << run.Errors;
     ASSERT_NE(run.Errors.find("Update configs failed"), std::string::npos);
 
@@ -147,8 +147,8 @@ TEST(EndToEndTest, AKilledServiceLosesNothingItAcknowledgedAndTheGamesQueueDrain
         });
     // The game starts while the service is up, and the service dies during its run.
     ChildProcess game(
-        {LIVEOPS_GAME_BIN, "--headless", "--autoplay", "3", "--data-dir", (dir / "game").string(), "--setting",
-         settings[0], "--setting", settings[1], "--setting", settings[2], "--setting", settings[3]},
+        {LIVEOPS_GAME_BIN, "--headless", "--autoplay", std::to_string(Levels(2)), "--data-dir", (dir / "game").string(),
+         "--setting", settings[0], "--setting", settings[1], "--setting", settings[2], "--setting", settings[3]},
         dir / "game1.txt");
     // Killed as soon as the game's first event (the previous session's end) is stored: its
     // next events meet a dead service.
@@ -161,9 +161,9 @@ TEST(EndToEndTest, AKilledServiceLosesNothingItAcknowledgedAndTheGamesQueueDrain
     }
     service->Process().Signal(SIGKILL);
     ASSERT_TRUE(service->Process().Wait(std::chrono::seconds(5)));
-    ASSERT_EQ(game.Wait(std::chrono::seconds(120)), 0) << game.Errors();
     stop = true;
     for (auto& p : posters) p.join();
+    ASSERT_EQ(game.Wait(std::chrono::seconds(120)), 0) << game.Errors();
 
     // The game ran past the kill: whatever it could not deliver waits in its queue.
     const std::int64_t gameEventsBefore = Count(db, "") - Count(db, "probe");
@@ -189,7 +189,7 @@ TEST(EndToEndTest, AKilledServiceLosesNothingItAcknowledgedAndTheGamesQueueDrain
     }
 
     // The next start's first delivered event replays the queue until it is empty.
-    auto second = PlayGame(dir / "game", 3, settings, dir / "game2.txt");
+    auto second = PlayGame(dir / "game", Levels(3), settings, dir / "game2.txt");
     ASSERT_EQ(second.ExitCode, 0) << second.Errors;
     EXPECT_EQ(QueuedEvents(dir / "game"), 0u);
     // Both starts' sessions are held: two session starts, one registration (at least once each;

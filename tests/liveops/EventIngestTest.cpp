@@ -11,7 +11,8 @@ namespace {
 std::string GameEvent(const std::string& extra = "") {
     return R"([{"type":"session_start","v":"2","last_visit/datetime":"1767268800","session_id/ui64":3,)"
            R"("user_status/pd8":"online","project":"Kavu_bexmoor","version/pd16":"0.1.0","env/pd32":"Desktop",)"
-           R"("uid":"d9ff3091b079f7fce98282d7d4a30671","advertising_id/s":"empty","payer/pd8":"0","cash_paid/m1":"0.0",)"
+           R"("uid":"d9ff3091b079f7fce98282d7d4a30671","advertising_id/s":"empty","payer/pd8":"0",)"
+           R"("cash_paid/m1":"0.0",)"
            R"("regdate":"1767268800","visits":3,"last_played_level_name/pd16":"0","last_played_level_id/ui32":0)" +
            extra + "}]";
 }
@@ -35,9 +36,10 @@ TEST(EventIngestTest, AReplayedQueueEntryWithNumbersAsTextsPasses) {
                          R"("user_status/pd8":"offline","project":"Kavu_bexmoor","version/pd16":"0.1.0",)"
                          R"("env/pd32":"Desktop","uid":"u","visits":"1","last_played_level_id/ui32":"0",)"
                          R"("date":"1767269400"}])";
-    auto parsed = liveops::ParseEvents(replay, 0);
+    auto parsed = liveops::ParseEvents(replay, 1767398400000);  // two days later
     EXPECT_EQ(parsed.Error, "");
     EXPECT_EQ(parsed.Events.at(0).SessionId, 1);
+    EXPECT_EQ(parsed.Events.at(0).Day, "2026-01-01");  // counted on the day it was queued
 }
 
 TEST(EventIngestTest, TheGamesErrorEventPassesWithALongStackHead) {

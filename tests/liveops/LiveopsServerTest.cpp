@@ -13,8 +13,8 @@ namespace {
 
 using liveopstest::ServiceFixture;
 
-const std::string SessionStart =
-    R"([{"type":"session_start","v":"2","session_id/ui64":1,"uid":"u1","event_id/s":"00000000000000000000000000000001"}])";
+const std::string SessionStart = R"([{"type":"session_start","v":"2","session_id/ui64":1,"uid":"u1",)"
+                                 R"("event_id/s":"00000000000000000000000000000001"}])";
 
 bool ClientCountsLogDelivered(const std::string& body) {
     std::string lower = body;

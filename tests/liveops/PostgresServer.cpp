@@ -112,6 +112,7 @@ PostgresServer::~PostgresServer() {
     std::error_code ec;
     std::filesystem::remove_all(_dir, ec);
     std::filesystem::remove(note, ec);
+    std::filesystem::remove(note.string() + ".err", ec);
 }
 
 }  // namespace liveopstest

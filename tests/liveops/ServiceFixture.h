@@ -35,6 +35,7 @@ protected:
         Server = std::make_unique<liveops::LiveopsServer>(options, *Store, *Catalog, *Auth);
         Port = Server->Bind();
         _thread = std::thread([this] { Server->Listen(); });
+        while (!Server->IsRunning()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
         Client = std::make_unique<httplib::Client>("127.0.0.1", Port);
         Client->set_read_timeout(10, 0);
     }

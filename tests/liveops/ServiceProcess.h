@@ -34,6 +34,18 @@ private:
 // The game's settings that point it at `baseUrl` (both configuration paths, statistics, logs).
 std::vector<std::string> GameSettingsFor(const std::string& baseUrl);
 
+// The levels a test lets the game play to keep it running for `levels` fast levels' time: the
+// sanitizer build's game plays one level in about the time the release build plays ten, and
+// only the real time matters (the game's requests need it to complete).
+inline int Levels(int levels) {
+#ifdef LIVEOPS_SLOW_GAME
+    (void)levels;
+    return 1;
+#else
+    return levels;
+#endif
+}
+
 // Plays `levels` levels headless with the bot; `settings` are KEY=VALUE.
 RunResult PlayGame(const std::filesystem::path& dataDir, int levels, const std::vector<std::string>& settings,
                    const std::filesystem::path& outFile);

@@ -174,8 +174,8 @@ TEST(ServicePostgresTest, TheGamePlaysAgainstTheServiceOnPostgreSQL) {
     bextest::TempDir dir;
     std::string db = pg->FreshDatabase();
     liveopstest::ServiceProcess service(dir / "data", 0, {"--store", db});
-    auto run =
-        liveopstest::PlayGame(dir / "game", 3, liveopstest::GameSettingsFor(service.BaseUrl()), dir / "game.txt");
+    auto run = liveopstest::PlayGame(dir / "game", liveopstest::Levels(3),
+                                     liveopstest::GameSettingsFor(service.BaseUrl()), dir / "game.txt");
     ASSERT_EQ(run.ExitCode, 0) << run.Errors;
     EXPECT_NE(run.Errors.find("Recieved configs:"), std::string::npos);
     liveops::PostgresStore store(db.substr(3), 1);
@@ -183,6 +183,22 @@ TEST(ServicePostgresTest, TheGamePlaysAgainstTheServiceOnPostgreSQL) {
     EXPECT_EQ(store.CountEvents("registration"), 1);
     EXPECT_EQ(store.CountEvents(""), 3);
     EXPECT_EQ(store.Configs().size(), 5u);  // seeded into the database at the first start
+}
+
+}  // namespace
+
+namespace {
+
+TEST(ServiceSeedTest, ACorruptShippedConfigurationIsReportedAndTheRestStillServes) {
+    bextest::TempDir dir;
+    std::FILE* f = std::fopen((dir / "bad.json").c_str(), "w");
+    std::fputs("{\"data\": ", f);
+    std::fclose(f);
+    liveopstest::ServiceProcess service(dir / "data", 0, {"--seed-config", (dir / "bad.json").string()});
+    EXPECT_NE(service.Process().Errors().find("cannot start from"), std::string::npos) << service.Process().Errors();
+    auto c = service.Client();
+    EXPECT_EQ(c->Get("/configapi/get/Bexmoor")->status, 404);  // the game keeps its cached or shipped copy
+    EXPECT_EQ(c->Post("/event", R"([{"type":"a","v":"2"}])", "text/plain")->status, 200);
 }
 
 }  // namespace

@@ -2,7 +2,11 @@
 // optimistic configuration saves, and what a committed write means after the process is gone.
 #include <gtest/gtest.h>
 
+#include <libpq-fe.h>
+
 #include <thread>
+
+#include "liveops/PostgresStore.h"
 
 #include "liveops/StoreFixture.h"
 
@@ -174,6 +178,44 @@ TEST(PostgresStoreTest, AnUnreachableServerIsAClearError) {
     } catch (const liveops::StoreError& e) {
         EXPECT_NE(std::string(e.what()).find("cannot connect"), std::string::npos) << e.what();
     }
+}
+
+}  // namespace
+
+namespace {
+
+TEST(PostgresStoreTest, ABrokenConnectionIsReplacedOnItsNextUse) {
+    auto* pg = liveopstest::PostgresServer::Shared();
+    if (!pg) GTEST_SKIP() << "PostgreSQL: " << liveopstest::PostgresServer::WhyMissing();
+    std::string conninfo = pg->FreshDatabase().substr(3);
+    liveops::PostgresStore store(conninfo, 1);
+    store.AddEvents({Event("a", "u", "")});
+    // The server drops the store's connection (a restart, a fail-over, an administrator).
+    auto* raw = PQconnectdb(conninfo.c_str());
+    PQclear(PQexec(raw,
+                   "SELECT pg_terminate_backend(pid) FROM pg_stat_activity "
+                   "WHERE datname = current_database() AND pid <> pg_backend_pid()"));
+    for (int i = 0; i < 200; ++i) {  // until the backend is gone
+        PGresult* left = PQexec(raw,
+                                "SELECT count(*) FROM pg_stat_activity "
+                                "WHERE datname = current_database() AND pid <> pg_backend_pid()");
+        bool gone = std::string(PQgetvalue(left, 0, 0)) == "0";
+        PQclear(left);
+        if (gone) break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    PQfinish(raw);
+    // The request that meets the dead connection fails (and is answered as not stored); the next
+    // one gets a new connection.
+    bool failedOnce = false;
+    try {
+        store.AddEvents({Event("b", "u", "")});
+    } catch (const liveops::StoreError&) {
+        failedOnce = true;
+    }
+    EXPECT_TRUE(failedOnce);
+    store.AddEvents({Event("c", "u", "")});
+    EXPECT_EQ(store.CountEvents(""), 2);
 }
 
 }  // namespace

@@ -4,12 +4,12 @@
 //
 //   node dashboard_browser.mjs <base-url> <token> <output-folder> <tank-speed>
 import { spawn } from 'node:child_process';
-import { writeFileSync, mkdtempSync, rmSync } from 'node:fs';
-import { tmpdir } from 'node:os';
+import { writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 
 const [base, token, outDir, speed] = process.argv.slice(2);
-const profile = mkdtempSync(join(tmpdir(), 'bexmoor-chromium-'));
+// The profile lives in the output folder, which the caller removes.
+const profile = join(outDir, 'chromium-profile');
 const browser = spawn(process.env.CHROMIUM || 'chromium', [
   '--headless=new', '--no-sandbox', '--disable-gpu', '--remote-debugging-pipe', `--user-data-dir=${profile}`,
   '--no-first-run', '--no-default-browser-check', '--disable-extensions', '--disable-background-networking',
@@ -43,7 +43,11 @@ function send(method, params = {}, sessionId = undefined) {
 }
 function once(method, sessionId) {
   return new Promise((resolve) => {
-    const l = (m) => { if (m.method === method && m.sessionId === sessionId) { listeners.splice(listeners.indexOf(l), 1); resolve(m.params); } };
+    const l = (m) => {
+      if (m.method !== method || m.sessionId !== sessionId) return;
+      listeners.splice(listeners.indexOf(l), 1);
+      resolve(m.params);
+    };
     listeners.push(l);
   });
 }
@@ -98,14 +102,14 @@ async function main() {
   console.log(JSON.stringify({ loginShown, ...seen, saved, refused }));
 }
 
-// Ends the browser and removes its profile (its helpers may still be writing there: best effort).
+// Ends the browser, then the script.
 function finish(code) {
-  browser.once('exit', () => {
-    try { rmSync(profile, { recursive: true, force: true, maxRetries: 5 }); } catch { /* left in the temp folder */ }
-    process.exit(code);
-  });
+  browser.once('exit', () => process.exit(code));
   browser.kill('SIGKILL');
 }
-const timer = setTimeout(() => { console.error('the browser test timed out; chromium said: ' + browserLog); finish(3); }, 60000);
+const timer = setTimeout(() => {
+  console.error('the browser test timed out; chromium said: ' + browserLog);
+  finish(3);
+}, 60000);
 main().then(() => { clearTimeout(timer); finish(0); },
   (e) => { console.error(String(e.stack || e) + '\nchromium said: ' + browserLog); finish(2); });
