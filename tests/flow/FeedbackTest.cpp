@@ -136,10 +136,11 @@ TEST_F(FeedbackTest, TheSettingsScreensSwitchesActAtOnceAndHoldAfterARestart) {
     {
         auto counting = std::make_unique<engine::CountingHapticsBackend>();
         haptics = counting.get();
-        e2e::GameApp app(data, Live(), T0(), std::string(bexmoor::BasicFeaturesDemoSceneName), [&](engine::Engine& e) {
-            engine::AudioSystem::Install(e, {std::make_unique<engine::SdlAudioOutput>(true)});
-            engine::Haptics::Install(e, std::move(counting));
-        });
+        e2e::GameApp app(data, Live(), T0(), std::string(bexmoor::BasicFeaturesDemoSceneName), {},
+                         [&](engine::Engine& e) {
+                             engine::AudioSystem::Install(e, {std::make_unique<engine::SdlAudioOutput>(true)});
+                             engine::Haptics::Install(e, std::move(counting));
+                         });
         app.Seconds(0.5);  // the music plays
         auto* logic = app.Find<bexmoor::BasicFeaturesDemoSceneLogic>();
         ASSERT_NE(logic, nullptr);
@@ -171,7 +172,7 @@ TEST_F(FeedbackTest, TheSettingsScreensSwitchesActAtOnceAndHoldAfterARestart) {
     // The switches hold after a restart: the next start applies them before anything plays.
     auto counting = std::make_unique<engine::CountingHapticsBackend>();
     haptics = counting.get();
-    e2e::GameApp again(data, Live(), T0(), "LobbyScene", [&](engine::Engine& e) {
+    e2e::GameApp again(data, Live(), T0(), "LobbyScene", {}, [&](engine::Engine& e) {
         engine::AudioSystem::Install(e, {});
         engine::Haptics::Install(e, std::move(counting));
     });

@@ -110,7 +110,7 @@ TEST_F(Shop, TheRouletteMakesTwoStepsPerUnownedTileThenEquipsTheBoughtSkin) {
     EXPECT_TRUE(Players->SkinsModel->IsOwned(bought));
     EXPECT_FALSE(UI->_uiBlocker->ActiveSelf());
     EXPECT_EQ(Tile(bought).outlineImage->Color, palette::Selection);
-    EXPECT_EQ(TextOf(UI->price), "1 000");  // grouped like every coin amount
+    EXPECT_EQ(TextOf(UI->price), "1 000");                  // grouped like every coin amount
     EXPECT_FALSE(UI->buyRandomSkinButton->Interactable());  // no coins left
 }
 
