@@ -105,7 +105,7 @@ void AutoplayBot::Step() {
         Click(*win->_continue);
         return;
     }
-    if (auto* choose = game->_ChooseLevelUI.Get(); choose && choose->IsShown() && choose->_layoutGroup) {
+    if (auto* choose = game->_chooseLevelUI.Get(); choose && choose->IsShown() && choose->_layoutGroup) {
         auto& buttons = choose->_layoutGroup->GetGameObject().Children();
         if (buttons.empty()) return;
         int index = _nextLevel % int(buttons.size());

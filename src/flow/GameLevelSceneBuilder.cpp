@@ -179,7 +179,7 @@ void BuildGameLevelScene(engine::Scene& scene, const SceneOptions& options) {
     logic->_sideView = sideView;
     logic->groundTex = groundTex;
     logic->brushTex = MakeBrushTexture();
-    logic->_ChooseLevelUI = choose;
+    logic->_chooseLevelUI = choose;
     logic->_joystickController = joystick;
     logic->_coinsCounterUI = coins;
     logic->_winUI = win;

@@ -69,7 +69,7 @@ void GameLogic::InitProcess() {
             if (self.IsAlive()) self->Back();
         });
     // The level list's close control leaves the same way: the scene unloads, the loop ends.
-    if (ChooseLevelUI* choose = _ChooseLevelUI.Get(); choose && choose->_closeButton)
+    if (ChooseLevelUI* choose = _chooseLevelUI.Get(); choose && choose->_closeButton)
         choose->_closeButton->OnClick.AddListener([self] {
             if (self.IsAlive()) self->Back();
         });
@@ -167,7 +167,7 @@ void GameLogic::KeepStars(int levelIndex, float share) {
 }
 
 void GameLogic::ShowBestStars(const std::vector<engine::Prefab>& offered) {
-    ChooseLevelUI* list = _ChooseLevelUI.Get();
+    ChooseLevelUI* list = _chooseLevelUI.Get();
     if (!list || !_playerModelService || !_playerModelService->LevelStarsModel) return;
     std::vector<std::string> titles;
     for (const auto& level : offered) titles.push_back(level.Name());
@@ -186,7 +186,7 @@ lumo::Async<> GameLogic::Loop(engine::Ref<GameLogic> self, engine::CancellationT
             std::vector<engine::Prefab> offered;
             for (int i : playable) offered.push_back(self->_levels[std::size_t(i)]);
             Alive(self).ShowBestStars(offered);
-            int choice = co_await Alive(self)._ChooseLevelUI->Show(offered);
+            int choice = co_await Alive(self)._chooseLevelUI->Show(offered);
             if (choice < 0 || choice >= int(playable.size()))
                 throw engine::ArgumentOutOfRangeException("The level list answered " + std::to_string(choice) +
                                                               " for " + std::to_string(playable.size()) +

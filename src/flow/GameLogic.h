@@ -81,7 +81,7 @@ public:
     std::shared_ptr<engine::Texture2D> groundTex;
     std::shared_ptr<engine::Texture2D> brushTex;
     engine::Color brushColor = engine::Color(0.25f, 0.2f, 0.15f, 0.6f);
-    engine::Ref<ChooseLevelUI> _ChooseLevelUI;
+    engine::Ref<ChooseLevelUI> _chooseLevelUI;
     engine::Ref<JoystickController> _joystickController;
     engine::Ref<CoinsCounterUI> _coinsCounterUI;
     engine::Ref<WinUI> _winUI;

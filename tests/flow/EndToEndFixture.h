@@ -166,15 +166,15 @@ public:
     std::vector<engine::Button*> LevelButtons() {
         std::vector<engine::Button*> out;
         auto* game = Game();
-        if (!game || !game->_ChooseLevelUI || !game->_ChooseLevelUI->_layoutGroup) return out;
-        for (const auto& child : game->_ChooseLevelUI->_layoutGroup->GetGameObject().Children())
+        if (!game || !game->_chooseLevelUI || !game->_chooseLevelUI->_layoutGroup) return out;
+        for (const auto& child : game->_chooseLevelUI->_layoutGroup->GetGameObject().Children())
             if (!child->IsDestroyed() && child->ActiveSelf())
                 if (auto* b = child->GetComponentInChildren<engine::Button>()) out.push_back(b);
         return out;
     }
     bool ChoiceShown() {
         auto* game = Game();
-        return game && game->_ChooseLevelUI && game->_ChooseLevelUI->IsShown() && !LevelButtons().empty();
+        return game && game->_chooseLevelUI && game->_chooseLevelUI->IsShown() && !LevelButtons().empty();
     }
     bool ResultShown() {
         auto* game = Game();

@@ -40,9 +40,9 @@ TEST_F(EndToEndTest, TheLevelListsCloseControlReturnsToTheLobbyAndEndsTheSession
     IntoTheLevelList(app);
     engine::Ref<GameLogic> game = app.Game();
     lumo::TaskPtr<> session = game->ProcessTask();
-    ASSERT_TRUE(game->_ChooseLevelUI->_closeButton);
+    ASSERT_TRUE(game->_chooseLevelUI->_closeButton);
     ErrorWatch errors;
-    app.Tap(game->_ChooseLevelUI->_closeButton);
+    app.Tap(game->_chooseLevelUI->_closeButton);
     ASSERT_TRUE(app.Until([&] { return app.Menu() != nullptr; }, 10)) << "the lobby after the close control";
     app.Frames(30);
     EXPECT_FALSE(game.IsAlive());

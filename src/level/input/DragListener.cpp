@@ -11,19 +11,19 @@ void Relay(const engine::Event<glm::vec2>& event, const engine::PointerEventData
 void DragListener::OnDrag(engine::PointerEventData& eventData) { Relay(OnPointerUnderGraphic, eventData); }
 
 void DragListener::OnBeginDrag(engine::PointerEventData& eventData) {
-    if (!_ForcePointerDownDragStart) Relay(OnStartDragGraphic, eventData);
+    if (!_forcePointerDownDragStart) Relay(OnStartDragGraphic, eventData);
 }
 
 void DragListener::OnEndDrag(engine::PointerEventData& eventData) {
-    if (!_ForcePointerDownDragStart) Relay(OnStopDragGraphic, eventData);
+    if (!_forcePointerDownDragStart) Relay(OnStopDragGraphic, eventData);
 }
 
 void DragListener::OnPointerDown(engine::PointerEventData& eventData) {
-    if (_ForcePointerDownDragStart) Relay(OnStartDragGraphic, eventData);
+    if (_forcePointerDownDragStart) Relay(OnStartDragGraphic, eventData);
 }
 
 void DragListener::OnPointerUp(engine::PointerEventData& eventData) {
-    if (_ForcePointerDownDragStart) Relay(OnStopDragGraphic, eventData);
+    if (_forcePointerDownDragStart) Relay(OnStopDragGraphic, eventData);
 }
 
 }  // namespace bexmoor

@@ -22,8 +22,8 @@ public:
     engine::Event<glm::vec2> OnStopDragGraphic;
 
     // Set in the scene: start and stop on press and release instead of on the drag.
-    void SetForcePointerDownDragStart(bool force) { _ForcePointerDownDragStart = force; }
-    bool ForcePointerDownDragStart() const { return _ForcePointerDownDragStart; }
+    void SetForcePointerDownDragStart(bool force) { _forcePointerDownDragStart = force; }
+    bool ForcePointerDownDragStart() const { return _forcePointerDownDragStart; }
 
     void OnDrag(engine::PointerEventData& eventData) override;
     void OnBeginDrag(engine::PointerEventData& eventData) override;
@@ -32,7 +32,7 @@ public:
     void OnPointerUp(engine::PointerEventData& eventData) override;
 
 private:
-    bool _ForcePointerDownDragStart = false;
+    bool _forcePointerDownDragStart = false;
 };
 
 }  // namespace bexmoor
