@@ -15,6 +15,8 @@ scripts/setup.sh
 ctest --test-dir build --output-on-failure -j "$jobs" --timeout 300 "$@"
 
 if [ "${CI:-}" = true ]; then
+  echo "== clang-tidy over the framework and the engine core =="
+  scripts/check_tidy.sh
   echo "== sanitizer build (AddressSanitizer + UndefinedBehaviorSanitizer) =="
   BUILD_DIR=build-asan BUILD_FLAVOUR=asan scripts/setup.sh
   ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:strict_string_checks=1 \

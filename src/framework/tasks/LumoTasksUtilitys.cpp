@@ -53,7 +53,7 @@ TaskPtr<> LumoTasksUtilitys::Sequence(const std::vector<TaskPtr<>>& tasksCollect
     if (tasksCollection.empty()) throw InvalidOperationException("Sequence contains no elements");
     TaskPtr<> result = tasksCollection.front();
     for (std::size_t i = 1; i < tasksCollection.size(); ++i) {
-        TaskPtr<> next = tasksCollection[i];
+        const TaskPtr<>& next = tasksCollection[i];
         result = result->ThenTask([next] { return next; });
     }
     return result;

@@ -112,7 +112,7 @@ std::string StringUtils::NumberFormat(double value, int resultLength, int maxDig
     std::string t = DoubleToString(v);
     if (v != std::floor(v)) {
         int k = std::min(maxDigitsAfterDot, resultLength - (dotConsider ? 1 : 0) - (letterConsider ? 1 : 0) - w);
-        std::size_t keep = static_cast<std::size_t>(w + (k > 0 ? k + 1 : 0));
+        std::size_t keep = static_cast<std::size_t>(w) + (k > 0 ? static_cast<std::size_t>(k) + 1 : 0);
         if (keep < t.size()) t.resize(keep);
     }
     std::string_view letter = i < LEVELS_SIGNS_COUNT ? LEVELS_SIGNS[static_cast<std::size_t>(i)] : "";
@@ -129,7 +129,7 @@ std::string StringUtils::CurrencyFormat(std::string_view input) {
         throw engine::FormatException("The amount '" + std::string(input) + "' is not a decimal number.");
     auto point = input.find('.');
     if (x != 0 && point == std::string_view::npos) return NumberFormat(x, 2147483647, 0, true, true, true);
-    if (point != std::string_view::npos && point < 4) return std::string(input);
+    if (point < 4) return std::string(input);  // npos is never below 4
 
     std::string_view whole = input.substr(0, point);
     std::string_view tail = point == std::string_view::npos ? std::string_view() : input.substr(point);
