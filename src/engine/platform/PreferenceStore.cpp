@@ -567,42 +567,28 @@ void PreferenceStore::DeleteAll() {
         _broken = true;
 }
 
-std::int64_t PreferenceStore::QueueAppend(std::string_view queue, std::string_view value) {
-    QueueOp op{QueueOp::Append, _nextQueueId++, std::string(queue), std::string(value), 0};
+void PreferenceStore::WriteQueue(QueueOp op) {
     if (EnsureTransaction()) {
         try {
             Apply(op);
         } catch (const StoreError&) {
-            _broken = true;
+            _broken = true;  // kept below; the next save makes the transaction again
         }
     }
     _pendingQueue.push_back(std::move(op));
-    return _pendingQueue.back().Id;
+}
+
+std::int64_t PreferenceStore::QueueAppend(std::string_view queue, std::string_view value) {
+    std::int64_t id = _nextQueueId++;
+    WriteQueue({QueueOp::Append, id, std::string(queue), std::string(value), 0});
+    return id;
 }
 
 void PreferenceStore::QueueUpdate(std::int64_t id, std::string_view value, int attempts) {
-    QueueOp op{QueueOp::Update, id, {}, std::string(value), attempts};
-    if (EnsureTransaction()) {
-        try {
-            Apply(op);
-        } catch (const StoreError&) {
-            _broken = true;
-        }
-    }
-    _pendingQueue.push_back(std::move(op));
+    WriteQueue({QueueOp::Update, id, {}, std::string(value), attempts});
 }
 
-void PreferenceStore::QueueRemove(std::int64_t id) {
-    QueueOp op{QueueOp::Remove, id, {}, {}, 0};
-    if (EnsureTransaction()) {
-        try {
-            Apply(op);
-        } catch (const StoreError&) {
-            _broken = true;
-        }
-    }
-    _pendingQueue.push_back(std::move(op));
-}
+void PreferenceStore::QueueRemove(std::int64_t id) { WriteQueue({QueueOp::Remove, id, {}, {}, 0}); }
 
 std::optional<PreferenceStore::QueueRow> PreferenceStore::QueueNewestBefore(std::string_view queue,
                                                                             std::int64_t beforeId) const {
