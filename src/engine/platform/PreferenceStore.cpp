@@ -204,9 +204,10 @@ PreferenceStore::PreferenceStore(std::filesystem::path file, Options options) : 
     if (options.InMemory) {
         OpenMemory();
         int carried = CarryOver(_file);
-        Console::Global().LogWarning("Preference store " + _file.string() + " is not used: " + options.InMemoryReason +
-                                     ". The game plays in memory from " + std::to_string(carried) +
-                                     " stored entries and saves nothing.");
+        // The caller has warned the player already; this line says what the store does about it.
+        Console::Global().Log("Preference store " + _file.string() + " is not used: " + options.InMemoryReason +
+                              ". The game plays in memory from " + std::to_string(carried) +
+                              " stored entries and saves nothing.");
         return;
     }
     OpenFile();

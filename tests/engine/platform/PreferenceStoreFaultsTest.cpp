@@ -211,6 +211,19 @@ TEST_F(StoreFaults, AFolderThatMayNotBeEnteredGivesItsOwnLineAndTheStoreIsUntouc
     EXPECT_EQ(store.GetString("CoinsModel"), R"({"CoinsCount":160})");
 }
 
+TEST_F(StoreFaults, ADataFolderThatCannotBeMadeStillLetsTheGamePlayInMemory) {
+    std::ofstream(dir / "plain-file") << "x";
+    engine::PlatformOptions options;
+    options.DataDir = dir / "plain-file" / "data";
+    options.ReadEnvironment = false;
+    engine::PlatformServices services(options);
+    EXPECT_FALSE(services.App().OwnsDataFolder());
+    EXPECT_TRUE(services.Prefs().IsInMemory());
+    services.Prefs().SetString("CoinsModel", R"({"CoinsCount":1})");
+    EXPECT_TRUE(services.Prefs().Save());
+    EXPECT_EQ(Logged("cannot be created"), 1);
+}
+
 TEST_F(StoreFaults, SavedDataIsPrivateToThePlayer) {
     engine::PlatformOptions options;
     options.DataDir = dir / "data";
