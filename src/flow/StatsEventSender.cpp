@@ -92,7 +92,6 @@ struct StatsEventSender::State : std::enable_shared_from_this<State> {
     // sent (a session's end before the next one's start).
     std::shared_ptr<lumo::RequestCountLimiter<lumo::HttpRequestPtr, lumo::HttpResponsePtr>> InOrder;
     std::unique_ptr<lumo::AnalyticsManager> AnaliticsManager;
-    std::shared_ptr<lumo::ITesselManager> Tessel;
     AcknowledgedHandler OnAcknowledged;
 
     // The event SendEvent is handing to the manager, and the row the backend stored it in.
@@ -140,7 +139,6 @@ StatsEventSender::StatsEventSender(std::vector<lumo::CommonEventParameterHook> c
     : _state(std::make_shared<State>()) {
     _state->Prefs = &platform.Prefs();
     _state->Queue = std::make_unique<UnsentStatsQueue>(platform.Prefs(), limits);
-    _state->Tessel = tesselManager;
     _state->HttpSender = std::make_shared<lumo::EngineHttpConnection>(httpSettings);
     _state->InOrder =
         std::make_shared<lumo::RequestCountLimiter<lumo::HttpRequestPtr, lumo::HttpResponsePtr>>(_state->HttpSender, 1);
@@ -280,12 +278,8 @@ void StatsEventSender::State::TryResendEvents(std::int64_t below) {
                                  ") was refused " + std::to_string(attempts + 1) +
                                  " times and is retired: " + engine::ExceptionMessage(error) +
                                  " Entry: " + entry.ToJson();
-            engine::Console::Global().Log(report);
-            try {
-                s->Tessel->Send("warning", report);
-            } catch (...) {
-                // The remote log never throws; a foreign client must not stop the drain.
-            }
+            // A warning: the game's console bridge takes it to the remote log (one report).
+            engine::Console::Global().LogWarning(report);
             s->Queue->Remove(id);
         } else {
             s->Queue->Replace(id, entry, attempts + 1);
