@@ -100,6 +100,7 @@ struct StatsEventSender::State : std::enable_shared_from_this<State> {
     bool StagedDeferred = false;
 
     std::set<std::int64_t> InFlight;  // rows whose request is out
+    std::size_t Deferred = 0;         // events only queued while the connection was backed up
     bool Resending = false;
     std::int64_t ReplayCursor = Newest;  // the replay goes on below this row
 
@@ -120,6 +121,9 @@ public:
             if (state->InOrder->PendingCount() >= MaxWaiting) {
                 // The connection is backed up (a hanging server): the event waits in the queue.
                 state->StagedDeferred = true;
+                if (state->Deferred++ == 0)
+                    engine::Console::Global().Log("Statistics requests are backed up (" + std::to_string(MaxWaiting) +
+                                                  " waiting): new events wait in the unsent queue");
                 return lumo::LumoTasksUtilitys::CompletedTask();
             }
             state->InFlight.insert(state->StagedRow);
@@ -162,6 +166,7 @@ StatsEventSender::~StatsEventSender() {
 lumo::AnalyticsManager& StatsEventSender::Manager() { return *_state->AnaliticsManager; }
 UnsentStatsQueue& StatsEventSender::Queue() { return *_state->Queue; }
 bool StatsEventSender::IsResending() const { return _state->Resending; }
+std::size_t StatsEventSender::DeferredCount() const { return _state->Deferred; }
 std::size_t StatsEventSender::RequestsInFlight() const {
     return static_cast<std::size_t>(std::max(0, _state->InOrder->RunningCount())) + _state->InOrder->PendingCount();
 }

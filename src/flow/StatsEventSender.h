@@ -78,6 +78,8 @@ public:
     bool IsResending() const;
     // Requests running and waiting for the connection (at most 1 + MaxWaiting).
     std::size_t RequestsInFlight() const;
+    // Events only queued, not sent, because the connection was backed up.
+    std::size_t DeferredCount() const;
 
 private:
     struct State;
