@@ -305,6 +305,11 @@ void PreferenceStore::SetAsideAndStartAfresh(const std::string& why) {
     std::filesystem::path aside = _file;
     aside += ".corrupt-" + std::to_string(stamp);
     std::error_code ec;
+    // A second damaged store within the same second must not replace the first one kept aside.
+    for (int n = 2; std::filesystem::exists(aside, ec); ++n) {
+        aside = _file;
+        aside += ".corrupt-" + std::to_string(stamp) + "-" + std::to_string(n);
+    }
     std::filesystem::rename(_file, aside, ec);
     if (ec) {
         PlayInMemory(Problem::Corrupt, why + "; it cannot be moved aside: " + ec.message());
@@ -318,8 +323,8 @@ void PreferenceStore::SetAsideAndStartAfresh(const std::string& why) {
     std::filesystem::rename(wal, walAside, ec);
     std::filesystem::remove(shm, ec);
     try {
+        MakePrivate(_file, true);
         OpenConnection(_file.string(), SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, RegisterVfs());
-        ::chmod(_file.c_str(), 0600);
         sqlite3_busy_timeout(_db, 2000);
         Exec("PRAGMA journal_mode=WAL");
         Exec("PRAGMA synchronous=FULL");
