@@ -18,12 +18,12 @@ namespace engine {
 namespace {
 
 // One row per key; `value` holds TEXT or INTEGER as SQLite stores it, the column type tells which.
-// Queue rows: one per entry, `id` gives the order.
+// Queue rows: one per entry, `id` gives the order (found by walking ids: the game keeps one queue,
+// so no second index has to be written with every append).
 constexpr const char* Schema =
     "CREATE TABLE IF NOT EXISTS prefs (key TEXT PRIMARY KEY NOT NULL, value NOT NULL) WITHOUT ROWID;"
     "CREATE TABLE IF NOT EXISTS queue (id INTEGER PRIMARY KEY, name TEXT NOT NULL, value TEXT NOT NULL,"
-    " attempts INTEGER NOT NULL DEFAULT 0);"
-    "CREATE INDEX IF NOT EXISTS queue_by_name ON queue (name, id)";
+    " attempts INTEGER NOT NULL DEFAULT 0)";
 
 std::int64_t NowMs() {
     return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
