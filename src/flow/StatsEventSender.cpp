@@ -92,7 +92,6 @@ struct StatsEventSender::State : std::enable_shared_from_this<State> {
     // sent (a session's end before the next one's start).
     std::shared_ptr<lumo::RequestCountLimiter<lumo::HttpRequestPtr, lumo::HttpResponsePtr>> InOrder;
     std::unique_ptr<lumo::AnalyticsManager> AnaliticsManager;
-    std::shared_ptr<lumo::ITesselManager> Tessel;
     AcknowledgedHandler OnAcknowledged;
 
     // The event SendEvent is handing to the manager, and the row the backend stored it in.
@@ -101,6 +100,7 @@ struct StatsEventSender::State : std::enable_shared_from_this<State> {
     bool StagedDeferred = false;
 
     std::set<std::int64_t> InFlight;  // rows whose request is out
+    std::size_t Deferred = 0;         // events only queued while the connection was backed up
     bool Resending = false;
     std::int64_t ReplayCursor = Newest;  // the replay goes on below this row
 
@@ -121,6 +121,9 @@ public:
             if (state->InOrder->PendingCount() >= MaxWaiting) {
                 // The connection is backed up (a hanging server): the event waits in the queue.
                 state->StagedDeferred = true;
+                if (state->Deferred++ == 0)
+                    engine::Console::Global().Log("Statistics requests are backed up (" + std::to_string(MaxWaiting) +
+                                                  " waiting): new events wait in the unsent queue");
                 return lumo::LumoTasksUtilitys::CompletedTask();
             }
             state->InFlight.insert(state->StagedRow);
@@ -140,7 +143,6 @@ StatsEventSender::StatsEventSender(std::vector<lumo::CommonEventParameterHook> c
     : _state(std::make_shared<State>()) {
     _state->Prefs = &platform.Prefs();
     _state->Queue = std::make_unique<UnsentStatsQueue>(platform.Prefs(), limits);
-    _state->Tessel = tesselManager;
     _state->HttpSender = std::make_shared<lumo::EngineHttpConnection>(httpSettings);
     _state->InOrder =
         std::make_shared<lumo::RequestCountLimiter<lumo::HttpRequestPtr, lumo::HttpResponsePtr>>(_state->HttpSender, 1);
@@ -164,6 +166,7 @@ StatsEventSender::~StatsEventSender() {
 lumo::AnalyticsManager& StatsEventSender::Manager() { return *_state->AnaliticsManager; }
 UnsentStatsQueue& StatsEventSender::Queue() { return *_state->Queue; }
 bool StatsEventSender::IsResending() const { return _state->Resending; }
+std::size_t StatsEventSender::DeferredCount() const { return _state->Deferred; }
 std::size_t StatsEventSender::RequestsInFlight() const {
     return static_cast<std::size_t>(std::max(0, _state->InOrder->RunningCount())) + _state->InOrder->PendingCount();
 }
@@ -280,12 +283,8 @@ void StatsEventSender::State::TryResendEvents(std::int64_t below) {
                                  ") was refused " + std::to_string(attempts + 1) +
                                  " times and is retired: " + engine::ExceptionMessage(error) +
                                  " Entry: " + entry.ToJson();
-            engine::Console::Global().Log(report);
-            try {
-                s->Tessel->Send("warning", report);
-            } catch (...) {
-                // The remote log never throws; a foreign client must not stop the drain.
-            }
+            // A warning: the game's console bridge takes it to the remote log (one report).
+            engine::Console::Global().LogWarning(report);
             s->Queue->Remove(id);
         } else {
             s->Queue->Replace(id, entry, attempts + 1);

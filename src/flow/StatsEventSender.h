@@ -10,8 +10,9 @@
 //   server acknowledges it: a process killed with events in flight sends them on a later start.
 // - After each acknowledged event the queue is replayed, newest entry first, one request at a
 //   time. An entry the server refuses (it answers, but not with success) is passed over for the
-//   rest of that replay and retired, with one remote-log report, after PoisonRefusals refusals; a
-//   missing answer (no network, time-out) ends the replay and counts nothing.
+//   rest of that replay and retired, with one warning (the remote log's report), after
+//   PoisonRefusals refusals; a missing answer (no network, time-out) ends the replay and counts
+//   nothing.
 // - The queue keeps at most about 1,000 events / 5 MB (the oldest go, counted); while more than
 //   MaxWaiting requests wait for the connection, new events are only queued.
 //
@@ -77,6 +78,8 @@ public:
     bool IsResending() const;
     // Requests running and waiting for the connection (at most 1 + MaxWaiting).
     std::size_t RequestsInFlight() const;
+    // Events only queued, not sent, because the connection was backed up.
+    std::size_t DeferredCount() const;
 
 private:
     struct State;

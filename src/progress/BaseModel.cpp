@@ -1,5 +1,8 @@
 #include "progress/BaseModel.h"
 
+#include <algorithm>
+#include <limits>
+
 #include "engine/platform/Console.h"
 #include "progress/JsonFields.h"
 
@@ -21,6 +24,12 @@ void BaseModel::Load() {
         // on a read, so a document a newer build wrote is not lost to an older one.
         InitByDefaultValues();
     }
+}
+
+int BaseModel::AddClamped(int value, std::int64_t change) {
+    std::int64_t sum = std::int64_t(value) + change;
+    return static_cast<int>(
+        std::clamp<std::int64_t>(sum, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
 }
 
 void BaseModel::Save() {

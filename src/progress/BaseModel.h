@@ -8,6 +8,7 @@
 //
 // A model's stored fields are its public data members named in its field list; references to
 // services and other models, events and computed properties stay out of the document.
+#include <cstdint>
 #include <string>
 
 #include "engine/platform/PreferenceStore.h"
@@ -32,6 +33,9 @@ public:
 
 protected:
     explicit BaseModel(engine::PreferenceStore& store) : _store(store) {}
+    // `value` + `change` (|change| within 2^62), stopping at the ends of the int range instead of
+    // wrapping around: a stored count may hold anything.
+    static int AddClamped(int value, std::int64_t change);
     virtual std::string GetPrefsKey() const = 0;
     virtual void InitByDefaultValues() = 0;
     virtual json::OrderedDocument WriteFields() const = 0;

@@ -33,13 +33,13 @@ void ChestsModel::InitByDefaultValues() {
 }
 
 void ChestsModel::AddKey(int count) {
-    KeysCount += count;
+    KeysCount = AddClamped(KeysCount, count);
     KeysChangedEvent.Raise(KeysCount, count);
     Save();
 }
 
 void ChestsModel::SpentKey() {
-    KeysCount -= 1;
+    KeysCount = AddClamped(KeysCount, -1);
     KeysChangedEvent.Raise(KeysCount, -1);
     Save();
 }
@@ -54,8 +54,8 @@ std::deque<ChestsModel::GeneratedChest> ChestsModel::GenerateChests() const {
     if (!_skinsModel.AllRandomSkinsOpened()) {
         skinId = _skinsModel.GetNextRandomSkinId();
         int drawn = random.Range(0, MaxChestsCount);
-        int d = config->GiveSkinInOpenedChestNumber - OpenedChestsCount;
-        skinPosition = d >= 1 && d <= MaxChestsCount ? d - 1 : drawn;
+        std::int64_t d = std::int64_t(config->GiveSkinInOpenedChestNumber) - OpenedChestsCount;
+        skinPosition = d >= 1 && d <= MaxChestsCount ? static_cast<int>(d - 1) : drawn;
     }
     std::deque<GeneratedChest> chests;
     for (int i = 0; i < MaxChestsCount; ++i) {
@@ -70,7 +70,7 @@ std::deque<ChestsModel::GeneratedChest> ChestsModel::GenerateChests() const {
 void ChestsModel::OpenChest(const GeneratedChest& chest) {
     auto transaction = Transaction();
     SpentKey();
-    OpenedChestsCount += 1;
+    OpenedChestsCount = AddClamped(OpenedChestsCount, 1);
     if (chest.IsSkin)
         _skinsModel.OpenNewSkin(chest.SkinId);
     else

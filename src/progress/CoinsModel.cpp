@@ -9,16 +9,6 @@
 namespace bexmoor {
 
 template class PersistentModel<CoinsModel>;
-namespace {
-
-// The balance stops at the ends of its range instead of wrapping around.
-int AddClamped(int balance, std::int64_t change) {
-    std::int64_t sum = std::int64_t(balance) + change;
-    return static_cast<int>(
-        std::clamp<std::int64_t>(sum, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
-}
-
-}  // namespace
 
 template <>
 const JsonFields<CoinsModel>& JsonRecord<CoinsModel>::Fields() {

@@ -115,7 +115,7 @@ std::string SkinsModel::BuyNextRandomSkin() {
             "BuyNextRandomSkin was called with every random skin owned; check AllRandomSkinsOpened() first");
     auto transaction = Transaction();
     _coinsModel.SpentCoins(cost);
-    ++RandomOpenCount;
+    RandomOpenCount = AddClamped(RandomOpenCount, 1);
     OpenNewSkin(id);
     Save();
     return id;

@@ -233,6 +233,9 @@ TEST_F(StatsWriteAheadTest, AgainstAHangingServerRequestsInFlightStayCappedAndEv
     EXPECT_LE(most, 1 + bexmoor::StatsEventSender::MaxWaiting);
     EXPECT_LE(run.web->RunningCount(), 1);
     EXPECT_EQ(Queued(run), 100u) << "the events past the cap wait in the queue";
+    // About 100 - 1 - MaxWaiting (fewer should a time-out free a place meanwhile).
+    EXPECT_GT(run.stats->EventsSender().DeferredCount(), 0u);
+    EXPECT_LE(run.stats->EventsSender().DeferredCount(), 100u - 1 - bexmoor::StatsEventSender::MaxWaiting);
     SetPolicy(nullptr);
     server.ClearRequests();
 }

@@ -70,3 +70,26 @@ TEST_F(ProgressFaultsTest, AMissingOrExtremeGiftTimeGivesASaneCountdown) {
 }
 
 }  // namespace
+
+namespace {
+
+// Counts stored at the ends of their range: every action stops there instead of overflowing.
+TEST_F(ProgressFaultsTest, CountsAtTheEndsOfTheirRangeNeverWrapAround) {
+    Prefs().SetString("ChestsModel", R"({"KeysCount":-2147483648,"OpenedChestsCount":2147483647})");
+    Prefs().SetString("SkinsModel",
+                      R"({"OwnedSkinIds":["default"],"ActiveSkinId":"default","RandomOpenCount":2147483647})");
+    Prefs().SetString("CoinsModel", R"({"CoinsCount":2147483647})");
+    Prefs().Save();
+    auto& configs = MakeConfigs();
+    auto& players = MakePlayers(configs);
+    players.ChestsModel->SpentKey();
+    EXPECT_EQ(players.ChestsModel->KeysCount, std::numeric_limits<int>::min());
+    for (int i = 0; i < 3; ++i) players.ChestsModel->AddKey(std::numeric_limits<int>::max());
+    EXPECT_EQ(players.ChestsModel->KeysCount, std::numeric_limits<int>::max());
+    players.ChestsModel->OpenChest(players.ChestsModel->GenerateChests().front());
+    EXPECT_EQ(players.ChestsModel->OpenedChestsCount, std::numeric_limits<int>::max());
+    EXPECT_EQ(players.ChestsModel->KeysCount, std::numeric_limits<int>::max() - 1);
+    EXPECT_EQ(players.CoinsModel->CoinsCount, std::numeric_limits<int>::max());
+}
+
+}  // namespace

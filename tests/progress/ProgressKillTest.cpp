@@ -98,7 +98,7 @@ TEST_F(ProgressKillTest, AKillAtAnyInstantLeavesEveryActionWholeOrAbsent) {
     std::mt19937 random(20260301);
     const std::filesystem::path data = Data / "game";
 
-    int done = 0, midAction = 0, torn = 0, lastBegun = -1;
+    int done = 0, midAction = 0, midMultiModel = 0, torn = 0, lastBegun = -1;
     for (int kill = 0; kill < kills; ++kill) {
         Child child = Spawn({BEX_KILL_DRIVER, "progress", data.string(), std::to_string(done)});
         ASSERT_GT(child.Pid, 0);
@@ -118,6 +118,7 @@ TEST_F(ProgressKillTest, AKillAtAnyInstantLeavesEveryActionWholeOrAbsent) {
         }
         close(child.Out);
         midAction += inside;
+        midMultiModel += inside && lastBegun % 5 != 0;  // every action but plain coins spans models
 
         engine::PreferenceStore store(data / engine::PlatformServices::PrefsFileName);
         ASSERT_EQ(store.OpenProblem(), engine::PreferenceStore::Problem::None) << "kill " << kill;
@@ -135,7 +136,8 @@ TEST_F(ProgressKillTest, AKillAtAnyInstantLeavesEveryActionWholeOrAbsent) {
             break;
         }
     }
-    std::printf("[ kill test ] %d kills, %d mid-action, %d torn, %d actions played\n", kills, midAction, torn, done);
+    std::printf("[ kill test ] %d kills, %d mid-action (%d in a multi-model action), %d torn, %d actions played\n",
+                kills, midAction, midMultiModel, torn, done);
     RecordProperty("kills", kills);
     RecordProperty("mid_action_kills", midAction);
     RecordProperty("torn", torn);

@@ -102,8 +102,11 @@ Application::Application(Options options)
       _applicationKey(std::move(options.ApplicationKey)) {
     std::error_code ec;
     std::filesystem::create_directories(_dataDir, ec);
-    if (!std::filesystem::is_directory(_dataDir))
-        throw IOException("The persistent data folder " + _dataDir.string() + " cannot be created: " + ec.message());
+    if (!std::filesystem::is_directory(_dataDir)) {
+        Console::Global().LogWarning("The persistent data folder " + _dataDir.string() + " cannot be created (" +
+                                     ec.message() + "); this copy plays without saving");
+        return;
+    }
     ::chmod(_dataDir.c_str(), 0700);
     // One running copy per data folder: the lock goes with the process, however it ends.
     std::filesystem::path lockFile = _dataDir / LockFileName;

@@ -50,7 +50,7 @@ public:
     };
 
     // Creates the data folder when it is missing (mode 0700, an existing one is narrowed to it) and
-    // takes its lock; throws IOException when the folder cannot be made.
+    // takes its lock. A folder that cannot be made is logged; OwnsDataFolder() is then false.
     explicit Application(Options options);
     Application() : Application(Options{}) {}
     ~Application();
@@ -63,7 +63,8 @@ public:
     // True in a development build (the build option, on for Debug builds).
     bool IsDevelopmentBuild() const { return _developmentBuild; }
     const std::filesystem::path& PersistentDataPath() const { return _dataDir; }
-    // False when another running copy holds the data folder: this copy must keep its data in memory.
+    // False when another running copy holds the data folder (or it could not be made): this copy
+    // must keep its data in memory.
     bool OwnsDataFolder() const { return _lockFd >= 0; }
     // The name of the lock file in the data folder.
     static constexpr const char* LockFileName = ".lock";

@@ -32,7 +32,7 @@ PlatformServices::PlatformServices(PlatformOptions options) {
     _application = std::make_unique<Application>(std::move(app));
     PreferenceStore::Options store;
     store.InMemory = !_application->OwnsDataFolder();
-    store.InMemoryReason = "another copy of the game holds the data folder";
+    store.InMemoryReason = "the data folder is held by another copy of the game or cannot be made";
     _prefs = std::make_unique<PreferenceStore>(_application->PersistentDataPath() / PrefsFileName, store);
 }
 

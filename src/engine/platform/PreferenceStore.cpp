@@ -18,12 +18,12 @@ namespace engine {
 namespace {
 
 // One row per key; `value` holds TEXT or INTEGER as SQLite stores it, the column type tells which.
-// Queue rows: one per entry, `id` gives the order.
+// Queue rows: one per entry, `id` gives the order (found by walking ids: the game keeps one queue,
+// so no second index has to be written with every append).
 constexpr const char* Schema =
     "CREATE TABLE IF NOT EXISTS prefs (key TEXT PRIMARY KEY NOT NULL, value NOT NULL) WITHOUT ROWID;"
     "CREATE TABLE IF NOT EXISTS queue (id INTEGER PRIMARY KEY, name TEXT NOT NULL, value TEXT NOT NULL,"
-    " attempts INTEGER NOT NULL DEFAULT 0);"
-    "CREATE INDEX IF NOT EXISTS queue_by_name ON queue (name, id)";
+    " attempts INTEGER NOT NULL DEFAULT 0)";
 
 std::int64_t NowMs() {
     return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
@@ -204,9 +204,10 @@ PreferenceStore::PreferenceStore(std::filesystem::path file, Options options) : 
     if (options.InMemory) {
         OpenMemory();
         int carried = CarryOver(_file);
-        Console::Global().LogWarning("Preference store " + _file.string() + " is not used: " + options.InMemoryReason +
-                                     ". The game plays in memory from " + std::to_string(carried) +
-                                     " stored entries and saves nothing.");
+        // The caller has warned the player already; this line says what the store does about it.
+        Console::Global().Log("Preference store " + _file.string() + " is not used: " + options.InMemoryReason +
+                              ". The game plays in memory from " + std::to_string(carried) +
+                              " stored entries and saves nothing.");
         return;
     }
     OpenFile();
@@ -304,6 +305,11 @@ void PreferenceStore::SetAsideAndStartAfresh(const std::string& why) {
     std::filesystem::path aside = _file;
     aside += ".corrupt-" + std::to_string(stamp);
     std::error_code ec;
+    // A second damaged store within the same second must not replace the first one kept aside.
+    for (int n = 2; std::filesystem::exists(aside, ec); ++n) {
+        aside = _file;
+        aside += ".corrupt-" + std::to_string(stamp) + "-" + std::to_string(n);
+    }
     std::filesystem::rename(_file, aside, ec);
     if (ec) {
         PlayInMemory(Problem::Corrupt, why + "; it cannot be moved aside: " + ec.message());
@@ -317,8 +323,8 @@ void PreferenceStore::SetAsideAndStartAfresh(const std::string& why) {
     std::filesystem::rename(wal, walAside, ec);
     std::filesystem::remove(shm, ec);
     try {
+        MakePrivate(_file, true);
         OpenConnection(_file.string(), SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, RegisterVfs());
-        ::chmod(_file.c_str(), 0600);
         sqlite3_busy_timeout(_db, 2000);
         Exec("PRAGMA journal_mode=WAL");
         Exec("PRAGMA synchronous=FULL");
@@ -567,42 +573,28 @@ void PreferenceStore::DeleteAll() {
         _broken = true;
 }
 
-std::int64_t PreferenceStore::QueueAppend(std::string_view queue, std::string_view value) {
-    QueueOp op{QueueOp::Append, _nextQueueId++, std::string(queue), std::string(value), 0};
+void PreferenceStore::WriteQueue(QueueOp op) {
     if (EnsureTransaction()) {
         try {
             Apply(op);
         } catch (const StoreError&) {
-            _broken = true;
+            _broken = true;  // kept below; the next save makes the transaction again
         }
     }
     _pendingQueue.push_back(std::move(op));
-    return _pendingQueue.back().Id;
+}
+
+std::int64_t PreferenceStore::QueueAppend(std::string_view queue, std::string_view value) {
+    std::int64_t id = _nextQueueId++;
+    WriteQueue({QueueOp::Append, id, std::string(queue), std::string(value), 0});
+    return id;
 }
 
 void PreferenceStore::QueueUpdate(std::int64_t id, std::string_view value, int attempts) {
-    QueueOp op{QueueOp::Update, id, {}, std::string(value), attempts};
-    if (EnsureTransaction()) {
-        try {
-            Apply(op);
-        } catch (const StoreError&) {
-            _broken = true;
-        }
-    }
-    _pendingQueue.push_back(std::move(op));
+    WriteQueue({QueueOp::Update, id, {}, std::string(value), attempts});
 }
 
-void PreferenceStore::QueueRemove(std::int64_t id) {
-    QueueOp op{QueueOp::Remove, id, {}, {}, 0};
-    if (EnsureTransaction()) {
-        try {
-            Apply(op);
-        } catch (const StoreError&) {
-            _broken = true;
-        }
-    }
-    _pendingQueue.push_back(std::move(op));
-}
+void PreferenceStore::QueueRemove(std::int64_t id) { WriteQueue({QueueOp::Remove, id, {}, {}, 0}); }
 
 std::optional<PreferenceStore::QueueRow> PreferenceStore::QueueNewestBefore(std::string_view queue,
                                                                             std::int64_t beforeId) const {

@@ -156,6 +156,7 @@ private:
     bool Rebuild();
     bool Commit();
     void WriteKey(std::string_view key, std::optional<Value> value);
+    void WriteQueue(QueueOp op);
     const std::optional<Value>* Pending(std::string_view key) const;
     std::optional<Value> Read(std::string_view key) const;
 

@@ -3,10 +3,12 @@
 // game. Each gets its own log line, and nothing stored or earned is lost.
 #include <gtest/gtest.h>
 #include <sqlite3.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstring>
 #include <fstream>
 
 #include "engine/platform/Console.h"
@@ -36,9 +38,9 @@ protected:
         return n;
     }
     std::filesystem::path File() const { return dir / "prefs.sqlite"; }
-    int AsideFiles() const {
+    int AsideFiles(const std::filesystem::path& folder = {}) const {
         int n = 0;
-        for (const auto& e : std::filesystem::directory_iterator(dir.Path())) {
+        for (const auto& e : std::filesystem::directory_iterator(folder.empty() ? dir.Path() : folder)) {
             std::string name = e.path().filename().string();
             n += name.find(".corrupt-") != std::string::npos && name.find("-wal") == std::string::npos &&
                  name.find("-shm") == std::string::npos;
@@ -113,6 +115,80 @@ TEST_F(StoreFaults, StartingOnAFullDiskPlaysInMemoryAndTheNextStartKeepsEarlierP
     EXPECT_EQ(AsideFiles(), 0) << "a healthy store is never renamed aside";
     PreferenceStore next(File());
     EXPECT_FALSE(next.IsInMemory());
+    EXPECT_EQ(next.GetString("CoinsModel"), R"({"CoinsCount":160})");
+}
+
+// A real full disk: a tiny tmpfs (where mounting is allowed, else skipped), filled to the last byte.
+class RealFullDisk : public StoreFaults {
+protected:
+    void SetUp() override {
+        mountPoint = dir / "tiny";
+        std::filesystem::create_directories(mountPoint);
+        if (::mount("tmpfs", mountPoint.c_str(), "tmpfs", 0, "size=1m") != 0)
+            GTEST_SKIP() << "no tmpfs can be mounted here: " << std::strerror(errno);
+        mounted = true;
+    }
+    void TearDown() override {
+        if (mounted) ::umount2(mountPoint.c_str(), MNT_DETACH);
+    }
+    // Takes every free byte, in one file that Free() removes.
+    void Fill() {
+        std::ofstream out(mountPoint / "filler", std::ios::binary);
+        std::string block(4096, 'z');
+        while (out.write(block.data(), static_cast<std::streamsize>(block.size()))) out.flush();
+    }
+    void Free() { std::filesystem::remove(mountPoint / "filler"); }
+    std::filesystem::path mountPoint;
+    bool mounted = false;
+};
+
+TEST_F(RealFullDisk, CoinsEarnedWhileItIsFullAreSavedWhenSpaceReturns) {
+    std::filesystem::path file = mountPoint / "prefs.sqlite";
+    const std::string padding(48 * 1024, 'p');  // each save needs more than the log's free room
+    std::string last;
+    {
+        PreferenceStore store(file);
+        store.SetString("CoinsModel", R"({"CoinsCount":160})");
+        ASSERT_TRUE(store.Save());
+        Fill();
+        int failed = 0;
+        for (int coins = 161; coins <= 200; ++coins) {
+            last = R"({"CoinsCount":)" + std::to_string(coins) + "}";
+            store.SetString("CoinsModel", last);
+            store.SetString("Padding", padding + std::to_string(coins));
+            failed += !store.Save();
+        }
+        EXPECT_GT(failed, 0) << "the disk was never full";
+        EXPECT_LE(Logged("saving failed (disk full"), 1);
+        EXPECT_EQ(store.GetString("CoinsModel"), last);
+        Free();
+        EXPECT_TRUE(store.Save());
+    }
+    PreferenceStore again(file);
+    EXPECT_EQ(again.OpenProblem(), Problem::None);
+    EXPECT_EQ(again.GetString("CoinsModel"), last);
+}
+
+TEST_F(RealFullDisk, StartingOnItPlaysInMemoryAndTheNextStartKeepsEarlierProgress) {
+    std::filesystem::path file = mountPoint / "prefs.sqlite";
+    {
+        PreferenceStore store(file);
+        store.SetString("CoinsModel", R"({"CoinsCount":160})");
+        ASSERT_TRUE(store.Save());
+    }
+    Fill();
+    {
+        PreferenceStore store(file);
+        EXPECT_EQ(store.OpenProblem(), Problem::DiskFull);
+        EXPECT_TRUE(store.IsInMemory());
+        EXPECT_EQ(store.GetString("CoinsModel"), R"({"CoinsCount":160})");
+        store.SetString("CoinsModel", R"({"CoinsCount":170})");
+        store.Save();
+    }
+    Free();
+    EXPECT_EQ(AsideFiles(mountPoint), 0);
+    PreferenceStore next(file);
+    EXPECT_EQ(next.OpenProblem(), Problem::None);
     EXPECT_EQ(next.GetString("CoinsModel"), R"({"CoinsCount":160})");
 }
 
@@ -209,6 +285,19 @@ TEST_F(StoreFaults, AFolderThatMayNotBeEnteredGivesItsOwnLineAndTheStoreIsUntouc
     PreferenceStore store(folder / "prefs.sqlite");
     EXPECT_EQ(store.OpenProblem(), Problem::None);
     EXPECT_EQ(store.GetString("CoinsModel"), R"({"CoinsCount":160})");
+}
+
+TEST_F(StoreFaults, ADataFolderThatCannotBeMadeStillLetsTheGamePlayInMemory) {
+    std::ofstream(dir / "plain-file") << "x";
+    engine::PlatformOptions options;
+    options.DataDir = dir / "plain-file" / "data";
+    options.ReadEnvironment = false;
+    engine::PlatformServices services(options);
+    EXPECT_FALSE(services.App().OwnsDataFolder());
+    EXPECT_TRUE(services.Prefs().IsInMemory());
+    services.Prefs().SetString("CoinsModel", R"({"CoinsCount":1})");
+    EXPECT_TRUE(services.Prefs().Save());
+    EXPECT_EQ(Logged("cannot be created"), 1);
 }
 
 TEST_F(StoreFaults, SavedDataIsPrivateToThePlayer) {
