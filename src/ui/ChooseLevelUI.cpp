@@ -1,9 +1,13 @@
 #include "ui/ChooseLevelUI.h"
 
+#include <algorithm>
+
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/ui/Button.h"
+#include "engine/ui/GridLayoutGroup.h"
 #include "engine/ui/HorizontalOrVerticalLayoutGroup.h"
+#include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
 
 namespace bexmoor {
@@ -25,6 +29,7 @@ lumo::TaskPtr<int> ChooseLevelUI::Show(const std::vector<std::string>& levelTitl
             child->SetActive(false);
             GetEngine().Destroy(child.get());
         }
+        FitRows(int(levelTitles.size()));
         for (int i = 0; i < int(levelTitles.size()); ++i) {
             engine::GameObject* button = _levelButtonTemplate.Instantiate(&container.GetTransform());
             button->SetActive(true);
@@ -39,6 +44,36 @@ lumo::TaskPtr<int> ChooseLevelUI::Show(const std::vector<std::string>& levelTitl
     }
     _isWaitForClose = false;
     return WaitForPick(engine::Ref<ChooseLevelUI>(this), Token());
+}
+
+void ChooseLevelUI::FitRows(int count) {
+    auto* grid = dynamic_cast<engine::GridLayoutGroup*>(_layoutGroup.Get());
+    auto* box = grid ? dynamic_cast<engine::RectTransform*>(&grid->GetGameObject().GetTransform()) : nullptr;
+    if (!box || grid->ConstraintMode != engine::GridLayoutGroup::Constraint::FixedColumnCount) return;
+    constexpr float MinCellHeight = 88.f;  // still a comfortable target for a thumb at the reference size
+    constexpr float MinSpacing = 8.f;
+    constexpr int MaxColumns = 4;
+    if (!_design) _design = Design{grid->CellSize, grid->Spacing, std::max(1, grid->ConstraintCount)};
+    const glm::vec2 room{box->SizeDelta().x - grid->Padding.Left - grid->Padding.Right,
+                         box->SizeDelta().y - grid->Padding.Top - grid->Padding.Bottom};
+    // The fewest columns whose rows still fit at a pressable height; rows shrink, then their gaps.
+    for (int columns = _design->Columns; columns <= MaxColumns; ++columns) {
+        const int rows = std::max(1, (count + columns - 1) / columns);
+        float gap = _design->Spacing.y;
+        float height = (room.y + gap) / float(rows) - gap;
+        if (height < MinCellHeight && rows > 1) {
+            gap = std::clamp((room.y - float(rows) * MinCellHeight) / float(rows - 1), MinSpacing, gap);
+            height = (room.y + gap) / float(rows) - gap;
+        }
+        if (height < MinCellHeight && columns < MaxColumns) continue;
+        grid->ConstraintCount = columns;
+        grid->Spacing.y = gap;
+        grid->CellSize.y = std::min(height, _design->CellSize.y);
+        grid->CellSize.x = columns == _design->Columns
+                               ? _design->CellSize.x
+                               : (room.x - float(columns - 1) * grid->Spacing.x) / float(columns);
+        return;
+    }
 }
 
 std::string ChooseLevelUI::StarsText(int stars) {

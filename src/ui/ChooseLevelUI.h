@@ -5,6 +5,9 @@
 // was ever made); the dialog itself never rejects.
 //
 //   int level = co_await chooseLevelUI->Show(levelPrefabs);
+#include <glm/glm.hpp>
+
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -50,6 +53,16 @@ private:
     bool _isWaitForClose = false;
     int _levelIndex = 0;
     std::vector<int> _bestStars;
+    struct Design {
+        glm::vec2 CellSize;
+        glm::vec2 Spacing;
+        int Columns;
+    };
+    std::optional<Design> _design;  // the grid as built, before any fitting
+
+    // Fits `count` buttons into the grid's box: rows shrink (never below a thumb's height), then
+    // their gaps, then more columns are used.
+    void FitRows(int count);
 };
 
 }  // namespace bexmoor

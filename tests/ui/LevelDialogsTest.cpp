@@ -6,6 +6,7 @@
 #include "engine/core/Exceptions.h"
 #include "engine/ui/HorizontalOrVerticalLayoutGroup.h"
 #include "engine/ui/Image.h"
+#include "engine/ui/RectTransform.h"
 #include "framework/tasks/TaskErrors.h"
 #include "ui/ChooseLevelUI.h"
 #include "ui/RewardMultiplyerUI.h"
@@ -57,6 +58,31 @@ TEST_F(LevelDialogs, ChooseLevelBuildsOneButtonPerLevelAndResolvesWithThePick) {
     World.Step();
     ASSERT_EQ(second->Status(), lumo::LumoTaskStatus::Resolved);
     EXPECT_EQ(second->Result(), 1);
+}
+
+// However many levels ship, every button stays inside the list's panel: rows shrink to fit.
+TEST_F(LevelDialogs, ChooseLevelFitsEveryButtonInsideItsPanel) {
+    ChooseLevelUI* ui = BuildChooseLevelUI(Canvas());
+    auto* panel = dynamic_cast<engine::RectTransform*>(ui->_layoutGroup->GetGameObject().GetTransform().Parent());
+    ASSERT_NE(panel, nullptr);
+    for (int count : {3, 10, 16, 20, 30}) {
+        std::vector<std::string> titles;
+        for (int i = 0; i < count; ++i) titles.push_back("Level " + std::to_string(i + 1));
+        auto task = ui->Show(titles);
+        World.Step(2);
+        const engine::Rect box = panel->WorldRect();
+        auto buttons = LevelButtons(*ui);
+        ASSERT_EQ(int(buttons.size()), count);
+        for (auto* b : buttons) {
+            const engine::Rect r = dynamic_cast<engine::RectTransform&>(b->GetGameObject().GetTransform()).WorldRect();
+            EXPECT_TRUE(r.X >= box.X && r.Y >= box.Y && r.X + r.Width <= box.X + box.Width &&
+                        r.Y + r.Height <= box.Y + box.Height)
+                << count << " levels: " << LabelOf(b) << " leaves the panel";
+            EXPECT_GE(r.Height, 0.04f * box.Height) << count << " levels: rows too small to press";
+        }
+        ui->Hide();
+        World.Step();
+    }
 }
 
 TEST_F(LevelDialogs, ChooseLevelWithoutLevelsWaitsUntilHiddenOrDestroyed) {
