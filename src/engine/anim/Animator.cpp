@@ -64,7 +64,7 @@ ClipBinder& Animator::Binder() {
 float Animator::StateSpeed(int state) const {
     const auto& s = _controller->States()[state];
     float speed = s.Speed;
-    if (!s.SpeedParameter.empty()) speed *= _values[_controller->ParameterIndex(s.SpeedParameter)];
+    if (s.SpeedIndex >= 0) speed *= _values[s.SpeedIndex];
     return speed;
 }
 
@@ -77,9 +77,10 @@ float Animator::Normalized(int state, float time) const {
 bool Animator::Allowed(const AnimatorController::Edge& edge) const {
     const Transition& rule = edge.Rule;
     if (edge.From < 0 && edge.To == _state && !rule.CanTransitionToSelf) return false;
-    if (!rule.Trigger.empty() && !_triggers[_controller->ParameterIndex(rule.Trigger)]) return false;
-    for (const auto& c : rule.Conditions) {
-        const float v = _values[_controller->ParameterIndex(c.Parameter)];
+    if (edge.TriggerIndex >= 0 && !_triggers[edge.TriggerIndex]) return false;
+    for (std::size_t i = 0; i < rule.Conditions.size(); ++i) {
+        const auto& c = rule.Conditions[i];
+        const float v = _values[edge.ConditionIndices[i]];
         if (c.Kind == Compare::Greater ? !(v > c.Threshold) : !(v < c.Threshold)) return false;
     }
     if (rule.ExitTime && Normalized(_state, _time) < *rule.ExitTime) return false;
@@ -93,7 +94,7 @@ bool Animator::TryTransition() {
         for (const auto& edge : edges) {
             if ((pass == 0) != (edge.From < 0) || (pass == 1 && edge.From != _state)) continue;
             if (!Allowed(edge)) continue;
-            if (!edge.Rule.Trigger.empty()) _triggers[_controller->ParameterIndex(edge.Rule.Trigger)] = 0;
+            if (edge.TriggerIndex >= 0) _triggers[edge.TriggerIndex] = 0;
             Enter(edge.To, edge.Rule.Duration, 0.f);
             return true;
         }
