@@ -438,6 +438,7 @@ void RunMemoryChild(const char* out, bool windowed) {
         options.VSync = false;
         auto window = engine::Window::Open(options, whyNot);
         if (window) {
+            AddBreakdown(f, "window_open_");
             engine::GlRenderer renderer(window->IsGles());
             engine::Window* shown = window.get();
             BotGame game([&](engine::Engine& e) {

@@ -10,6 +10,7 @@
 
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
+#include "engine/core/Memory.h"
 #include "engine/gfx/Camera.h"
 #include "engine/gfx/Material.h"
 #include "engine/gfx/SpriteBatch.h"
@@ -68,13 +69,21 @@ GlRenderer::GlRenderer(bool gles) : _gles(gles) {
     if (const auto* name = glGetString(GL_RENDERER)) _rendererName = reinterpret_cast<const char*>(name);
     _software = IsSoftwareName(_rendererName);
     _shadowQuality = DefaultShadowQuality();
-    _meshProgram = gl::BuildProgram(gl::MeshVertex, gl::MeshFragment, gles, "mesh");
+    for (int v = 0; v < 3; ++v)
+        for (int cutout = 0; cutout < 2; ++cutout) {
+            const int taps[3] = {0, 1, 4};
+            const std::string defines =
+                "#define SHADOW_TAPS " + std::to_string(taps[v]) + "\n#define CUTOUT " + std::to_string(cutout) + "\n";
+            MeshProgram& p = _meshPrograms[v][cutout];
+            p.Id = gl::BuildProgram(gl::MeshVertex, gl::MeshFragment, gles, "mesh", defines);
+            auto loc = [&](const char* name) { return glGetUniformLocation(p.Id, name); };
+            p.U = {loc("uModel"),       loc("uViewProj"), loc("uLightViewProj"), loc("uNormalMatrix"),
+                   loc("uUvTransform"), loc("uColor"),    loc("uTexture"),       loc("uShadowMap"),
+                   loc("uLit"),         loc("uLightDir"), loc("uLightColor"),    loc("uAmbient"),
+                   loc("uShadowTexel")};
+        }
     _shadowProgram = gl::BuildProgram(gl::ShadowVertex, gl::ShadowFragment, gles, "shadow");
     _spriteProgram = gl::BuildProgram(gl::SpriteVertex, gl::SpriteFragment, gles, "sprite");
-    auto loc = [&](const char* name) { return glGetUniformLocation(_meshProgram, name); };
-    _mu = {loc("uModel"),    loc("uViewProj"),   loc("uLightViewProj"), loc("uNormalMatrix"), loc("uUvTransform"),
-           loc("uColor"),    loc("uTexture"),    loc("uShadowMap"),     loc("uLit"),          loc("uShadows"),
-           loc("uLightDir"), loc("uLightColor"), loc("uAmbient"),       loc("uShadowTexel"),  loc("uShadowTaps")};
     _shadowModel = glGetUniformLocation(_shadowProgram, "uModel");
     _shadowViewProj = glGetUniformLocation(_shadowProgram, "uLightViewProj");
     _spriteScreen = glGetUniformLocation(_spriteProgram, "uScreen");
@@ -117,7 +126,8 @@ GlRenderer::~GlRenderer() {
     glDeleteVertexArrays(1, &_spriteVao);
     glDeleteBuffers(1, &_spriteVbo);
     glDeleteBuffers(1, &_spriteIbo);
-    glDeleteProgram(_meshProgram);
+    for (auto& variants : _meshPrograms)
+        for (auto& p : variants) glDeleteProgram(p.Id);
     glDeleteProgram(_shadowProgram);
     glDeleteProgram(_spriteProgram);
 }
@@ -214,8 +224,10 @@ unsigned GlRenderer::BindTexture(const Texture2D* texture, int unit) {
 }
 
 void GlRenderer::Evict() {
+    bool released = false;
     for (auto it = _meshes.begin(); it != _meshes.end();) {
         if (_frame - it->second.LastUsed > EvictAfterFrames) {
+            released = true;
             glDeleteVertexArrays(1, &it->second.Vao);
             glDeleteBuffers(1, &it->second.Vbo);
             glDeleteBuffers(1, &it->second.Ibo);
@@ -226,12 +238,15 @@ void GlRenderer::Evict() {
     }
     for (auto it = _textures.begin(); it != _textures.end();) {
         if (_frame - it->second.LastUsed > EvictAfterFrames) {
+            released = true;
             glDeleteTextures(1, &it->second.Name);
             it = _textures.erase(it);
         } else {
             ++it;
         }
     }
+    // The driver keeps its copies in the process heap: hand the freed pages back.
+    if (released) ReleaseFreeMemory();
 }
 
 void GlRenderer::RenderFrame(Engine& engine, glm::ivec2 drawable) {
@@ -291,7 +306,6 @@ void GlRenderer::DrawCamera(Engine& engine, Camera& camera, const GlViewport& vi
     if (_listCamera != &camera) RenderList::Build(engine, camera, _list);
     _listCamera = nullptr;  // the next camera builds its own
     const bool shadows = _shadowsThisFrame && _list.LightCastsShadows;
-    const glm::mat4& lightViewProj = _lightViewProj;
 
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     // The viewport may reach past the screen (a panel sliding in); the scissor keeps the clear
@@ -308,18 +322,8 @@ void GlRenderer::DrawCamera(Engine& engine, Camera& camera, const GlViewport& vi
     glDepthMask(GL_TRUE);
     if (clear) glClear(clear);
 
-    glUseProgram(_meshProgram);
-    glm::mat4 vp = _list.Projection * _list.View;
-    glUniformMatrix4fv(_mu.ViewProj, 1, GL_FALSE, glm::value_ptr(vp));
-    glUniformMatrix4fv(_mu.LightViewProj, 1, GL_FALSE, glm::value_ptr(lightViewProj));
-    glUniform3fv(_mu.LightDir, 1, glm::value_ptr(glm::normalize(_list.LightDirection)));
-    glUniform3f(_mu.LightColor, _list.LightColor.R, _list.LightColor.G, _list.LightColor.B);
-    glUniform3f(_mu.Ambient, _list.Ambient.R, _list.Ambient.G, _list.Ambient.B);
-    glUniform1i(_mu.Texture, 0);
-    glUniform1i(_mu.ShadowMap, 1);
-    glUniform1i(_mu.ShadowsOn, shadows ? 1 : 0);
-    glUniform1f(_mu.ShadowTexel, 1.f / float(std::max(1, _shadowTextureSize)));
-    glUniform1i(_mu.ShadowTaps, _shadowQuality == ShadowQuality::High ? 4 : 1);
+    const int taps = !shadows ? 0 : _shadowQuality == ShadowQuality::High ? 2 : 1;
+    UseMeshProgram(taps, false, shadows);
     glActiveTexture(GL_TEXTURE1);
     glBindTexture(GL_TEXTURE_2D, shadows ? _shadowTexture : 0);
 
@@ -329,6 +333,7 @@ void GlRenderer::DrawCamera(Engine& engine, Camera& camera, const GlViewport& vi
     glDisable(GL_BLEND);
     DrawItems(_list.Opaque, false);
 
+    UseMeshProgram(taps, true, shadows);
     glEnable(GL_BLEND);
     glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
     glDepthMask(GL_FALSE);
@@ -340,6 +345,21 @@ void GlRenderer::DrawCamera(Engine& engine, Camera& camera, const GlViewport& vi
     glDepthMask(GL_TRUE);
     glDisable(GL_BLEND);
     glDisable(GL_SCISSOR_TEST);
+}
+
+void GlRenderer::UseMeshProgram(int taps, bool cutout, bool shadows) {
+    const MeshProgram& p = _meshPrograms[taps][cutout ? 1 : 0];
+    _mu = &p.U;
+    glUseProgram(p.Id);
+    const glm::mat4 vp = _list.Projection * _list.View;
+    glUniformMatrix4fv(_mu->ViewProj, 1, GL_FALSE, glm::value_ptr(vp));
+    glUniformMatrix4fv(_mu->LightViewProj, 1, GL_FALSE, glm::value_ptr(_lightViewProj));
+    glUniform3fv(_mu->LightDir, 1, glm::value_ptr(glm::normalize(_list.LightDirection)));
+    glUniform3f(_mu->LightColor, _list.LightColor.R, _list.LightColor.G, _list.LightColor.B);
+    glUniform3f(_mu->Ambient, _list.Ambient.R, _list.Ambient.G, _list.Ambient.B);
+    glUniform1i(_mu->Texture, 0);
+    glUniform1i(_mu->ShadowMap, 1);
+    glUniform1f(_mu->ShadowTexel, shadows ? 1.f / float(std::max(1, _shadowTextureSize)) : 0.f);
 }
 
 bool GlRenderer::DrawShadowMap(const RenderList& list) {
@@ -381,7 +401,7 @@ bool GlRenderer::DrawShadowMap(const RenderList& list) {
     glUseProgram(_shadowProgram);
     glUniformMatrix4fv(_shadowViewProj, 1, GL_FALSE, glm::value_ptr(_lightViewProj));
     for (const DrawItem& item : list.Opaque) {
-        if (!item.Mat->Lit) continue;
+        if (!item.Mat->Lit || !item.CastsShadows) continue;
         GpuMesh& g = Upload(*item.MeshData);
         glUniformMatrix4fv(_shadowModel, 1, GL_FALSE, glm::value_ptr(item.Model));
         glBindVertexArray(g.Vao);
@@ -399,8 +419,8 @@ void GlRenderer::DrawItems(const std::vector<DrawItem>& items, bool blended) {
         const Material& m = *item.Mat;
         if (&m != bound) {
             BindTexture(m.MainTexture.get(), 0);
-            glUniform4f(_mu.UvTransform, m.TextureScale.x, m.TextureScale.y, m.TextureOffset.x, m.TextureOffset.y);
-            glUniform1i(_mu.Lit, m.Lit ? 1 : 0);
+            glUniform4f(_mu->UvTransform, m.TextureScale.x, m.TextureScale.y, m.TextureOffset.x, m.TextureOffset.y);
+            glUniform1i(_mu->Lit, m.Lit ? 1 : 0);
             if (m.DoubleSided) {
                 glDisable(GL_CULL_FACE);
             } else {
@@ -416,10 +436,10 @@ void GlRenderer::DrawItems(const std::vector<DrawItem>& items, bool blended) {
             bound = &m;
         }
         Color c = m.MainColor * item.Tint;
-        glUniform4f(_mu.Color, c.R, c.G, c.B, c.A);
-        glUniformMatrix4fv(_mu.Model, 1, GL_FALSE, glm::value_ptr(item.Model));
+        glUniform4f(_mu->Color, c.R, c.G, c.B, c.A);
+        glUniformMatrix4fv(_mu->Model, 1, GL_FALSE, glm::value_ptr(item.Model));
         glm::mat3 normal = glm::transpose(glm::inverse(glm::mat3(item.Model)));
-        glUniformMatrix3fv(_mu.NormalMatrix, 1, GL_FALSE, glm::value_ptr(normal));
+        glUniformMatrix3fv(_mu->NormalMatrix, 1, GL_FALSE, glm::value_ptr(normal));
         GpuMesh& g = Upload(*item.MeshData);
         glBindVertexArray(g.Vao);
         glDrawElements(GL_TRIANGLES, g.IndexCount, GL_UNSIGNED_INT, nullptr);
