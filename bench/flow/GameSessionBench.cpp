@@ -149,6 +149,17 @@ struct BotGame : HeadlessGame {
     }
 };
 
+// A 540 x 960 window without vsync, on SDL's offscreen driver unless SDL_VIDEODRIVER names one;
+// null (and why) when none opens.
+std::unique_ptr<engine::Window> OpenWindow540x960(std::string& whyNot) {
+    if (!std::getenv("SDL_VIDEODRIVER")) setenv("SDL_VIDEODRIVER", "offscreen", 0);
+    engine::Window::Options options;
+    options.Width = 540;
+    options.Height = 960;
+    options.VSync = false;
+    return engine::Window::Open(options, whyNot);
+}
+
 double Percentile(std::vector<double> v, double p) {
     if (v.empty()) return 0.0;
     std::sort(v.begin(), v.end());
@@ -195,13 +206,8 @@ BENCHMARK(BM_GameLevelFrame_DensestLevel)->Unit(benchmark::kMicrosecond)->Iterat
 // Mesa's software rasteriser unless a driver is asked for): wall time of the frame and its swap,
 // at each shadow quality (0 off, 1 low, 2 high; 3: the renderer's default for this driver).
 void BM_GameLevelFullFrame_Window540x960_DensestLevel(benchmark::State& state) {
-    if (!std::getenv("SDL_VIDEODRIVER")) setenv("SDL_VIDEODRIVER", "offscreen", 0);
     std::string whyNot;
-    engine::Window::Options options;
-    options.Width = 540;
-    options.Height = 960;
-    options.VSync = false;
-    auto window = engine::Window::Open(options, whyNot);
+    auto window = OpenWindow540x960(whyNot);
     if (!window) {
         state.SkipWithError(("no window: " + whyNot).c_str());
         return;
@@ -430,13 +436,8 @@ void RunMemoryChild(const char* out, bool windowed) {
         BotGame game;
         ok = PlayRounds(game, rounds, f);
     } else {
-        if (!std::getenv("SDL_VIDEODRIVER")) setenv("SDL_VIDEODRIVER", "offscreen", 0);
         std::string whyNot;
-        engine::Window::Options options;
-        options.Width = 540;
-        options.Height = 960;
-        options.VSync = false;
-        auto window = engine::Window::Open(options, whyNot);
+        auto window = OpenWindow540x960(whyNot);
         if (window) {
             AddBreakdown(f, "window_open_");
             engine::GlRenderer renderer(window->IsGles());

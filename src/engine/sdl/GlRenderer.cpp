@@ -23,9 +23,14 @@ namespace {
 constexpr std::uint64_t EvictAfterFrames = 120;
 constexpr int MeshStride = 12 * sizeof(float);  // position 3, normal 3, uv 2, colour 4
 
-bool IsSoftwareName(const std::string& renderer) {
+std::string Lower(std::string_view text) {
     std::string lower;
-    for (char ch : renderer) lower += char(std::tolower(static_cast<unsigned char>(ch)));
+    for (char ch : text) lower += char(std::tolower(static_cast<unsigned char>(ch)));
+    return lower;
+}
+
+bool IsSoftwareName(const std::string& renderer) {
+    const std::string lower = Lower(renderer);
     for (const char* name : {"llvmpipe", "softpipe", "swiftshader", "software"})
         if (lower.find(name) != std::string::npos) return true;
     return false;
@@ -33,8 +38,7 @@ bool IsSoftwareName(const std::string& renderer) {
 }  // namespace
 
 std::optional<ShadowQuality> ParseShadowQuality(std::string_view text) {
-    std::string lower;
-    for (char ch : text) lower += char(std::tolower(static_cast<unsigned char>(ch)));
+    const std::string lower = Lower(text);
     if (lower == "off") return ShadowQuality::Off;
     if (lower == "low") return ShadowQuality::Low;
     if (lower == "high") return ShadowQuality::High;
