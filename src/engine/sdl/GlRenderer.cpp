@@ -269,7 +269,7 @@ void GlRenderer::RenderFrame(Engine& engine, glm::ivec2 drawable) {
     if (!firstClearsAll) {
         glClearColor(0.f, 0.f, 0.f, 1.f);
         glDepthMask(GL_TRUE);
-        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
     }
     // One shadow map for the frame, around the main camera's view (the first camera's when the
     // main one is not drawn); every camera reads it.
@@ -322,7 +322,8 @@ void GlRenderer::DrawCamera(Engine& engine, Camera& camera, const GlViewport& vi
         glClearColor(_list.ClearColor.R, _list.ClearColor.G, _list.ClearColor.B, 1.f);
         clear |= GL_COLOR_BUFFER_BIT;
     }
-    if (_list.ClearDepthBuffer) clear |= GL_DEPTH_BUFFER_BIT;
+    // Stencil with depth: a depth-stencil buffer then clears whole instead of masked per texel.
+    if (_list.ClearDepthBuffer) clear |= GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT;
     glDepthMask(GL_TRUE);
     if (clear) glClear(clear);
 
