@@ -246,6 +246,9 @@ void BM_GameLevelFullFrame_Window540x960_DensestLevel(benchmark::State& state) {
                    engine::ShadowQualityName(renderer.GetShadowQuality()) + (state.range(0) == 3 ? " (default)" : ""));
     state.counters["wall_p50_ms"] = Percentile(frames, 0.5) * 1e3;
     state.counters["wall_p95_ms"] = Percentile(frames, 0.95) * 1e3;
+    state.counters["draw_calls"] = renderer.LastFrame().DrawCalls;
+    state.counters["triangles"] = double(renderer.LastFrame().Triangles);
+    state.counters["shadow_maps"] = renderer.LastFrame().ShadowMaps;
     game.engine.reset();  // before the renderer and the window it draws into
 }
 BENCHMARK(BM_GameLevelFullFrame_Window540x960_DensestLevel)

@@ -375,7 +375,9 @@ bool GlRenderer::DrawShadowMap(const RenderList& list) {
         if (!_shadowTexture) glGenTextures(1, &_shadowTexture);
         glBindTexture(GL_TEXTURE_2D, _shadowTexture);
         // Linear filtering on a compare texture: one look-up blends the four nearest comparisons.
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, size, size, 0, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT,
+        // 16 bits over the light's 89-unit depth range step 1.4 mm, well inside the bias; half the
+        // memory and bandwidth of a 24-bit map, which a software rasteriser stores in 32.
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT16, size, size, 0, GL_DEPTH_COMPONENT, GL_UNSIGNED_SHORT,
                      nullptr);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
