@@ -9,11 +9,13 @@
 //   and, as whole processes of the bexmoor app beside it, the start to the first headless frame
 //   and to the first frame drawn in a 540 x 960 offscreen window, beside a start that only prints
 //   the version;
-// - resident memory after the first level and after every level played twice (counters).
+// - resident memory after the first level and after rounds of every level, headless and drawn
+//   into a window, each in a fresh process, with the heap's breakdown (counters).
 #include <benchmark/benchmark.h>
 #include <btBulletDynamicsCommon.h>
 
 #include <fcntl.h>
+#include <malloc.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <time.h>
@@ -45,6 +47,7 @@
 #include "flow/LevelLoader.h"
 #include "flow/SceneBuilders.h"
 #include "level/LevelLogic.h"
+#include "support/KinematicReplay.h"
 #include "support/LoopbackServer.h"
 #include "support/TempDir.h"
 
@@ -146,6 +149,17 @@ struct BotGame : HeadlessGame {
     }
 };
 
+// A 540 x 960 window without vsync, on SDL's offscreen driver unless SDL_VIDEODRIVER names one;
+// null (and why) when none opens.
+std::unique_ptr<engine::Window> OpenWindow540x960(std::string& whyNot) {
+    if (!std::getenv("SDL_VIDEODRIVER")) setenv("SDL_VIDEODRIVER", "offscreen", 0);
+    engine::Window::Options options;
+    options.Width = 540;
+    options.Height = 960;
+    options.VSync = false;
+    return engine::Window::Open(options, whyNot);
+}
+
 double Percentile(std::vector<double> v, double p) {
     if (v.empty()) return 0.0;
     std::sort(v.begin(), v.end());
@@ -192,13 +206,8 @@ BENCHMARK(BM_GameLevelFrame_DensestLevel)->Unit(benchmark::kMicrosecond)->Iterat
 // Mesa's software rasteriser unless a driver is asked for): wall time of the frame and its swap,
 // at each shadow quality (0 off, 1 low, 2 high; 3: the renderer's default for this driver).
 void BM_GameLevelFullFrame_Window540x960_DensestLevel(benchmark::State& state) {
-    if (!std::getenv("SDL_VIDEODRIVER")) setenv("SDL_VIDEODRIVER", "offscreen", 0);
     std::string whyNot;
-    engine::Window::Options options;
-    options.Width = 540;
-    options.Height = 960;
-    options.VSync = false;
-    auto window = engine::Window::Open(options, whyNot);
+    auto window = OpenWindow540x960(whyNot);
     if (!window) {
         state.SkipWithError(("no window: " + whyNot).c_str());
         return;
@@ -237,6 +246,9 @@ void BM_GameLevelFullFrame_Window540x960_DensestLevel(benchmark::State& state) {
                    engine::ShadowQualityName(renderer.GetShadowQuality()) + (state.range(0) == 3 ? " (default)" : ""));
     state.counters["wall_p50_ms"] = Percentile(frames, 0.5) * 1e3;
     state.counters["wall_p95_ms"] = Percentile(frames, 0.95) * 1e3;
+    state.counters["draw_calls"] = renderer.LastFrame().DrawCalls;
+    state.counters["triangles"] = double(renderer.LastFrame().Triangles);
+    state.counters["shadow_maps"] = renderer.LastFrame().ShadowMaps;
     game.engine.reset();  // before the renderer and the window it draws into
 }
 BENCHMARK(BM_GameLevelFullFrame_Window540x960_DensestLevel)
@@ -260,48 +272,18 @@ void BM_Baseline_BarePhysicsOfTheSameWorld(benchmark::State& state) {
     for (int guard = 0; !game.LevelInPlay() && guard < 36000; ++guard) game.Step();
     for (int i = 0; i < 120 && game.LevelInPlay(); ++i) game.Step();  // the route drawn, the drive under way
     auto& physics = engine::PhysicsWorld::Of(*game.engine);
-    auto& bullet = physics.BulletWorld();
-    auto kinematic = [&] {
-        std::vector<btCollisionObject*> out;
-        for (int i = 0; i < bullet.getNumCollisionObjects(); ++i)
-            if (bullet.getCollisionObjectArray()[i]->isKinematicObject())
-                out.push_back(bullet.getCollisionObjectArray()[i]);
-        return out;
-    };
-    std::vector<std::vector<std::pair<btCollisionObject*, btTransform>>> poses;
+    bextest::KinematicReplay replay(physics.BulletWorld());
     for (int i = 0; i < 240 && game.LevelInPlay(); ++i) {
         game.Step();
-        auto& frame = poses.emplace_back();
-        for (btCollisionObject* o : kinematic()) frame.emplace_back(o, o->getWorldTransform());
+        replay.Record();
     }
-    // Only objects still in the world at the end of the recording are moved.
-    const auto alive = kinematic();
-    for (auto& frame : poses)
-        frame.erase(std::remove_if(
-                        frame.begin(), frame.end(),
-                        [&](const auto& p) { return std::find(alive.begin(), alive.end(), p.first) == alive.end(); }),
-                    frame.end());
-    if (poses.empty()) return state.SkipWithError("the level ended before the drive could be recorded");
-    double accumulator = 0.0;
-    std::size_t frameIndex = 0, moved = 0;
-    const std::size_t period = 2 * poses.size();
-    for (auto _ : state) {
-        const std::size_t k = frameIndex % period;
-        const auto& frame = poses[k < poses.size() ? k : period - 1 - k];
-        ++frameIndex;
-        accumulator += FrameSeconds;
-        while (accumulator >= 0.02) {
-            for (const auto& [object, pose] : frame) object->setWorldTransform(pose);
-            moved += frame.size();
-            bullet.stepSimulation(0.02f, 0);
-            accumulator -= 0.02;
-        }
-    }
+    replay.Finish();
+    if (replay.Empty()) return state.SkipWithError("the level ended before the drive could be recorded");
+    for (auto _ : state) replay.StepFrame(FrameSeconds);
     state.counters["colliders"] = double(physics.ColliderCount());
     state.counters["bodies"] = double(physics.RigidbodyCount());
-    state.counters["kinematic_moved"] = double(alive.size());
-    state.counters["recorded_frames"] = double(poses.size());
-    benchmark::DoNotOptimize(moved);
+    state.counters["kinematic_moved"] = double(replay.MovedObjects());
+    state.counters["recorded_frames"] = double(replay.Frames());
 }
 BENCHMARK(BM_Baseline_BarePhysicsOfTheSameWorld)->Unit(benchmark::kMicrosecond);
 
@@ -400,32 +382,127 @@ BENCHMARK(BM_Process_StartToFirstDrawnFrame_Offscreen540x960)
 void BM_Baseline_Process_StartAndPrintVersion(benchmark::State& state) { RunAppBenchmark(state, {"--version"}, {}); }
 BENCHMARK(BM_Baseline_Process_StartAndPrintVersion)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
 
-// Resident memory after the first level, after every level once more, and after every level a
-// second time: a level copy, its scene objects and its textures are given back each time.
-void BM_ResidentMemory_AllLevelsTwice(benchmark::State& state) {
-    const std::size_t levels = ShippedLevels().size();
-    double first = 0, once = 0, twice = 0;
-    for (auto _ : state) {
-        BotGame game;
-        if (!game.PlayUntilResults(1)) {
-            state.SkipWithError("the bot did not finish the first level");
-            return;
-        }
-        first = ResidentMegabytes();
-        if (!game.PlayUntilResults(1 + levels) ||
-            (once = ResidentMegabytes(), !game.PlayUntilResults(1 + 2 * levels))) {
-            state.SkipWithError("the bot did not finish every level twice");
-            return;
-        }
-        twice = ResidentMegabytes();
-    }
-    state.counters["rss_after_first_level_MB"] = first;
-    state.counters["rss_after_all_once_MB"] = once;
-    state.counters["rss_after_all_twice_MB"] = twice;
-    state.counters["growth_since_first_level_MB"] = twice - first;
-    state.counters["growth_second_round_MB"] = twice - once;
-    state.counters["levels_played"] = double(1 + 2 * levels);
+// ---- resident memory, each figure in a fresh process ----
+//
+// The benchmark starts this program again with BEXMOOR_MEMORY_CHILD=<file> and a filter naming
+// itself; the child plays, writes "name value" lines to the file and exits; the parent reports
+// them. So nothing measured before (GL contexts, other benchmarks' heaps) is counted. Rounds of
+// every shipped level: 2 by default, BEXMOOR_MEMORY_ROUNDS=10 for the long figure.
+
+struct MemoryFigures {
+    std::vector<std::pair<std::string, double>> Values;
+    void Add(std::string name, double value) { Values.emplace_back(std::move(name), value); }
+};
+
+// Heap and mapping breakdown of this process, in MB: what malloc holds in use, holds free, and
+// has mapped for big blocks; the rest of the resident set is code, stacks and whatever the GL
+// driver maps itself.
+void AddBreakdown(MemoryFigures& f, const std::string& prefix) {
+    const struct mallinfo2 m = mallinfo2();
+    const double mb = 1024.0 * 1024.0;
+    const double rss = ResidentMegabytes();
+    f.Add(prefix + "rss_MB", rss);
+    f.Add(prefix + "heap_in_use_MB", double(m.uordblks) / mb);
+    f.Add(prefix + "heap_free_MB", double(m.fordblks) / mb);
+    f.Add(prefix + "mmapped_blocks_MB", double(m.hblkhd) / mb);
+    f.Add(prefix + "other_MB", rss - double(m.uordblks + m.fordblks + m.hblkhd) / mb);
 }
-BENCHMARK(BM_ResidentMemory_AllLevelsTwice)->Unit(benchmark::kSecond)->Iterations(1);
+
+int MemoryRounds() {
+    const char* text = std::getenv("BEXMOOR_MEMORY_ROUNDS");
+    const int rounds = text ? std::atoi(text) : 2;
+    return std::clamp(rounds, 1, 100);
+}
+
+// Plays `rounds` rounds of every shipped level with the bot; `frame` runs one frame. Figures
+// after the first level and after each round.
+template <typename Game>
+bool PlayRounds(Game& game, int rounds, MemoryFigures& f) {
+    const std::size_t levels = ShippedLevels().size();
+    if (!game.PlayUntilResults(1)) return false;
+    AddBreakdown(f, "first_level_");
+    for (int r = 1; r <= rounds; ++r) {
+        if (!game.PlayUntilResults(1 + std::size_t(r) * levels)) return false;
+        f.Add("round" + std::to_string(r) + "_rss_MB", ResidentMegabytes());
+    }
+    AddBreakdown(f, "end_");
+    f.Add("levels_played", double(game.bot.Results().size()));
+    return true;
+}
+
+// The child's side: plays, writes the figures, and ends the process (no teardown counted).
+void RunMemoryChild(const char* out, bool windowed) {
+    MemoryFigures f;
+    bool ok = false;
+    const int rounds = MemoryRounds();
+    if (!windowed) {
+        BotGame game;
+        ok = PlayRounds(game, rounds, f);
+    } else {
+        std::string whyNot;
+        auto window = OpenWindow540x960(whyNot);
+        if (window) {
+            AddBreakdown(f, "window_open_");
+            engine::GlRenderer renderer(window->IsGles());
+            engine::Window* shown = window.get();
+            BotGame game([&](engine::Engine& e) {
+                e.AddSystem<engine::RenderSystem>(renderer, [shown] { return shown->DrawableSize(); });
+            });
+            engine::Screen::Of(*game.engine).SetSize(shown->DrawableSize().x, shown->DrawableSize().y);
+            ok = PlayRounds(game, rounds, f);
+        }
+    }
+    std::ofstream file(out, std::ios::trunc);
+    file << "ok " << (ok ? 1 : 0) << "\n";
+    for (const auto& [name, value] : f.Values) file << name << " " << value << "\n";
+    file.close();
+    std::_Exit(0);
+}
+
+void RunMemoryBenchmark(benchmark::State& state, const std::string& name, bool windowed) {
+    if (const char* out = std::getenv("BEXMOOR_MEMORY_CHILD")) RunMemoryChild(out, windowed);
+    std::error_code e;
+    const auto self = std::filesystem::read_symlink("/proc/self/exe", e);
+    bextest::TempDir dir;
+    const std::string out = (dir.Path() / "figures.txt").string();
+    std::string filter = "--benchmark_filter=^" + name + "/";
+    std::vector<std::string> args{self.string(), filter};
+    std::vector<std::string> envStrings{"BEXMOOR_MEMORY_CHILD=" + out};
+    for (char** env = environ; *env; ++env) envStrings.emplace_back(*env);
+    for (auto _ : state) {
+        std::vector<char*> argv, envp;
+        for (auto& a : args) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        for (auto& v : envStrings) envp.push_back(v.data());
+        envp.push_back(nullptr);
+        pid_t pid = 0;
+        if (e || posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), envp.data()) != 0)
+            return state.SkipWithError("cannot start a fresh process of this program");
+        int status = 0;
+        waitpid(pid, &status, 0);
+    }
+    std::ifstream in(out);
+    std::string key;
+    double value = 0;
+    bool ok = false;
+    while (in >> key >> value) {
+        if (key == "ok")
+            ok = value == 1;
+        else
+            state.counters[key] = value;
+    }
+    if (!ok) state.SkipWithError("the bot did not finish every round");
+    state.SetLabel(std::to_string(MemoryRounds()) + " rounds of every level in a fresh process");
+}
+
+void BM_ResidentMemory_Headless_RoundsOfEveryLevel(benchmark::State& state) {
+    RunMemoryBenchmark(state, "BM_ResidentMemory_Headless_RoundsOfEveryLevel", false);
+}
+BENCHMARK(BM_ResidentMemory_Headless_RoundsOfEveryLevel)->Unit(benchmark::kSecond)->Iterations(1)->UseRealTime();
+
+void BM_ResidentMemory_Window540x960_RoundsOfEveryLevel(benchmark::State& state) {
+    RunMemoryBenchmark(state, "BM_ResidentMemory_Window540x960_RoundsOfEveryLevel", true);
+}
+BENCHMARK(BM_ResidentMemory_Window540x960_RoundsOfEveryLevel)->Unit(benchmark::kSecond)->Iterations(1)->UseRealTime();
 
 }  // namespace

@@ -1,11 +1,15 @@
-// One frame of a played route level: a floor, the prefab tank driving a looping route with both
-// ground painters wired to a 1024-texel ground, 60 breakable props (crates, barrels, fences) and 4
-// enemy figures, with the level logic counting and paying the breaks. Baseline: Bullet's bare
-// stepSimulation of the very same world for the same simulated time (one 60 Hz frame holds 0.83
-// fixed steps on average), with no hooks, tweens, painting or callbacks.
+// One frame of a played route level generated with N breakable props (crates, barrels, fences on a
+// grid 3 units apart; N = 10, 60, 100, 1000): a floor, the prefab tank driving a looping route
+// through them with both ground painters wired to a 1024-texel ground, and 4 enemy figures, with
+// the level logic counting and paying the breaks. Baseline: Bullet's bare stepSimulation of the
+// very same world for the same simulated time (one 60 Hz frame holds 0.83 fixed steps on average),
+// with no hooks, tweens, painting or callbacks - the tank's recorded drive replayed in it.
 #include <benchmark/benchmark.h>
 #include <btBulletDynamicsCommon.h>
 
+#include <time.h>
+
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <vector>
@@ -23,6 +27,7 @@
 #include "level/PaintSource.h"
 #include "progress/PlayerModelService.h"
 #include "progress/RemoteConfigsService.h"
+#include "support/KinematicReplay.h"
 #include "support/TempDir.h"
 
 using namespace bexmoor;
@@ -40,7 +45,7 @@ struct PlayedLevel {
     std::vector<glm::vec3> loop;
     lumo::TaskPtr<bool> result;
 
-    PlayedLevel() {
+    explicit PlayedLevel(int props) {
         engine::Console::Global().SetStderrEnabled(false);
         auto owned = std::make_unique<engine::ManualClock>();
         clock = owned.get();
@@ -61,13 +66,22 @@ struct PlayedLevel {
         const glm::quat none(1.f, 0.f, 0.f, 0.f);
         auto* root = engine->CreateGameObject("Level");
         auto& at = root->GetTransform();
-        LevelPrefabs::Floor(40.f, 40.f).Instantiate(&at, {0.f, 0.f, 0.f}, none);
+        // The props on a grid of `columns` (10 for 60) centred on the origin; the loop of radius 8
+        // runs through some of them.
+        const int columns = std::max(10, int(std::ceil(std::sqrt(double(props)))));
+        const int rows = (props + columns - 1) / columns;
+        const float side = std::max(40.f, float(std::max(columns, rows)) * 3.f + 10.f);
+        LevelPrefabs::Floor(side, side).Instantiate(&at, {0.f, 0.f, 0.f}, none);
         auto* tank = LevelPrefabs::Tank().Instantiate(&at, {0.f, 0.f, -8.f}, none);
-        // 60 props on a 10 x 6 grid; the loop of radius 8 runs through some of them.
-        const engine::Prefab props[] = {LevelPrefabs::Crate(), LevelPrefabs::Barrel(), LevelPrefabs::Fence()};
-        for (int i = 0; i < 60; ++i)
-            props[i % 3].Instantiate(&at, {float(i % 10) * 3.f - 13.5f, 0.f, float(i / 10) * 3.f - 7.5f}, none);
-        for (glm::vec3 p : {glm::vec3(-15, 0, -15), glm::vec3(15, 0, -15), glm::vec3(-15, 0, 15), glm::vec3(15, 0, 15)})
+        const engine::Prefab kinds[] = {LevelPrefabs::Crate(), LevelPrefabs::Barrel(), LevelPrefabs::Fence()};
+        for (int i = 0; i < props; ++i)
+            kinds[i % 3].Instantiate(&at,
+                                     {float(i % columns) * 3.f - float(columns - 1) * 1.5f, 0.f,
+                                      float(i / columns) * 3.f - float(rows - 1) * 1.5f},
+                                     none);
+        const float corner = side * 0.5f - 5.f;
+        for (glm::vec3 p : {glm::vec3(-corner, 0, -corner), glm::vec3(corner, 0, -corner),
+                            glm::vec3(-corner, 0, corner), glm::vec3(corner, 0, corner)})
             LevelPrefabs::Enemy().Instantiate(&at, p, none);
         auto source = std::make_shared<PaintSource>();
         source->GroundTex = std::make_shared<engine::Texture2D>(1024, 1024, engine::Color::White());
@@ -93,28 +107,60 @@ struct PlayedLevel {
     }
 };
 
+double ThreadCpuSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+}
+
+double Percentile(std::vector<double> v, double p) {
+    if (v.empty()) return 0.0;
+    std::sort(v.begin(), v.end());
+    return v[std::min(v.size() - 1, std::size_t(p * double(v.size() - 1) + 0.5))];
+}
+
 void BM_LevelFrame(benchmark::State& state) {
-    PlayedLevel level;
+    PlayedLevel level(int(state.range(0)));
     for (int i = 0; i < 120; ++i) level.Frame();  // into the drive, first breaks behind it
-    for (auto _ : state) level.Frame();
+    std::vector<double> frames;
+    for (auto _ : state) {
+        const double start = ThreadCpuSeconds();
+        level.Frame();
+        frames.push_back(ThreadCpuSeconds() - start);
+        state.SetIterationTime(frames.back());
+    }
     state.counters["items_broken"] = double(level.level->ItemsBroken());
     state.counters["items"] = double(level.level->ItemsCount());
+    state.counters["cpu_p50_us"] = Percentile(frames, 0.5) * 1e6;
+    state.counters["cpu_p95_us"] = Percentile(frames, 0.95) * 1e6;
 }
-BENCHMARK(BM_LevelFrame)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_LevelFrame)
+    ->Unit(benchmark::kMicrosecond)
+    ->UseManualTime()
+    ->ArgName("props")
+    ->Arg(10)
+    ->Arg(60)
+    ->Arg(100)
+    ->Arg(1000);
 
 void BM_Baseline_BarePhysicsOfTheSameWorld(benchmark::State& state) {
-    PlayedLevel level;
+    PlayedLevel level(int(state.range(0)));
     for (int i = 0; i < 120; ++i) level.Frame();
-    auto& bullet = engine::PhysicsWorld::Of(*level.engine).BulletWorld();
-    double accumulator = 0.0;
-    for (auto _ : state) {
-        accumulator += FrameSeconds;
-        while (accumulator >= 0.02) {
-            bullet.stepSimulation(0.02f, 0);
-            accumulator -= 0.02;
-        }
+    bextest::KinematicReplay replay(engine::PhysicsWorld::Of(*level.engine).BulletWorld());
+    for (int i = 0; i < 240; ++i) {
+        level.Frame();
+        replay.Record();
     }
+    replay.Finish();
+    for (auto _ : state) replay.StepFrame(FrameSeconds);
+    state.counters["kinematic_moved"] = double(replay.MovedObjects());
 }
-BENCHMARK(BM_Baseline_BarePhysicsOfTheSameWorld)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Baseline_BarePhysicsOfTheSameWorld)
+    ->Unit(benchmark::kMicrosecond)
+    ->ArgName("props")
+    ->Arg(10)
+    ->Arg(60)
+    ->Arg(100)
+    ->Arg(1000);
 
 }  // namespace

@@ -163,7 +163,8 @@ engine::Prefab LevelPrefabs::Floor(float width, float depth, std::shared_ptr<eng
         root.SetLayer(engine::Layers::Ground);
         // Its own material: the scene's ground texture goes onto this copy only.
         auto material = engine::Material::Create("Ground", engine::Color::White(), groundTex);
-        root.AddComponent<engine::MeshRenderer>(mesh, material);
+        // Nothing stands under the floor: it only receives shadows.
+        root.AddComponent<engine::MeshRenderer>(mesh, material)->CastShadows = false;
         root.AddComponent<engine::MeshCollider>(shape);
         root.AddComponent<PointerDragListener>();
     });

@@ -60,10 +60,10 @@ engine::RectInt PaintUtils::PaintBrushTexture(engine::Texture2D& groundTex, int 
     for (int row = 0; row < rect.Height; ++row) {
         engine::Color32* g = &ground[std::size_t(rect.Y + row) * std::size_t(groundWidth) + std::size_t(rect.X)];
         const engine::Color32* b = &brush[std::size_t(brushY + row) * std::size_t(brushWidth) + std::size_t(brushX)];
+        // No branch on zero coverage: it gives (t * 255 + 127) / 255 = t, the texel unchanged, and a
+        // straight loop lets the compiler blend several texels at once.
         for (int col = 0; col < rect.Width; ++col) {
-            const unsigned a = b[col].A;
-            if (a == 0) continue;  // no coverage keeps the texel as it is
-            const unsigned keep = 255u - a;
+            const unsigned a = b[col].A, keep = 255u - a;
             engine::Color32& t = g[col];
             t.R = std::uint8_t((t.R * keep + paint.R * a + 127u) / 255u);
             t.G = std::uint8_t((t.G * keep + paint.G * a + 127u) / 255u);

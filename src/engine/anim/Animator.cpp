@@ -12,6 +12,7 @@ const std::string NoState;
 
 void Animator::SetController(std::shared_ptr<const AnimatorController> controller) {
     _controller = std::move(controller);
+    _settled = false;
     _values.clear();
     _triggers.clear();
     _state = _previous = -1;
@@ -33,9 +34,15 @@ int Animator::Param(const std::string& name, bool trigger) const {
     return i;
 }
 
-void Animator::SetFloat(const std::string& name, float value) { _values[Param(name, false)] = value; }
+void Animator::SetFloat(const std::string& name, float value) {
+    _values[Param(name, false)] = value;
+    _settled = false;
+}
 float Animator::GetFloat(const std::string& name) const { return _values[Param(name, false)]; }
-void Animator::SetTrigger(const std::string& name) { _triggers[Param(name, true)] = 1; }
+void Animator::SetTrigger(const std::string& name) {
+    _triggers[Param(name, true)] = 1;
+    _settled = false;
+}
 void Animator::ResetTrigger(const std::string& name) { _triggers[Param(name, true)] = 0; }
 bool Animator::IsTriggerSet(const std::string& name) const { return _triggers[Param(name, true)] != 0; }
 
@@ -64,7 +71,7 @@ ClipBinder& Animator::Binder() {
 float Animator::StateSpeed(int state) const {
     const auto& s = _controller->States()[state];
     float speed = s.Speed;
-    if (!s.SpeedParameter.empty()) speed *= _values[_controller->ParameterIndex(s.SpeedParameter)];
+    if (s.SpeedIndex >= 0) speed *= _values[s.SpeedIndex];
     return speed;
 }
 
@@ -77,9 +84,10 @@ float Animator::Normalized(int state, float time) const {
 bool Animator::Allowed(const AnimatorController::Edge& edge) const {
     const Transition& rule = edge.Rule;
     if (edge.From < 0 && edge.To == _state && !rule.CanTransitionToSelf) return false;
-    if (!rule.Trigger.empty() && !_triggers[_controller->ParameterIndex(rule.Trigger)]) return false;
-    for (const auto& c : rule.Conditions) {
-        const float v = _values[_controller->ParameterIndex(c.Parameter)];
+    if (edge.TriggerIndex >= 0 && !_triggers[edge.TriggerIndex]) return false;
+    for (std::size_t i = 0; i < rule.Conditions.size(); ++i) {
+        const auto& c = rule.Conditions[i];
+        const float v = _values[edge.ConditionIndices[i]];
         if (c.Kind == Compare::Greater ? !(v > c.Threshold) : !(v < c.Threshold)) return false;
     }
     if (rule.ExitTime && Normalized(_state, _time) < *rule.ExitTime) return false;
@@ -93,7 +101,7 @@ bool Animator::TryTransition() {
         for (const auto& edge : edges) {
             if ((pass == 0) != (edge.From < 0) || (pass == 1 && edge.From != _state)) continue;
             if (!Allowed(edge)) continue;
-            if (!edge.Rule.Trigger.empty()) _triggers[_controller->ParameterIndex(edge.Rule.Trigger)] = 0;
+            if (edge.TriggerIndex >= 0) _triggers[edge.TriggerIndex] = 0;
             Enter(edge.To, edge.Rule.Duration, 0.f);
             return true;
         }
@@ -102,6 +110,7 @@ bool Animator::TryTransition() {
 }
 
 void Animator::Enter(int state, float duration, float normalizedTime) {
+    _settled = false;
     if (duration > 0.f && _state >= 0) {
         _previous = _state;
         _previousTime = _time;
@@ -117,11 +126,11 @@ void Animator::Enter(int state, float duration, float normalizedTime) {
 }
 
 void Animator::Step(float seconds) {
-    if (!_controller || _state < 0) return;
+    if (!_controller || _state < 0 || _settled) return;
     // Keep the controller alive through handlers that replace it.
     auto keep = _controller;
     const float dt = seconds * _speed;
-    TryTransition();
+    const bool moved = TryTransition();
     _time += dt * StateSpeed(_state);
     if (_previous >= 0) {
         _previousTime += dt * StateSpeed(_previous);
@@ -140,6 +149,8 @@ void Animator::Step(float seconds) {
         binder.Sample(*clip, clip->WrapTime(_time), weight);
     }
     binder.WritePose();
+    // Without a clip the state's time is never read (its normalized time is always 1).
+    _settled = !moved && _previous < 0 && !states[_state].Clip;
 }
 
 void Animator::Animate(const Time& time) { Step(_unscaled ? time.UnscaledDeltaTime() : time.DeltaTime()); }

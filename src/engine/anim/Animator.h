@@ -79,6 +79,9 @@ private:
     float _blend = 0.f, _blendDuration = 0.f;
     float _speed = 1.f;
     bool _unscaled = false;
+    // In a state without a clip, no blend running, and no transition allowed at the last step:
+    // nothing can change until a parameter does or a state is entered, so steps do nothing.
+    bool _settled = false;
     std::unique_ptr<ClipBinder> _binder;
 };
 

@@ -9,8 +9,8 @@ AnimatorController& AnimatorController::AddState(const std::string& name, std::s
     if (name.empty() || name == AnyState)
         throw ArgumentException("A state needs a name of its own (not empty, not \"AnyState\").", "name");
     if (StateIndex(name) >= 0) throw ArgumentException("The controller already has a state '" + name + "'.", "name");
-    if (!speedParameter.empty()) RequireParameter(speedParameter, false, "speed parameter");
-    _states.push_back({name, std::move(clip), speed, speedParameter});
+    const int speedIndex = speedParameter.empty() ? -1 : RequireParameter(speedParameter, false, "speed parameter");
+    _states.push_back({name, std::move(clip), speed, speedParameter, speedIndex});
     if (_default < 0) _default = 0;
     return *this;
 }
@@ -40,8 +40,10 @@ AnimatorController& AnimatorController::AddTrigger(const std::string& name) {
 AnimatorController& AnimatorController::AddTransition(const std::string& from, const std::string& to, Transition rule) {
     const int source = from == AnyState ? -1 : RequireState(from, "transition source");
     const int target = RequireState(to, "transition target");
-    if (!rule.Trigger.empty()) RequireParameter(rule.Trigger, true, "transition trigger");
-    for (const auto& c : rule.Conditions) RequireParameter(c.Parameter, false, "transition condition");
+    const int trigger = rule.Trigger.empty() ? -1 : RequireParameter(rule.Trigger, true, "transition trigger");
+    std::vector<int> conditions;
+    for (const auto& c : rule.Conditions)
+        conditions.push_back(RequireParameter(c.Parameter, false, "transition condition"));
     if (rule.Trigger.empty() && rule.Conditions.empty() && !rule.ExitTime)
         throw ArgumentException("The transition from '" + from + "' to '" + to +
                                     "' would fire every frame: give it a trigger, a condition or an exit time.",
@@ -50,7 +52,7 @@ AnimatorController& AnimatorController::AddTransition(const std::string& from, c
         throw ArgumentException("A transition from AnyState needs a trigger or a condition.", "rule");
     if (!(rule.Duration >= 0.f))
         throw ArgumentOutOfRangeException("rule", "A transition's blend lasts 0 seconds or more.");
-    _edges.push_back({source, target, std::move(rule)});
+    _edges.push_back({source, target, std::move(rule), trigger, std::move(conditions)});
     return *this;
 }
 

@@ -72,11 +72,15 @@ public:
         std::shared_ptr<const AnimationClip> Clip;
         float Speed = 1.f;
         std::string SpeedParameter;  // empty: none
+        int SpeedIndex = -1;         // SpeedParameter's index among the parameters (-1: none)
     };
     struct Edge {
         int From;  // -1: any state
         int To;
         Transition Rule;
+        // The rule's trigger and condition parameters as indices (resolved once, when added).
+        int TriggerIndex = -1;
+        std::vector<int> ConditionIndices;
     };
     struct Parameter {
         std::string Name;

@@ -1,5 +1,7 @@
 #include "engine/core/Engine.h"
 
+#include "engine/core/Memory.h"
+
 #include <algorithm>
 #include <cstdio>
 
@@ -125,6 +127,7 @@ void Engine::DoLoadScene(const std::string& name) {
     _active = std::make_unique<Scene>(*this, name);
     old.reset();
     Compact();
+    ReleaseFreeMemory();  // the old scene's pages, before the new one fills the heap again
     auto builder = _sceneBuilders.at(name);
     ++_buildDepth;
     try {

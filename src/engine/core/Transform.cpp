@@ -131,14 +131,12 @@ void Transform::Refresh() const {
 
 void Transform::SetPosition(glm::vec3 world) {
     Transform* p = Parent();
-    _localPosition = p ? glm::vec3(p->WorldToLocalMatrix() * glm::vec4(world, 1.f)) : world;
-    Invalidate();
+    SetLocalPosition(p ? glm::vec3(p->WorldToLocalMatrix() * glm::vec4(world, 1.f)) : world);
 }
 
 void Transform::SetRotation(glm::quat world) {
     Transform* p = Parent();
-    _localRotation = glm::normalize(p ? glm::inverse(p->Rotation()) * world : world);
-    Invalidate();
+    SetLocalRotation(p ? glm::inverse(p->Rotation()) * world : world);
 }
 
 void Transform::SetPositionAndRotation(glm::vec3 position, glm::quat rotation) {
@@ -188,10 +186,7 @@ glm::vec3 Transform::ToEuler(glm::quat q) {
 }
 
 glm::vec3 Transform::LocalEulerAngles() const { return ToEuler(_localRotation); }
-void Transform::SetLocalEulerAngles(glm::vec3 degrees) {
-    _localRotation = FromEuler(degrees);
-    Invalidate();
-}
+void Transform::SetLocalEulerAngles(glm::vec3 degrees) { SetLocalRotation(FromEuler(degrees)); }
 glm::vec3 Transform::EulerAngles() const { return ToEuler(Rotation()); }
 void Transform::SetEulerAngles(glm::vec3 degrees) { SetRotation(FromEuler(degrees)); }
 

@@ -34,17 +34,23 @@ public:
     bool IsChildOf(const Transform* ancestor) const;
 
     glm::vec3 LocalPosition() const { return _localPosition; }
+    // Setting the value a transform already has changes nothing (an idle animation writing the
+    // same pose every frame leaves the subtree's caches and the physics placement alone).
     void SetLocalPosition(glm::vec3 p) {
+        if (p == _localPosition) return;
         _localPosition = p;
         Invalidate();
     }
     glm::quat LocalRotation() const { return _localRotation; }
     void SetLocalRotation(glm::quat q) {
-        _localRotation = glm::normalize(q);
+        q = glm::normalize(q);
+        if (q == _localRotation) return;
+        _localRotation = q;
         Invalidate();
     }
     glm::vec3 LocalScale() const { return _localScale; }
     void SetLocalScale(glm::vec3 s) {
+        if (s == _localScale) return;
         _localScale = s;
         Invalidate();
     }

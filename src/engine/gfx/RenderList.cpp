@@ -63,7 +63,10 @@ void RenderList::Build(Engine& engine, Camera& camera, RenderList& out) {
     }
     for (Renderer* r : registry.Renderers()) {
         if (!r->Visible || !(camera.CullingMask & (1u << (r->GetGameObject().Layer() & 31)))) continue;
+        const std::size_t before = out.Opaque.size();
         r->Collect(camera, out);
+        if (!r->CastShadows)
+            for (std::size_t i = before; i < out.Opaque.size(); ++i) out.Opaque[i].CastsShadows = false;
     }
     auto queue = [](const DrawItem& d) { return d.Mat->RenderQueue; };
     std::sort(out.Opaque.begin(), out.Opaque.end(), [&](const DrawItem& a, const DrawItem& b) {

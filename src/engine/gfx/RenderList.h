@@ -22,6 +22,7 @@ struct DrawItem {
     const Material* Mat = nullptr;
     Color Tint = Color::White();  // multiplies the material colour (a decal's fade, a line's colour)
     float Depth = 0.f;            // distance from the camera along its forward axis
+    bool CastsShadows = true;     // drawn into the shadow map (its renderer's CastShadows)
 };
 
 struct RenderList {

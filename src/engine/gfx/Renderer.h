@@ -18,6 +18,9 @@ public:
     std::shared_ptr<Material> SharedMaterial;
     // Layer-independent switch: a hidden renderer stays registered but draws nothing.
     bool Visible = true;
+    // Whether it is drawn into the shadow map. A floor that nothing stands under throws no shadow
+    // anyone sees; leaving it out saves the shadow pass its largest area.
+    bool CastShadows = true;
 
     void OnEnable() override;
     void OnDisable() override;

@@ -10,6 +10,7 @@
 
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
+#include "engine/core/Memory.h"
 #include "engine/gfx/Camera.h"
 #include "engine/gfx/Material.h"
 #include "engine/gfx/SpriteBatch.h"
@@ -22,9 +23,14 @@ namespace {
 constexpr std::uint64_t EvictAfterFrames = 120;
 constexpr int MeshStride = 12 * sizeof(float);  // position 3, normal 3, uv 2, colour 4
 
-bool IsSoftwareName(const std::string& renderer) {
+std::string Lower(std::string_view text) {
     std::string lower;
-    for (char ch : renderer) lower += char(std::tolower(static_cast<unsigned char>(ch)));
+    for (char ch : text) lower += char(std::tolower(static_cast<unsigned char>(ch)));
+    return lower;
+}
+
+bool IsSoftwareName(const std::string& renderer) {
+    const std::string lower = Lower(renderer);
     for (const char* name : {"llvmpipe", "softpipe", "swiftshader", "software"})
         if (lower.find(name) != std::string::npos) return true;
     return false;
@@ -32,8 +38,7 @@ bool IsSoftwareName(const std::string& renderer) {
 }  // namespace
 
 std::optional<ShadowQuality> ParseShadowQuality(std::string_view text) {
-    std::string lower;
-    for (char ch : text) lower += char(std::tolower(static_cast<unsigned char>(ch)));
+    const std::string lower = Lower(text);
     if (lower == "off") return ShadowQuality::Off;
     if (lower == "low") return ShadowQuality::Low;
     if (lower == "high") return ShadowQuality::High;
@@ -68,13 +73,21 @@ GlRenderer::GlRenderer(bool gles) : _gles(gles) {
     if (const auto* name = glGetString(GL_RENDERER)) _rendererName = reinterpret_cast<const char*>(name);
     _software = IsSoftwareName(_rendererName);
     _shadowQuality = DefaultShadowQuality();
-    _meshProgram = gl::BuildProgram(gl::MeshVertex, gl::MeshFragment, gles, "mesh");
+    for (int v = 0; v < 3; ++v)
+        for (int cutout = 0; cutout < 2; ++cutout) {
+            const int taps[3] = {0, 1, 4};
+            const std::string defines =
+                "#define SHADOW_TAPS " + std::to_string(taps[v]) + "\n#define CUTOUT " + std::to_string(cutout) + "\n";
+            MeshProgram& p = _meshPrograms[v][cutout];
+            p.Id = gl::BuildProgram(gl::MeshVertex, gl::MeshFragment, gles, "mesh", defines);
+            auto loc = [&](const char* name) { return glGetUniformLocation(p.Id, name); };
+            p.U = {loc("uModel"),       loc("uViewProj"), loc("uLightViewProj"), loc("uNormalMatrix"),
+                   loc("uUvTransform"), loc("uColor"),    loc("uTexture"),       loc("uShadowMap"),
+                   loc("uLit"),         loc("uLightDir"), loc("uLightColor"),    loc("uAmbient"),
+                   loc("uShadowTexel")};
+        }
     _shadowProgram = gl::BuildProgram(gl::ShadowVertex, gl::ShadowFragment, gles, "shadow");
     _spriteProgram = gl::BuildProgram(gl::SpriteVertex, gl::SpriteFragment, gles, "sprite");
-    auto loc = [&](const char* name) { return glGetUniformLocation(_meshProgram, name); };
-    _mu = {loc("uModel"),    loc("uViewProj"),   loc("uLightViewProj"), loc("uNormalMatrix"), loc("uUvTransform"),
-           loc("uColor"),    loc("uTexture"),    loc("uShadowMap"),     loc("uLit"),          loc("uShadows"),
-           loc("uLightDir"), loc("uLightColor"), loc("uAmbient"),       loc("uShadowTexel"),  loc("uShadowTaps")};
     _shadowModel = glGetUniformLocation(_shadowProgram, "uModel");
     _shadowViewProj = glGetUniformLocation(_shadowProgram, "uLightViewProj");
     _spriteScreen = glGetUniformLocation(_spriteProgram, "uScreen");
@@ -117,7 +130,8 @@ GlRenderer::~GlRenderer() {
     glDeleteVertexArrays(1, &_spriteVao);
     glDeleteBuffers(1, &_spriteVbo);
     glDeleteBuffers(1, &_spriteIbo);
-    glDeleteProgram(_meshProgram);
+    for (auto& variants : _meshPrograms)
+        for (auto& p : variants) glDeleteProgram(p.Id);
     glDeleteProgram(_shadowProgram);
     glDeleteProgram(_spriteProgram);
 }
@@ -214,8 +228,10 @@ unsigned GlRenderer::BindTexture(const Texture2D* texture, int unit) {
 }
 
 void GlRenderer::Evict() {
+    bool released = false;
     for (auto it = _meshes.begin(); it != _meshes.end();) {
         if (_frame - it->second.LastUsed > EvictAfterFrames) {
+            released = true;
             glDeleteVertexArrays(1, &it->second.Vao);
             glDeleteBuffers(1, &it->second.Vbo);
             glDeleteBuffers(1, &it->second.Ibo);
@@ -226,12 +242,15 @@ void GlRenderer::Evict() {
     }
     for (auto it = _textures.begin(); it != _textures.end();) {
         if (_frame - it->second.LastUsed > EvictAfterFrames) {
+            released = true;
             glDeleteTextures(1, &it->second.Name);
             it = _textures.erase(it);
         } else {
             ++it;
         }
     }
+    // The driver keeps its copies in the process heap: hand the freed pages back.
+    if (released) ReleaseFreeMemory();
 }
 
 void GlRenderer::RenderFrame(Engine& engine, glm::ivec2 drawable) {
@@ -250,7 +269,7 @@ void GlRenderer::RenderFrame(Engine& engine, glm::ivec2 drawable) {
     if (!firstClearsAll) {
         glClearColor(0.f, 0.f, 0.f, 1.f);
         glDepthMask(GL_TRUE);
-        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
     }
     // One shadow map for the frame, around the main camera's view (the first camera's when the
     // main one is not drawn); every camera reads it.
@@ -291,7 +310,6 @@ void GlRenderer::DrawCamera(Engine& engine, Camera& camera, const GlViewport& vi
     if (_listCamera != &camera) RenderList::Build(engine, camera, _list);
     _listCamera = nullptr;  // the next camera builds its own
     const bool shadows = _shadowsThisFrame && _list.LightCastsShadows;
-    const glm::mat4& lightViewProj = _lightViewProj;
 
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     // The viewport may reach past the screen (a panel sliding in); the scissor keeps the clear
@@ -304,22 +322,13 @@ void GlRenderer::DrawCamera(Engine& engine, Camera& camera, const GlViewport& vi
         glClearColor(_list.ClearColor.R, _list.ClearColor.G, _list.ClearColor.B, 1.f);
         clear |= GL_COLOR_BUFFER_BIT;
     }
-    if (_list.ClearDepthBuffer) clear |= GL_DEPTH_BUFFER_BIT;
+    // Stencil with depth: a depth-stencil buffer then clears whole instead of masked per texel.
+    if (_list.ClearDepthBuffer) clear |= GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT;
     glDepthMask(GL_TRUE);
     if (clear) glClear(clear);
 
-    glUseProgram(_meshProgram);
-    glm::mat4 vp = _list.Projection * _list.View;
-    glUniformMatrix4fv(_mu.ViewProj, 1, GL_FALSE, glm::value_ptr(vp));
-    glUniformMatrix4fv(_mu.LightViewProj, 1, GL_FALSE, glm::value_ptr(lightViewProj));
-    glUniform3fv(_mu.LightDir, 1, glm::value_ptr(glm::normalize(_list.LightDirection)));
-    glUniform3f(_mu.LightColor, _list.LightColor.R, _list.LightColor.G, _list.LightColor.B);
-    glUniform3f(_mu.Ambient, _list.Ambient.R, _list.Ambient.G, _list.Ambient.B);
-    glUniform1i(_mu.Texture, 0);
-    glUniform1i(_mu.ShadowMap, 1);
-    glUniform1i(_mu.ShadowsOn, shadows ? 1 : 0);
-    glUniform1f(_mu.ShadowTexel, 1.f / float(std::max(1, _shadowTextureSize)));
-    glUniform1i(_mu.ShadowTaps, _shadowQuality == ShadowQuality::High ? 4 : 1);
+    const int taps = !shadows ? 0 : _shadowQuality == ShadowQuality::High ? 2 : 1;
+    UseMeshProgram(taps, false, shadows);
     glActiveTexture(GL_TEXTURE1);
     glBindTexture(GL_TEXTURE_2D, shadows ? _shadowTexture : 0);
 
@@ -329,6 +338,7 @@ void GlRenderer::DrawCamera(Engine& engine, Camera& camera, const GlViewport& vi
     glDisable(GL_BLEND);
     DrawItems(_list.Opaque, false);
 
+    UseMeshProgram(taps, true, shadows);
     glEnable(GL_BLEND);
     glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
     glDepthMask(GL_FALSE);
@@ -342,6 +352,21 @@ void GlRenderer::DrawCamera(Engine& engine, Camera& camera, const GlViewport& vi
     glDisable(GL_SCISSOR_TEST);
 }
 
+void GlRenderer::UseMeshProgram(int taps, bool cutout, bool shadows) {
+    const MeshProgram& p = _meshPrograms[taps][cutout ? 1 : 0];
+    _mu = &p.U;
+    glUseProgram(p.Id);
+    const glm::mat4 vp = _list.Projection * _list.View;
+    glUniformMatrix4fv(_mu->ViewProj, 1, GL_FALSE, glm::value_ptr(vp));
+    glUniformMatrix4fv(_mu->LightViewProj, 1, GL_FALSE, glm::value_ptr(_lightViewProj));
+    glUniform3fv(_mu->LightDir, 1, glm::value_ptr(glm::normalize(_list.LightDirection)));
+    glUniform3f(_mu->LightColor, _list.LightColor.R, _list.LightColor.G, _list.LightColor.B);
+    glUniform3f(_mu->Ambient, _list.Ambient.R, _list.Ambient.G, _list.Ambient.B);
+    glUniform1i(_mu->Texture, 0);
+    glUniform1i(_mu->ShadowMap, 1);
+    glUniform1f(_mu->ShadowTexel, shadows ? 1.f / float(std::max(1, _shadowTextureSize)) : 0.f);
+}
+
 bool GlRenderer::DrawShadowMap(const RenderList& list) {
     if (!list.LightCastsShadows || list.Opaque.empty()) return false;
     const int size = ShadowMapSizeFor(_shadowQuality);
@@ -350,7 +375,9 @@ bool GlRenderer::DrawShadowMap(const RenderList& list) {
         if (!_shadowTexture) glGenTextures(1, &_shadowTexture);
         glBindTexture(GL_TEXTURE_2D, _shadowTexture);
         // Linear filtering on a compare texture: one look-up blends the four nearest comparisons.
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, size, size, 0, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT,
+        // 16 bits over the light's 89-unit depth range step 1.4 mm, well inside the bias; half the
+        // memory and bandwidth of a 24-bit map, which a software rasteriser stores in 32.
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT16, size, size, 0, GL_DEPTH_COMPONENT, GL_UNSIGNED_SHORT,
                      nullptr);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
@@ -381,7 +408,7 @@ bool GlRenderer::DrawShadowMap(const RenderList& list) {
     glUseProgram(_shadowProgram);
     glUniformMatrix4fv(_shadowViewProj, 1, GL_FALSE, glm::value_ptr(_lightViewProj));
     for (const DrawItem& item : list.Opaque) {
-        if (!item.Mat->Lit) continue;
+        if (!item.Mat->Lit || !item.CastsShadows) continue;
         GpuMesh& g = Upload(*item.MeshData);
         glUniformMatrix4fv(_shadowModel, 1, GL_FALSE, glm::value_ptr(item.Model));
         glBindVertexArray(g.Vao);
@@ -399,8 +426,8 @@ void GlRenderer::DrawItems(const std::vector<DrawItem>& items, bool blended) {
         const Material& m = *item.Mat;
         if (&m != bound) {
             BindTexture(m.MainTexture.get(), 0);
-            glUniform4f(_mu.UvTransform, m.TextureScale.x, m.TextureScale.y, m.TextureOffset.x, m.TextureOffset.y);
-            glUniform1i(_mu.Lit, m.Lit ? 1 : 0);
+            glUniform4f(_mu->UvTransform, m.TextureScale.x, m.TextureScale.y, m.TextureOffset.x, m.TextureOffset.y);
+            glUniform1i(_mu->Lit, m.Lit ? 1 : 0);
             if (m.DoubleSided) {
                 glDisable(GL_CULL_FACE);
             } else {
@@ -416,10 +443,10 @@ void GlRenderer::DrawItems(const std::vector<DrawItem>& items, bool blended) {
             bound = &m;
         }
         Color c = m.MainColor * item.Tint;
-        glUniform4f(_mu.Color, c.R, c.G, c.B, c.A);
-        glUniformMatrix4fv(_mu.Model, 1, GL_FALSE, glm::value_ptr(item.Model));
+        glUniform4f(_mu->Color, c.R, c.G, c.B, c.A);
+        glUniformMatrix4fv(_mu->Model, 1, GL_FALSE, glm::value_ptr(item.Model));
         glm::mat3 normal = glm::transpose(glm::inverse(glm::mat3(item.Model)));
-        glUniformMatrix3fv(_mu.NormalMatrix, 1, GL_FALSE, glm::value_ptr(normal));
+        glUniformMatrix3fv(_mu->NormalMatrix, 1, GL_FALSE, glm::value_ptr(normal));
         GpuMesh& g = Upload(*item.MeshData);
         glBindVertexArray(g.Vao);
         glDrawElements(GL_TRIANGLES, g.IndexCount, GL_UNSIGNED_INT, nullptr);

@@ -106,6 +106,18 @@ private:
     unsigned BindTexture(const Texture2D* texture, int unit);
     void Evict();
 
+    struct MeshUniforms {
+        int Model, ViewProj, LightViewProj, NormalMatrix, UvTransform, Color, Texture, ShadowMap, Lit, LightDir,
+            LightColor, Ambient, ShadowTexel;
+    };
+    struct MeshProgram {
+        unsigned Id = 0;
+        MeshUniforms U{};
+    };
+    // Uses the mesh program for `taps` shadow look-ups (0, 1 or 4; cutout for blended passes) and
+    // gives it this camera pass's uniforms.
+    void UseMeshProgram(int taps, bool cutout, bool shadows);
+
     bool _gles;
     bool _software = false;
     std::string _rendererName;
@@ -114,7 +126,9 @@ private:
     bool _shadowsThisFrame = false;
     glm::mat4 _lightViewProj{1.f};
     const Camera* _listCamera = nullptr;  // the camera `_list` was built for this frame
-    unsigned _meshProgram = 0, _shadowProgram = 0, _spriteProgram = 0;
+    MeshProgram _meshPrograms[3][2];      // [no shadow map, 1 look-up, 4 look-ups][opaque, cutout]
+    const MeshUniforms* _mu = nullptr;    // of the program in use
+    unsigned _shadowProgram = 0, _spriteProgram = 0;
     unsigned _white = 0;
     unsigned _shadowFbo = 0, _shadowTexture = 0;
     int _shadowTextureSize = 0;
@@ -125,10 +139,6 @@ private:
     std::uint64_t _frame = 0;
     RenderList _list;
     Stats _stats;
-    struct MeshUniforms {
-        int Model, ViewProj, LightViewProj, NormalMatrix, UvTransform, Color, Texture, ShadowMap, Lit, ShadowsOn,
-            LightDir, LightColor, Ambient, ShadowTexel, ShadowTaps;
-    } _mu{};
     int _shadowModel = -1, _shadowViewProj = -1, _spriteScreen = -1, _spriteTexture = -1;
 };
 

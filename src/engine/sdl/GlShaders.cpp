@@ -7,9 +7,10 @@
 namespace engine::gl {
 
 namespace {
-unsigned Compile(GLenum kind, const char* body, bool gles, const std::string& name) {
+unsigned Compile(GLenum kind, const char* body, bool gles, const std::string& name, const std::string& defines) {
     std::string source =
         gles ? "#version 300 es\nprecision highp float;\nprecision highp sampler2DShadow;\n" : "#version 330 core\n";
+    source += defines;
     source += body;
     GLuint shader = glCreateShader(kind);
     const char* text = source.c_str();
@@ -27,9 +28,10 @@ unsigned Compile(GLenum kind, const char* body, bool gles, const std::string& na
 }
 }  // namespace
 
-unsigned BuildProgram(const char* vertexBody, const char* fragmentBody, bool gles, const std::string& name) {
-    GLuint vs = Compile(GL_VERTEX_SHADER, vertexBody, gles, name + ".vert");
-    GLuint fs = Compile(GL_FRAGMENT_SHADER, fragmentBody, gles, name + ".frag");
+unsigned BuildProgram(const char* vertexBody, const char* fragmentBody, bool gles, const std::string& name,
+                      const std::string& defines) {
+    GLuint vs = Compile(GL_VERTEX_SHADER, vertexBody, gles, name + ".vert", defines);
+    GLuint fs = Compile(GL_FRAGMENT_SHADER, fragmentBody, gles, name + ".frag", defines);
     GLuint program = glCreateProgram();
     glAttachShader(program, vs);
     glAttachShader(program, fs);
@@ -80,33 +82,38 @@ uniform vec4 uColor;
 uniform sampler2D uTexture;
 uniform sampler2DShadow uShadowMap;
 uniform int uLit;
-uniform int uShadows;
 uniform vec3 uLightDir;
 uniform vec3 uLightColor;
 uniform vec3 uAmbient;
 uniform float uShadowTexel;
-uniform int uShadowTaps;
 out vec4 fragColor;
 // The map is a depth texture compared with linear filtering: each look-up already blends the four
-// nearest comparisons. One look-up (low), or four half a texel apart, which weigh a 3 x 3 texel
-// tent (high).
+// nearest comparisons. One look-up, or four half a texel apart, which weigh a 3 x 3 texel tent.
+// Variants instead of branches: a software rasteriser runs both sides of a branch.
 float Shadow(float ndl) {
-    if (uShadows == 0) return 1.0;
+#if SHADOW_TAPS == 0
+    return 1.0;
+#else
     vec3 p = vShadowPos.xyz / vShadowPos.w * 0.5 + 0.5;
     if (p.x <= 0.0 || p.x >= 1.0 || p.y <= 0.0 || p.y >= 1.0 || p.z >= 1.0) return 1.0;
-    float bias = max(0.0025 * (1.0 - ndl), 0.0008);
-    float z = p.z - bias;
-    if (uShadowTaps <= 1) return texture(uShadowMap, vec3(p.xy, z));
+    float z = p.z - max(0.0025 * (1.0 - ndl), 0.0008);
+#if SHADOW_TAPS == 1
+    return texture(uShadowMap, vec3(p.xy, z));
+#else
     float h = 0.5 * uShadowTexel;
     float sum = texture(uShadowMap, vec3(p.xy + vec2(-h, -h), z));
     sum += texture(uShadowMap, vec3(p.xy + vec2(h, -h), z));
     sum += texture(uShadowMap, vec3(p.xy + vec2(-h, h), z));
     sum += texture(uShadowMap, vec3(p.xy + vec2(h, h), z));
     return sum * 0.25;
+#endif
+#endif
 }
 void main() {
     vec4 base = uColor * vColor * texture(uTexture, vUv);
+#if CUTOUT
     if (base.a <= 0.002) discard;
+#endif
     if (uLit == 0) {
         fragColor = base;
         return;

@@ -123,6 +123,38 @@ TEST_F(AnimatorTest, BlendsExitTimesAndConditions) {
     EXPECT_EQ(a->CurrentStateName(), "Drive");
 }
 
+// A state without a clip rests (its steps do nothing) until a parameter changes or a state is
+// entered; each of those wakes it for the transition it allows.
+TEST_F(AnimatorTest, AStateWithoutAClipRestsUntilAParameterOrPlayWakesIt) {
+    auto c = std::make_shared<AnimatorController>();
+    c->AddFloat("Speed").AddTrigger("Hit");
+    c->AddState("Rest", nullptr).AddState("Run", nullptr).AddState("Hurt", Bob());
+    c->AddTransition("Rest", "Run", Transition().When("Speed", engine::Compare::Greater, 0.5f));
+    c->AddTransition("Run", "Rest", Transition().When("Speed", engine::Compare::Less, 0.5f));
+    c->AddTransition(AnimatorController::AnyState, "Hurt", Transition().OnTrigger("Hit"));
+    c->AddTransition("Hurt", "Rest", Transition().AfterExitTime(1.f));
+    auto* a = item->AddComponent<engine::Animator>(c);
+    std::vector<std::string> entered;
+    a->StateEntered.Subscribe([&](const std::string& s) { entered.push_back(s); });
+    world.Step(30);
+    EXPECT_EQ(a->CurrentStateName(), "Rest");
+    a->SetFloat("Speed", 1.f);
+    world.Step(30);
+    EXPECT_EQ(a->CurrentStateName(), "Run");
+    a->SetFloat("Speed", 0.f);
+    world.Step(1);
+    EXPECT_EQ(a->CurrentStateName(), "Rest");
+    a->SetTrigger("Hit");
+    world.Step(1);
+    EXPECT_EQ(a->CurrentStateName(), "Hurt");
+    world.Step(70);  // the bob's second played through: back to rest, and resting again
+    EXPECT_EQ(a->CurrentStateName(), "Rest");
+    a->Play("Run");
+    world.Step(1);
+    EXPECT_EQ(a->CurrentStateName(), "Rest") << "Speed is 0: Run hands back to Rest at once";
+    EXPECT_EQ(entered, (std::vector<std::string>{"Run", "Rest", "Hurt", "Rest", "Run", "Rest"}));
+}
+
 TEST_F(AnimatorTest, MisuseIsRefusedWithAReason) {
     auto c = std::make_shared<AnimatorController>();
     c->AddTrigger("Dead").AddState("Alive", nullptr);

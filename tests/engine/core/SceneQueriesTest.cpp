@@ -34,9 +34,7 @@ struct PingingBase : Base, IPing {
 struct WideTransform : Transform {};
 
 void ExpectVec(glm::vec3 a, glm::vec3 b) {
-    EXPECT_NEAR(a.x, b.x, 1e-4f);
-    EXPECT_NEAR(a.y, b.y, 1e-4f);
-    EXPECT_NEAR(a.z, b.z, 1e-4f);
+    EXPECT_LT(glm::distance(a, b), 1e-4f) << "(" << a.x << ", " << a.y << ", " << a.z << ")";
 }
 
 TEST(ComponentCast, AnswersLikeDynamicCastForEveryPairOfTypes) {

@@ -44,18 +44,23 @@ protected:
     }
 
     // The scene drawn once at `quality`; with `sideCamera` a second camera draws into a corner.
-    Picture Draw(ShadowQuality quality, bool sideCamera) {
+    // The ground only receives shadows (as the game's floor does); `blockCasts` false leaves the
+    // block out of the shadow map too.
+    Picture Draw(ShadowQuality quality, bool sideCamera, bool blockCasts = true) {
         bextest::TestWorld world;
         Engine& engine = world.Engine();
         GlRenderer renderer(_window->IsGles());
         renderer.SetShadowQuality(quality);
         const glm::ivec2 size = _window->DrawableSize();
         Screen::Of(engine).SetSize(size.x, size.y);
-        engine.CreateGameObject("ground")->AddComponent<MeshRenderer>(ProceduralMeshes::GroundPlane(20, 20),
-                                                                      Material::Create("g", Color(0.5f, 0.5f, 0.5f)));
+        engine.CreateGameObject("ground")
+            ->AddComponent<MeshRenderer>(ProceduralMeshes::GroundPlane(20, 20),
+                                         Material::Create("g", Color(0.5f, 0.5f, 0.5f)))
+            ->CastShadows = false;
         auto* block = engine.CreateGameObject("block");
         block->GetTransform().SetLocalScale({1.f, 3.f, 1.f});
-        block->AddComponent<MeshRenderer>(ProceduralMeshes::Box({1.f, 1.f, 1.f}), Material::Create("b", Color::Red()));
+        block->AddComponent<MeshRenderer>(ProceduralMeshes::Box({1.f, 1.f, 1.f}), Material::Create("b", Color::Red()))
+            ->CastShadows = blockCasts;
         auto* sun = engine.CreateGameObject("sun");
         sun->GetTransform().SetEulerAngles({50, -30, 0});
         sun->AddComponent<Light>();
@@ -142,6 +147,8 @@ TEST_F(ShadowQualityTest, OneShadowMapForEveryCameraAndTheShadowAtEachQuality) {
     const Picture single = Draw(ShadowQuality::Low, false);
     EXPECT_EQ(single.ShadowMaps, 1);
     EXPECT_EQ(single.Cameras, 1);
+    const auto [noCasterShadow, noCasterLit] = ShadowAndLit(Draw(ShadowQuality::Low, false, false));
+    EXPECT_NEAR(noCasterShadow, noCasterLit, 0.05f) << "a renderer that casts no shadow leaves the ground lit";
 }
 
 }  // namespace
