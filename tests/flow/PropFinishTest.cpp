@@ -9,6 +9,7 @@
 #include "GameWindow.h"
 #include "engine/sdl/GlRenderer.h"
 #include "engine/sdl/Window.h"
+#include "support/GlRequirement.h"
 
 namespace e2e {
 namespace {
@@ -35,7 +36,7 @@ float Spread(const engine::Texture2D& frame, glm::vec3 p, int radius) {
 TEST_F(EndToEndTest, EveryKindOfPropInALevelShowsItsFinish) {
     std::string whyNot;
     auto window = OpenGameWindow(whyNot);
-    if (!window) GTEST_SKIP() << "no GL context: " << whyNot;
+    BEX_REQUIRE_GL(window, whyNot);
     engine::GlRenderer renderer(window->IsGles());
 
     GameApp app(data, Live(), T0(), "GameLevel");

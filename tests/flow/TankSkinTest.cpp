@@ -15,6 +15,7 @@
 #include "level/SkinLooks.h"
 #include "level/TankSkin.h"
 #include "progress/SkinsModel.h"
+#include "support/GlRequirement.h"
 #include "ui/SkinsShopElementUI.h"
 #include "ui/SkinsShopUI.h"
 
@@ -36,7 +37,7 @@ protected:
 TEST_F(TankSkinTest, HelloTheLobbysTankWearsTheSkinAndPicturesDifferOnlyOnTheTank) {
     std::string whyNot;
     auto window = OpenGameWindow(whyNot);
-    if (!window) GTEST_SKIP() << "no GL context: " << whyNot;
+    BEX_REQUIRE_GL(window, whyNot);
     engine::GlRenderer renderer(window->IsGles());
 
     GameApp app(data, Live(), T0());
