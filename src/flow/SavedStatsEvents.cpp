@@ -2,9 +2,9 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/core/Utf8.h"
 #include "engine/platform/Console.h"
 #include "engine/platform/PreferenceStore.h"
-#include "framework/analytics/AnalyticsJsonWriter.h"
 #include "framework/utils/Exceptions.h"
 
 namespace bexmoor {
@@ -51,21 +51,25 @@ void StatEntry::Set(const std::string& key, const std::string& value, const std:
     StatParamEntries.push_back({key, value, postfix});
 }
 
-void StatEntry::AppendJson(std::string& out) const {
-    using W = lumo::AnalyticsJsonWriter;
-    out += R"({"StatParamEntries":[)";
-    for (std::size_t k = 0; k < StatParamEntries.size(); ++k) {
-        if (k) out += ',';
-        out += R"({"key":)";
-        W::WriteString(out, StatParamEntries[k].key);
-        out += R"(,"date":)";
-        W::WriteString(out, StatParamEntries[k].date);
-        out += R"(,"postfix":)";
-        W::WriteString(out, StatParamEntries[k].postfix);
-        out += '}';
-    }
-    out += "]}";
+namespace {
+
+using OrderedJson = nlohmann::ordered_json;
+
+// One entry as a document, its fields in their stored order; texts made valid UTF-8 first.
+OrderedJson EntryDocument(const StatEntry& entry) {
+    OrderedJson params = OrderedJson::array();
+    for (const auto& p : entry.StatParamEntries)
+        params.push_back(OrderedJson{{"key", engine::SanitizeUtf8(p.key)},
+                                     {"date", engine::SanitizeUtf8(p.date)},
+                                     {"postfix", engine::SanitizeUtf8(p.postfix)}});
+    return OrderedJson{{"StatParamEntries", std::move(params)}};
 }
+
+std::string Compact(const OrderedJson& doc) { return doc.dump(-1, ' ', false, OrderedJson::error_handler_t::replace); }
+
+}  // namespace
+
+void StatEntry::AppendJson(std::string& out) const { out += Compact(EntryDocument(*this)); }
 
 std::string StatEntry::ToJson() const {
     std::string out;
@@ -82,13 +86,9 @@ StatEntry StatEntry::FromJson(std::string_view json) {
 }
 
 std::string SavedStatsEvents::ToJson() const {
-    std::string out = R"({"Events":[)";
-    for (std::size_t i = 0; i < Events.size(); ++i) {
-        if (i) out += ',';
-        Events[i].AppendJson(out);
-    }
-    out += "]}";
-    return out;
+    OrderedJson events = OrderedJson::array();
+    for (const auto& entry : Events) events.push_back(EntryDocument(entry));
+    return Compact(OrderedJson{{"Events", std::move(events)}});
 }
 
 SavedStatsEvents SavedStatsEvents::FromJson(std::string_view json) {
