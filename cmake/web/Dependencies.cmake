@@ -22,6 +22,10 @@ function(bex_web_library target)
     INTERFACE_LINK_OPTIONS "${L_LINK_OPTIONS}")
 endfunction()
 
+# clang 14 warns that its <experimental/coroutine> support is going away (framework/tasks/Coroutine.h
+# picks <coroutine> as soon as the library has it).
+add_compile_options($<$<COMPILE_LANGUAGE:CXX>:-Wno-deprecated-experimental-coroutine>)
+
 add_library(Threads::Threads INTERFACE IMPORTED GLOBAL)  # single-threaded in the browser
 bex_web_library(SDL2::SDL2 LIBS SDL2 INCLUDES ${_deps}/include/SDL2
                 LINK_OPTIONS @${_deps}/link-funcs.txt)

@@ -8,7 +8,5 @@ endif()
 set(BEXMOOR_WEB_DEPS ${BEXMOOR_WEB_DEPS} CACHE PATH "Libraries built for the browser")
 # Exceptions are part of the code base's error model; emscripten turns them off by default.
 set(CMAKE_C_FLAGS_INIT "-fexceptions")
-# clang 14 warns that its <experimental/coroutine> support is going away (framework/tasks/Coroutine.h
-# picks <coroutine> as soon as the library has it).
-set(CMAKE_CXX_FLAGS_INIT "-fexceptions -Wno-deprecated-experimental-coroutine")
+set(CMAKE_CXX_FLAGS_INIT "-fexceptions")
 set(CMAKE_EXE_LINKER_FLAGS_INIT "-fexceptions")
