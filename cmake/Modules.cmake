@@ -1,7 +1,8 @@
 # One static library per source folder; tests mirror the tree.
 #
 #   bex_module(<target> <folder under src> DEPS <targets...>)
-#     Builds src/<folder>/*.cpp into <target>. A folder without sources yet becomes an
+#     Builds src/<folder>/*.cpp into <target> (in the browser build, src/<folder>/web/<Name>.cpp
+#     takes the place of src/<folder>/<Name>.cpp). A folder without sources yet becomes an
 #     INTERFACE target, so dependants can already name it. The target sees only its own headers and
 #     those of its dependencies: its include root holds a link to its folder alone, so an include of a
 #     module it does not depend on fails to compile.
@@ -42,6 +43,15 @@ endfunction()
 function(bex_module target folder)
   cmake_parse_arguments(M "" "" "DEPS" ${ARGN})
   file(GLOB _src CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/src/${folder}/*.cpp)
+  if(BEXMOOR_WEB)
+    # The browser flavour: src/<folder>/web/<Name>.cpp replaces src/<folder>/<Name>.cpp.
+    file(GLOB _web CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/src/${folder}/web/*.cpp)
+    foreach(_w ${_web})
+      get_filename_component(_name ${_w} NAME)
+      list(REMOVE_ITEM _src ${PROJECT_SOURCE_DIR}/src/${folder}/${_name})
+    endforeach()
+    list(APPEND _src ${_web})
+  endif()
   bex_include_root(${target} ${folder} _root)
   if(_src)
     add_library(${target} STATIC ${_src})

@@ -26,15 +26,4 @@ Sha256Digest HmacSha256(std::string_view key, std::string_view message) {
     return digest;
 }
 
-std::string ToHex(const std::uint8_t* bytes, std::size_t count) {
-    static constexpr char Digits[] = "0123456789abcdef";
-    std::string text;
-    text.reserve(count * 2);
-    for (std::size_t i = 0; i < count; ++i) {
-        text.push_back(Digits[bytes[i] >> 4]);
-        text.push_back(Digits[bytes[i] & 15]);
-    }
-    return text;
-}
-
 }  // namespace engine

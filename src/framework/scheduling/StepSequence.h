@@ -15,7 +15,6 @@
 //
 // A StepSequence is a handle: copies refer to the same running sequence (that is how the manager
 // tells a sequence it already runs). The frame goes when the last handle does.
-#include <coroutine>
 #include <exception>
 #include <memory>
 #include <type_traits>
@@ -24,6 +23,7 @@
 #include "engine/core/YieldInstruction.h"
 #include "framework/scheduling/ICoroutineProcessor.h"
 #include "framework/tasks/Async.h"
+#include "framework/tasks/Coroutine.h"
 #include "framework/tasks/ILumoTask.h"
 
 namespace lumo {
@@ -96,11 +96,11 @@ class StepSequence {
 public:
     struct promise_type {
         StepSequence get_return_object() {
-            return StepSequence(std::coroutine_handle<promise_type>::from_promise(*this));
+            return StepSequence(coro::coroutine_handle<promise_type>::from_promise(*this));
         }
-        std::suspend_always initial_suspend() noexcept { return {}; }
-        std::suspend_always final_suspend() noexcept { return {}; }
-        std::suspend_always yield_value(StepWait wait) {
+        coro::suspend_always initial_suspend() noexcept { return {}; }
+        coro::suspend_always final_suspend() noexcept { return {}; }
+        coro::suspend_always yield_value(StepWait wait) {
             Current = std::move(wait);
             return {};
         }
@@ -122,13 +122,13 @@ public:
 
 private:
     struct Frame {
-        std::coroutine_handle<promise_type> Handle;
-        explicit Frame(std::coroutine_handle<promise_type> h) : Handle(h) {}
+        coro::coroutine_handle<promise_type> Handle;
+        explicit Frame(coro::coroutine_handle<promise_type> h) : Handle(h) {}
         Frame(const Frame&) = delete;
         Frame& operator=(const Frame&) = delete;
         ~Frame() { Handle.destroy(); }
     };
-    explicit StepSequence(std::coroutine_handle<promise_type> handle) : _frame(std::make_shared<Frame>(handle)) {}
+    explicit StepSequence(coro::coroutine_handle<promise_type> handle) : _frame(std::make_shared<Frame>(handle)) {}
     std::shared_ptr<Frame> _frame;
 };
 

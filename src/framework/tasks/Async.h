@@ -43,7 +43,6 @@
 // The method-builder steps map onto the promise (LumoTaskMethodBuilder): Start = the eager
 // start, Task = get_return_object, AwaitOnCompleted = the awaiters' await_suspend, SetResult =
 // co_return, SetException = an error leaving the body.
-#include <coroutine>
 #include <exception>
 #include <functional>
 #include <memory>
@@ -52,6 +51,7 @@
 #include <utility>
 
 #include "engine/core/PostQueue.h"
+#include "framework/tasks/Coroutine.h"
 #include "framework/tasks/LumoTask.h"
 
 namespace lumo {
@@ -69,9 +69,9 @@ namespace detail {
 // Owns a suspended coroutine frame until it resumes it; destroying an unused one destroys the frame.
 class RoutineResumer {
 public:
-    using Driver = void (*)(std::coroutine_handle<>);
+    using Driver = void (*)(coro::coroutine_handle<>);
     // `outcome` (in the frame, optional) receives the error the wait ended with.
-    RoutineResumer(std::coroutine_handle<> frame, Driver drive, std::exception_ptr* outcome = nullptr)
+    RoutineResumer(coro::coroutine_handle<> frame, Driver drive, std::exception_ptr* outcome = nullptr)
         : _frame(frame), _drive(drive), _outcome(outcome) {}
     RoutineResumer(const RoutineResumer&) = delete;
     RoutineResumer& operator=(const RoutineResumer&) = delete;
@@ -87,7 +87,7 @@ public:
     }
 
 private:
-    std::coroutine_handle<> _frame;
+    coro::coroutine_handle<> _frame;
     Driver _drive;
     std::exception_ptr* _outcome;
 };
@@ -110,7 +110,7 @@ public:
     }
     static void operator delete(void* frame, std::size_t size) { ::operator delete(frame, size); }
 
-    std::suspend_never initial_suspend() noexcept { return {}; }
+    coro::suspend_never initial_suspend() noexcept { return {}; }
     void unhandled_exception() noexcept { _error = std::current_exception(); }
     // Whether `object` lives in this routine's frame (a local or a parameter of the routine).
     bool FrameHolds(const void* object) const {
@@ -126,7 +126,7 @@ protected:
 };
 
 template <typename P>
-bool FrameHolds(std::coroutine_handle<P> frame, const void* object) {
+bool FrameHolds(coro::coroutine_handle<P> frame, const void* object) {
     if constexpr (std::is_base_of_v<AsyncPromiseBase, P>)
         return frame.promise().FrameHolds(object);
     else
@@ -134,8 +134,8 @@ bool FrameHolds(std::coroutine_handle<P> frame, const void* object) {
 }
 
 template <typename P>
-void Drive(std::coroutine_handle<> frame) {
-    auto typed = std::coroutine_handle<P>::from_address(frame.address());
+void Drive(coro::coroutine_handle<> frame) {
+    auto typed = coro::coroutine_handle<P>::from_address(frame.address());
     if constexpr (std::is_base_of_v<AsyncPromiseBase, P>)
         typed.promise().ResumeDriven(typed);
     else
@@ -144,7 +144,7 @@ void Drive(std::coroutine_handle<> frame) {
 
 // A resumer for the frame of `handle`, whatever its promise type.
 template <typename P>
-std::shared_ptr<RoutineResumer> MakeResumer(std::coroutine_handle<P> handle, std::exception_ptr* outcome = nullptr) {
+std::shared_ptr<RoutineResumer> MakeResumer(coro::coroutine_handle<P> handle, std::exception_ptr* outcome = nullptr) {
     return std::make_shared<RoutineResumer>(handle, &Drive<P>, outcome);
 }
 
@@ -177,7 +177,7 @@ public:
     struct FinalAwaiter {
         bool await_ready() const noexcept { return false; }
         template <typename P>
-        void await_suspend(std::coroutine_handle<P> frame) noexcept {
+        void await_suspend(coro::coroutine_handle<P> frame) noexcept {
             if (frame.promise()._driving) return;
             try {
                 Finish(frame);
@@ -191,7 +191,7 @@ public:
 
     // Resumes the frame; finishes the routine when it has reached its end.
     template <typename P>
-    void ResumeDriven(std::coroutine_handle<P> frame) {
+    void ResumeDriven(coro::coroutine_handle<P> frame) {
         _driving = true;
         frame.resume();
         if (frame.done())
@@ -202,7 +202,7 @@ public:
 
 protected:
     template <typename P>
-    static void Finish(std::coroutine_handle<P> frame) {
+    static void Finish(coro::coroutine_handle<P> frame) {
         LumoTaskMethodBuilder& self = frame.promise();
         auto task = std::move(self._task);
         auto error = std::move(self._error);
@@ -300,7 +300,7 @@ public:
 
     bool await_ready() const { return IsCompleted(); }
     template <typename P>
-    bool await_suspend(std::coroutine_handle<P> frame) {
+    bool await_suspend(coro::coroutine_handle<P> frame) {
         // Only a weak link stays in the frame: the task's callback owns the frame, and a strong
         // link back would keep a forgotten task and its routine alive in a cycle.
         TaskPtr<T> task = _task ? std::move(_task) : TaskPtr<T>(_raw->shared_from_this(), _raw);
@@ -402,7 +402,7 @@ LumoTaskAwaiter<T> operator co_await(Async<T>&& routine) {
 struct NextFrame {
     bool await_ready() const noexcept { return false; }
     template <typename P>
-    void await_suspend(std::coroutine_handle<P> frame) {
+    void await_suspend(coro::coroutine_handle<P> frame) {
         engine::PostQueue* queue = engine::PostQueue::Current();
         if (!queue) detail::ThrowNoPostQueue();
         auto resumer = detail::MakeResumer(frame);

@@ -1,6 +1,8 @@
 #include "framework/tasks/LumoTasksUtilitys.h"
 
 #include <charconv>
+#include <cstdio>
+#include <cstdlib>
 
 namespace lumo {
 
@@ -24,9 +26,19 @@ engine::TimeSpan FromMilliseconds(int milliseconds) {
 
 // The shortest plain decimal that reads back as `value`: 2, 0.5, 1.5, 0.001.
 std::string PlainDecimal(double value) {
+#if defined(__cpp_lib_to_chars)
     char buffer[64];
     auto result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed);
     return std::string(buffer, result.ptr);
+#else
+    // libc++ 13 (the browser build) has no floating-point to_chars: the fewest decimals that read back.
+    char buffer[400];
+    for (int decimals = 0; decimals <= 17; ++decimals) {
+        std::snprintf(buffer, sizeof buffer, "%.*f", decimals, value);
+        if (std::strtod(buffer, nullptr) == value) break;
+    }
+    return buffer;
+#endif
 }
 
 }  // namespace

@@ -12,6 +12,8 @@
 #include <memory>
 #include <vector>
 
+#include "framework/utils/AtomicSharedPtr.h"
+
 namespace lumo {
 
 template <typename... Args>
@@ -67,7 +69,7 @@ private:
         }
     }
 
-    std::atomic<std::shared_ptr<const List>> _list;
+    AtomicSharedPtr<const List> _list;
     std::atomic<SubscriptionId> _nextId{0};
 };
 

@@ -1,5 +1,6 @@
 #include "framework/utils/NumberText.h"
 
+#include <fmt/format.h>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -31,6 +32,28 @@ Digits Scientific(const char* begin, const char* end) {
     while (d.Text.size() > 1 && d.Text.back() == '0') d.Text.pop_back();
     return d;
 }
+
+Digits Scientific(const std::string& text) { return Scientific(text.data(), text.data() + text.size()); }
+
+// The shortest digits that read back as the finite, non-zero `magnitude`. fmt writes them either
+// as "123.45" or as "1.5e-07", whichever is shorter.
+Digits Shortest(double magnitude) {
+    std::string text = fmt::format("{}", magnitude);
+    int exponent = 0;
+    if (auto e = text.find('e'); e != std::string::npos) {
+        exponent = std::atoi(text.c_str() + e + 1);
+        text.resize(e);
+    }
+    auto point = text.find('.');
+    const int whole = static_cast<int>(point == std::string::npos ? text.size() : point);
+    if (point != std::string::npos) text.erase(point, 1);
+    const auto first = text.find_first_not_of('0');
+    Digits d;
+    d.Text = text.substr(first);
+    d.Exponent = exponent + whole - 1 - static_cast<int>(first);
+    while (d.Text.size() > 1 && d.Text.back() == '0') d.Text.pop_back();
+    return d;
+}
 }  // namespace
 
 std::string DoubleToString(double value) {
@@ -38,10 +61,7 @@ std::string DoubleToString(double value) {
     if (std::isinf(value)) return value > 0 ? "Infinity" : "-Infinity";
     std::string sign = std::signbit(value) ? "-" : "";
     if (value == 0) return sign + "0";
-    char buffer[64];
-    auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, std::fabs(value), std::chars_format::scientific);
-    (void)ec;
-    Digits d = Scientific(buffer, end);
+    Digits d = Shortest(std::fabs(value));
     const int n = static_cast<int>(d.Text.size());
     if (d.Exponent >= 15 || d.Exponent < -4) {
         std::string text = sign + d.Text.substr(0, 1);
@@ -78,10 +98,7 @@ std::string FormatGroupedWhole(double value, std::string_view separator) {
     if (std::isinf(value)) return value > 0 ? "Infinity" : "-Infinity";
     if (value == 0) return "0";
     // The first 15 significant digits, correctly rounded, as the pattern takes them.
-    char buffer[64];
-    auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, std::fabs(value), std::chars_format::scientific, 14);
-    (void)ec;
-    Digits digits = Scientific(buffer, end);
+    Digits digits = Scientific(fmt::format("{:.14e}", std::fabs(value)));
     std::string mantissa = digits.Text;
     int exponent = digits.Exponent;
 

@@ -1,8 +1,10 @@
 #include "framework/utils/StringUtils.h"
 
 #include <fmt/format.h>
+#include <cerrno>
 #include <charconv>
 #include <cmath>
+#include <cstdlib>
 
 #include "engine/core/Exceptions.h"
 #include "framework/utils/NumberText.h"
@@ -53,8 +55,17 @@ bool TryParseNumber(std::string_view text, double& value) {
         }
     }
     if (!digits) return false;
+#if defined(__cpp_lib_to_chars)
     auto [end, ec] = std::from_chars(clean.data(), clean.data() + clean.size(), value);
     return ec == std::errc() && end == clean.data() + clean.size() && std::isfinite(value);
+#else
+    // libc++ 13 (the browser build) has no floating-point from_chars; its C library's strtod
+    // ignores the locale, and out-of-range results report ERANGE as from_chars would.
+    errno = 0;
+    char* end = nullptr;
+    value = std::strtod(clean.c_str(), &end);
+    return errno == 0 && end == clean.c_str() + clean.size() && std::isfinite(value);
+#endif
 }
 
 // "-?[1-9][0-9]{0,14}": a whole number that a double holds exactly, written canonically.

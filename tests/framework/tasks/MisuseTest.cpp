@@ -4,13 +4,14 @@
 // freed memory.
 #include <gtest/gtest.h>
 
-#include <coroutine>
 #include <memory>
 #include <string>
 #include <vector>
+#include "framework/tasks/Coroutine.h"
 
 #include "TaskTestHelpers.h"
 #include "framework/tasks/CompositeProgressTracker.h"
+#include "framework/tasks/Coroutine.h"
 #include "framework/tasks/ProgressTracker.h"
 #include "framework/tasks/Tasks.h"
 #include "support/TestWorld.h"
@@ -134,9 +135,9 @@ TEST(Misuse, ACompositeTrackerDestroyedByAnEarlierHandlerOfItsSource) {
 // ---- routines resumed by an awaiter from another library ----
 
 struct ForeignGate {
-    std::coroutine_handle<> waiting;
+    lumo::coro::coroutine_handle<> waiting;
     bool await_ready() const noexcept { return false; }
-    void await_suspend(std::coroutine_handle<> h) { waiting = h; }
+    void await_suspend(lumo::coro::coroutine_handle<> h) { waiting = h; }
     void await_resume() const noexcept {}
 };
 
