@@ -59,7 +59,12 @@ if [ "${CI:-}" = true ]; then
   args+=(-DBEXMOOR_WERROR=ON)
   [ "$flavour" = asan ] || args+=(-DBEXMOOR_CHECK_HEADERS=ON)  # every header compiled on its own
 fi
-if command -v ccache >/dev/null 2>&1; then args+=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache); fi
+if command -v ccache >/dev/null 2>&1; then
+  args+=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+  # Paths inside the checkout are hashed relative to it, so a second clone (a CI run in another
+  # folder) reuses what an earlier build compiled.
+  export CCACHE_BASEDIR=${CCACHE_BASEDIR:-$here} CCACHE_NOHASHDIR=${CCACHE_NOHASHDIR:-1}
+fi
 
 if [ ! -f "$build_dir/build.ninja" ]; then
   cmake "${args[@]}"
