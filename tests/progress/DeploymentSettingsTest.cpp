@@ -9,8 +9,9 @@ TEST(DeploymentSettings, LoadedValuesWinOverTheBuiltInLoopbackDefaults) {
     engine::Settings none;
     for (const auto& [name, value] : DeploymentSettings::Defaults()) {
         EXPECT_EQ(DeploymentSettings::Get(none, name), value);
-        if (name != DeploymentSettings::DeviceIdAppKey)
+        if (name != DeploymentSettings::DeviceIdAppKey) {
             EXPECT_EQ(value.find("://127.0.0.1:"), value.find("://")) << name;
+        }
     }
     engine::Settings loaded(engine::Settings::Values{{DeploymentSettings::EulaUrl, "http://127.0.0.1:1/terms"}});
     EXPECT_EQ(DeploymentSettings::Get(loaded, DeploymentSettings::EulaUrl), "http://127.0.0.1:1/terms");
