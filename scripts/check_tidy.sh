@@ -13,9 +13,15 @@ if [ ! -f "$build_dir/compile_commands.json" ]; then
   echo "check_tidy: $build_dir/compile_commands.json is missing (run scripts/setup.sh first)" >&2
   exit 1
 fi
+# clang reads GCC's compile commands: drop the GCC-only warning switches and -Werror, which clang
+# would turn into errors of its own (the checks' findings are errors through .clang-tidy anyway).
+commands=$(mktemp -d)
+trap 'rm -rf "$commands"' EXIT
+sed -E 's/ -Wno-(restrict|array-bounds|stringop-overflow|stringop-overread)//g; s/ -Werror//g' \
+  "$build_dir/compile_commands.json" > "$commands/compile_commands.json"
 folders=("$@")
 [ ${#folders[@]} -gt 0 ] || folders=(src/framework src/engine/core)
 mapfile -t files < <(git ls-files "${folders[@]/%//*.cpp}")
 echo "tidy: ${#files[@]} files in ${folders[*]}"
-printf '%s\n' "${files[@]}" | xargs -P "$jobs" -n 4 clang-tidy -p "$build_dir" --quiet 2>/dev/null
+printf '%s\n' "${files[@]}" | xargs -P "$jobs" -n 4 clang-tidy -p "$commands" --quiet 2>/dev/null
 echo "tidy: no findings"
