@@ -9,7 +9,8 @@ here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 cd "$here"
 web=${WEB_DIR:-$here/build-web}
 jobs=${JOBS:-2}
-[ -f "$web/deps/lib/libSDL2.a" ] || WEB_DIR="$web" JOBS="$jobs" scripts/setup-web.sh
+# The libraries (and any header folder added since); finished steps are skipped.
+WEB_DIR="$web" JOBS="$jobs" scripts/setup-web.sh
 export NODE_PATH=/usr/share/nodejs EM_CACHE=$web/em-cache EM_FROZEN_CACHE=
 
 build=$web/game

@@ -12,9 +12,10 @@
 #   em-cache/    emscripten's system libraries, built for our flags on first use
 #   deps/lib     libSDL2.a libBullet*.a libLinearMath.a libsqlite3.a libpcre2-8.a libfmt.a
 #   deps/include one folder per library (SDL2, bullet, sqlite, pcre2, fmt-root, and copies of the
-#                header-only glm-root, nlohmann-root, stb from the Debian -dev packages): the host's
+#                header-only glm-root, nlohmann-root, CLI-root, stb from the Debian -dev packages): the host's
 #                /usr/include is never on the browser build's include path, since it would pull in
 #                the host's C library headers.
+#   deps/fonts   DejaVuSans.ttf, packed into the page
 #   deps/link-funcs.txt  the JavaScript library functions SDL2 calls (passed to emcc as @file)
 set -euo pipefail
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
@@ -33,7 +34,7 @@ if [ "$(id -u)" -ne 0 ]; then
 fi
 
 # --- packages -------------------------------------------------------------------------------
-packages=(emscripten nodejs node-acorn tcl dpkg-dev xz-utils python3 chromium libglm-dev nlohmann-json3-dev libstb-dev)
+packages=(emscripten nodejs node-acorn tcl dpkg-dev xz-utils python3 chromium libglm-dev nlohmann-json3-dev libstb-dev libcli11-dev fonts-dejavu-core)
 if [ "${WEB_SKIP_INSTALL:-0}" != 1 ]; then
   missing=()
   for p in "${packages[@]}"; do
@@ -193,12 +194,31 @@ mkdir -p "$deps/include/fmt-root/fmt"
 cp -u "$fmt"/include/fmt/*.h "$deps/include/fmt-root/fmt/"
 
 # --- header-only libraries, each in a folder of its own -------------------------------------
-for d in glm nlohmann; do
+for d in glm nlohmann CLI; do
   mkdir -p "$deps/include/$d-root"
   [ -d "$deps/include/$d-root/$d" ] || cp -r "/usr/include/$d" "$deps/include/$d-root/$d"
 done
 mkdir -p "$deps/include/stb"
 cp -u /usr/include/stb/*.h "$deps/include/stb/"
+# The desktop links Debian's libstb; in the browser the implementations the engine calls are
+# compiled from the same headers.
+mkdir -p "$obj/stb-gen"
+cat >"$obj/stb-gen/stb.c" <<'EOF_STB'
+#define STB_IMAGE_IMPLEMENTATION
+#include <stb_image.h>
+#define STB_IMAGE_WRITE_IMPLEMENTATION
+#include <stb_image_write.h>
+#define STB_RECT_PACK_IMPLEMENTATION
+#include <stb_rect_pack.h>
+#define STB_TRUETYPE_IMPLEMENTATION
+#include <stb_truetype.h>
+EOF_STB
+printf '%s\n' "${common[@]}" -I"$deps/include/stb" >"$obj/stb.flags"
+compile_lib stb "$obj/stb.flags" "$obj/stb-gen/stb.c"
+
+# The UI's font: the page carries it at the path the engine reads it from on the desktop.
+mkdir -p "$deps/fonts"
+cp -u /usr/share/fonts/truetype/dejavu/DejaVuSans.ttf "$deps/fonts/"
 
 log "libraries ready in $deps:"
 ls -l "$deps/lib" | awk 'NR > 1 { printf "  %-24s %8d KB\n", $9, $5 / 1024 }'

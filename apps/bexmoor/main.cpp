@@ -9,90 +9,33 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <optional>
 #include <thread>
 
-#include "OrbitCamera.h"
-#include "Showroom.h"
-#include "engine/audio/AudioSystem.h"
-#include "engine/audio/SdlAudioOutput.h"
+#include "GameServices.h"
+#include "Options.h"
+#include "WindowedGame.h"
+#include "engine/core/Clock.h"
 #include "engine/core/Engine.h"
-#include "engine/core/GameObject.h"
-#include "engine/gfx/Camera.h"
 #include "engine/gfx/Screen.h"
-#include "engine/gfx/Texture2D.h"
-#include "engine/haptics/Haptics.h"
-#include "engine/haptics/SdlRumbleBackend.h"
 #include "engine/input/InputSimulator.h"
-#include "engine/input/InputSystem.h"
 #include "engine/platform/Console.h"
 #include "engine/platform/PlatformServices.h"
-#include "engine/platform/WebRequestSystem.h"
-#include "engine/sdl/GlRenderer.h"
-#include "engine/sdl/SdlInput.h"
 #include "engine/sdl/Window.h"
-#include "engine/ui/UiSystem.h"
 #include "flow/AutoplayBot.h"
 #include "flow/LevelLoader.h"
-#include "flow/SceneBuilders.h"
-#include "progress/DeploymentSettings.h"
+#ifdef __EMSCRIPTEN__
+#include "BrowserMain.h"
+#endif
 
 namespace {
 
-struct Options {
-    int Frames = 0;  // 0: until quit (windowed) / 600 (headless)
-    double FrameSeconds = 1.0 / 60.0;
-    bool Headless = false;
-    std::string WindowSize = "540x960";
-    std::string Screenshot;
-    std::string DataDir;
-    std::string SceneName;
-    int Autoplay = 0;
-    bool AutoplayAll = false;
-    bool CarelessBot = false;  // no display: the bot plays every shipped level once
-    std::uint64_t Seed = 1;
-    std::vector<std::string> Settings;
-    std::string Shadows;  // off / low / high; empty: the ShadowQuality setting, else the renderer's default
-};
+using bexmoor::Options;
 
 bool ParseSize(const std::string& text, int& w, int& h) {
     char x = 0;
     return std::sscanf(text.c_str(), "%d%c%d", &w, &x, &h) == 3 && (x == 'x' || x == 'X') && w > 0 && h > 0 &&
            w <= 16384 && h <= 16384;
-}
-
-// The engine services the game's scenes use, installed once per engine. On a manual clock with
-// SDL's "disk" audio driver the sound follows the frames (see SdlAudioOutput), so the file holds
-// what a player would have heard.
-void InstallServices(engine::Engine& engine, const Options& o, bool manualClock) {
-    engine::PlatformOptions platform;
-    if (!o.DataDir.empty()) platform.DataDir = o.DataDir;
-    platform.DefaultSettings = bexmoor::DeploymentSettings::Defaults();
-    platform.EnvironmentPrefix = bexmoor::DeploymentSettings::EnvironmentPrefix;
-    platform.SettingAssignments = o.Settings;
-    auto& services = engine::PlatformServices::Install(engine, platform);
-    engine.AddSystem<engine::WebRequestSystem>().SetLimits(
-        engine::WebRequestLimits::FromSettings(services.GetSettings()));
-    engine::UiSystem::Of(engine);
-    const char* driver = std::getenv("SDL_AUDIODRIVER");
-    const bool toFile = driver && std::string_view(driver) == "disk";
-    engine::AudioSystem::Install(engine, {std::make_unique<engine::SdlAudioOutput>(manualClock && toFile)});
-    engine::Haptics::Install(engine, std::make_unique<engine::SdlRumbleBackend>());
-}
-
-// Registers the scenes and loads the one asked for (the lobby when none or an unknown one).
-void LoadStartScene(engine::Engine& engine, const std::string& name) {
-    engine.RegisterScene(bexmoor::ShowroomSceneName, bexmoor::BuildShowroom);
-    bexmoor::RegisterGameScenes(engine);
-    std::string start = "LobbyScene";
-    if (!name.empty()) {
-        if (engine.HasScene(name))
-            start = name;
-        else
-            engine::Console::Global().LogWarning("bexmoor: no scene named '" + name + "'; starting in the lobby.");
-    }
-    engine.LoadSceneNow(start);
 }
 
 void PrintLevel(const bexmoor::AutoplayBot::LevelResult& r) {
@@ -146,9 +89,9 @@ int RunHeadless(const Options& o) {
     engine::ManualClock& manual = *clock;
     engine::Engine engine(std::move(clock));
     engine.SetUnhandledErrorHandler([](std::exception_ptr e) { engine::Console::Global().LogException(e); });
-    InstallServices(engine, o, true);
+    bexmoor::InstallServices(engine, o, true);
     engine::Screen::Of(engine).SetSize(540, 960);
-    LoadStartScene(engine, o.SceneName);
+    bexmoor::LoadStartScene(engine, o.SceneName);
     if (o.AutoplayAll && o.Autoplay == 0) {
         auto folder = bexmoor::LevelLoader::FindLevelsFolder(engine::PlatformServices::Of(engine).GetResources());
         Options all = o;
@@ -166,77 +109,14 @@ int RunHeadless(const Options& o) {
     return 0;
 }
 
-bool WritePng(const engine::Texture2D& picture, const std::string& path) {
-    auto png = picture.EncodeToPNG();
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(png.data()), std::streamsize(png.size()));
-    return bool(out);
-}
-
-// --shadows, else the ShadowQuality setting, else the renderer's default (low on a software
-// renderer). An unknown word is reported and the default kept.
-void ChooseShadowQuality(engine::GlRenderer& renderer, engine::Engine& engine, const Options& o) {
-    std::string wanted = o.Shadows;
-    if (wanted.empty()) wanted = engine::PlatformServices::Of(engine).GetSettings().Get("ShadowQuality");
-    if (wanted.empty()) return;
-    if (auto quality = engine::ParseShadowQuality(wanted))
-        renderer.SetShadowQuality(*quality);
-    else
-        engine::Console::Global().LogWarning("bexmoor: unknown shadow quality '" + wanted +
-                                             "' (off, low or high); using " +
-                                             engine::ShadowQualityName(renderer.GetShadowQuality()) + ".");
-}
-
+// The desktop's loop: vsync paces the frames; without it, sleep to the target frame rate.
 int RunWindowed(const Options& o, engine::Window& window) {
-    // A screenshot run steps a manual clock so that the picture is the same on every run.
-    const bool fixedSteps = !o.Screenshot.empty();
-    std::unique_ptr<engine::Clock> clock;
-    engine::ManualClock* manual = nullptr;
-    if (fixedSteps) {
-        auto m = std::make_unique<engine::ManualClock>();
-        manual = m.get();
-        clock = std::move(m);
-    }
-    engine::Engine engine(std::move(clock));
-    engine.SetUnhandledErrorHandler([](std::exception_ptr e) { engine::Console::Global().LogException(e); });
-    engine.GetTime().SetTargetFrameRate(60);
-    InstallServices(engine, o, manual != nullptr);
-    // The SDL events become the input system's frames; the input system owns the backend.
-    auto backend = std::make_unique<engine::SdlInput>(engine, window);
-    engine::SdlInput& input = *backend;
-    engine::InputSystem::Of(engine).SetBackend(std::move(backend));
-    engine::GlRenderer renderer(window.IsGles());
-    ChooseShadowQuality(renderer, engine, o);
-    engine.AddSystem<engine::RenderSystem>(renderer, [&window] { return window.DrawableSize(); });
-    LoadStartScene(engine, o.SceneName);
-    input.Dragged.Subscribe([&engine](glm::vec2 delta) {
-        if (auto* cam = engine::Camera::Main(engine))
-            if (auto* orbit = cam->GetComponent<bexmoor::OrbitCamera>()) orbit->Drag(delta);
-    });
-
-    const int frames = o.Frames > 0 ? o.Frames : (fixedSteps ? 1 : 0);
+    bexmoor::WindowedGame game(o, window);
     using Steady = std::chrono::steady_clock;
     auto nextFrame = Steady::now();
-    for (int i = 1; !engine.IsQuitRequested(); ++i) {
-        input.BeginFrame();
-        window.PollEvents([&input](const SDL_Event& e) { input.Handle(e); });
-        if (manual) manual->Advance(o.FrameSeconds);
-        engine.Frame();
-        if (fixedSteps && i == frames) {
-            auto picture = renderer.ReadPixels(window.DrawableSize());
-            if (!WritePng(*picture, o.Screenshot)) {
-                std::fprintf(stderr, "bexmoor: cannot write the screenshot to '%s'\n", o.Screenshot.c_str());
-                return 1;
-            }
-            std::printf("bexmoor: wrote frame %d (%d x %d) to %s\n", i, picture->Width(), picture->Height(),
-                        o.Screenshot.c_str());
-            return 0;
-        }
-        window.Swap();
-        if (frames > 0 && i >= frames) break;
-        // Pacing: vsync already waits; without it, sleep to the target frame rate.
-        int fps = engine.GetTime().TargetFrameRate();
-        if (!window.HasVSync() && fps > 0 && !fixedSteps) {
+    while (game.Frame()) {
+        int fps = game.Engine().GetTime().TargetFrameRate();
+        if (!window.HasVSync() && fps > 0 && !game.FixedSteps()) {
             nextFrame += std::chrono::microseconds(1000000 / fps);
             auto now = Steady::now();
             if (nextFrame > now)
@@ -245,7 +125,7 @@ int RunWindowed(const Options& o, engine::Window& window) {
                 nextFrame = now;
         }
     }
-    return 0;
+    return game.ExitCode();
 }
 
 }  // namespace
@@ -276,6 +156,10 @@ int main(int argc, char** argv) {
     app.set_version_flag("--version", BEXMOOR_VERSION);
     CLI11_PARSE(app, argc, argv);
     if (!safeArea.empty()) o.Settings.push_back("SimulatedSafeArea=" + safeArea);
+#ifdef __EMSCRIPTEN__
+    // The page is the window, and the browser drives the frames.
+    return bexmoor::RunInBrowser(o);
+#endif
 
     int width = 0, height = 0;
     if (!ParseSize(o.WindowSize, width, height)) {

@@ -34,7 +34,8 @@ bex_web_library(SQLite::SQLite3 LIBS sqlite3 INCLUDES ${_deps}/include/sqlite)
 bex_web_library(PkgConfig::PCRE2 LIBS pcre2-8 INCLUDES ${_deps}/include/pcre2 DEFINES PCRE2_STATIC)
 bex_web_library(fmt::fmt LIBS fmt INCLUDES ${_deps}/include/fmt-root)
 bex_web_library(nlohmann_json::nlohmann_json INCLUDES ${_deps}/include/nlohmann-root)
-bex_web_library(PkgConfig::STB INCLUDES ${_deps}/include/stb)
+bex_web_library(PkgConfig::STB LIBS stb INCLUDES ${_deps}/include/stb)
+bex_web_library(CLI11::CLI11 INCLUDES ${_deps}/include/CLI-root)
 # The desktop's GL loader and network libraries have no browser build: the web flavour of the
 # platform layer uses GL ES 3 headers and the browser's fetch. Until that flavour exists, the files
 # that include them fail to compile (build-web.sh lists them).

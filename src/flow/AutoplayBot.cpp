@@ -163,52 +163,58 @@ void AutoplayBot::Watch(LevelLogic& level) {
                 std::max(_current.FarthestBoxTravel, glm::distance(Flat(t->Position()), Flat(home)));
 }
 
-void AutoplayBot::PlanRoute(LevelLogic& level) {
-    engine::Camera* camera = engine::Camera::Main(_engine);
+std::vector<glm::vec2> AutoplayBot::RouteStroke(engine::Engine& engine, LevelLogic& level, engine::Random& random,
+                                                bool roundWalls) {
+    engine::Camera* camera = engine::Camera::Main(engine);
     MoveController* tank = level.PlayerMoveController();
-    if (!camera || !tank) return;
-    if (_stroke.empty() && !_routeDrawn) {
-        glm::vec3 start = tank->GetTransform().Position() + tank->GetTransform().Forward() * 1.4f;
-        std::vector<glm::vec3> stops{start};
-        for (glm::vec3 p : WalkOrder(level, start, _random)) stops.push_back(p);
-        if (stops.size() > 1) {
-            glm::vec3 last = stops.back(), before = stops[stops.size() - 2];
-            glm::vec3 dir =
-                glm::length(Flat(last - before)) > 0.01f ? glm::normalize(last - before) : glm::vec3(0, 0, 1);
-            stops.push_back(last + dir * RouteOvershoot);
-        } else {
-            stops.push_back(start + tank->GetTransform().Forward() * 4.f);
+    std::vector<glm::vec2> stroke;
+    if (!camera || !tank) return stroke;
+    glm::vec3 start = tank->GetTransform().Position() + tank->GetTransform().Forward() * 1.4f;
+    std::vector<glm::vec3> stops{start};
+    for (glm::vec3 p : WalkOrder(level, start, random)) stops.push_back(p);
+    if (stops.size() > 1) {
+        glm::vec3 last = stops.back(), before = stops[stops.size() - 2];
+        glm::vec3 dir = glm::length(Flat(last - before)) > 0.01f ? glm::normalize(last - before) : glm::vec3(0, 0, 1);
+        stops.push_back(last + dir * RouteOvershoot);
+    } else {
+        stops.push_back(start + tank->GetTransform().Forward() * 4.f);
+    }
+    // Round the walls: each leg becomes a way on the floor that keeps the route's clearance.
+    const std::vector<FloorBox> walls = FloorObstacles(level.GetGameObject());
+    if (roundWalls && !walls.empty()) {
+        // The way stays on the floor, a tank's half width in from its edges.
+        glm::vec2 lo = Flat(stops.front()) - 20.f, hi = Flat(stops.front()) + 20.f;
+        if (auto floorBounds = FloorRect(level)) {
+            lo = floorBounds->first + FloorEdgeMargin;
+            hi = floorBounds->second - FloorEdgeMargin;
         }
-        // Round the walls: each leg becomes a way on the floor that keeps the route's clearance.
-        const std::vector<FloorBox> walls = FloorObstacles(level.GetGameObject());
-        if (_roundWalls && !walls.empty()) {
-            // The way stays on the floor, a tank's half width in from its edges.
-            glm::vec2 lo = Flat(stops.front()) - 20.f, hi = Flat(stops.front()) + 20.f;
-            if (auto floorBounds = FloorRect(level)) {
-                lo = floorBounds->first + FloorEdgeMargin;
-                hi = floorBounds->second - FloorEdgeMargin;
-            }
-            FloorPathFinder floor(lo, hi, 0.25f);
-            for (const FloorBox& w : walls)
-                floor.AddBox(w.Centre, w.HalfSize, w.AxisX, LevelLogic::RouteClearance + 0.3f);
-            std::vector<glm::vec3> around{stops.front()};
-            for (std::size_t i = 0; i + 1 < stops.size(); ++i) {
-                std::vector<glm::vec2> way = floor.FindPath(Flat(around.back()), Flat(stops[i + 1]));
-                if (way.empty()) way = {Flat(stops[i + 1])};
-                for (glm::vec2 p : way) around.push_back({p.x, 0.f, p.y});
-            }
-            stops = std::move(around);
-        }
+        FloorPathFinder floor(lo, hi, 0.25f);
+        for (const FloorBox& w : walls) floor.AddBox(w.Centre, w.HalfSize, w.AxisX, LevelLogic::RouteClearance + 0.3f);
+        std::vector<glm::vec3> around{stops.front()};
         for (std::size_t i = 0; i + 1 < stops.size(); ++i) {
-            glm::vec3 a = stops[i], b = stops[i + 1];
-            int steps = std::max(1, int(glm::distance(a, b) / StrokeStep));
-            for (int s = 0; s < steps; ++s) {
-                glm::vec3 p = a + (b - a) * (float(s) / float(steps));
-                p.y = 0.f;
-                glm::vec3 screen = camera->WorldToScreenPoint(p);
-                _stroke.push_back({screen.x, screen.y});
-            }
+            std::vector<glm::vec2> way = floor.FindPath(Flat(around.back()), Flat(stops[i + 1]));
+            if (way.empty()) way = {Flat(stops[i + 1])};
+            for (glm::vec2 p : way) around.push_back({p.x, 0.f, p.y});
         }
+        stops = std::move(around);
+    }
+    for (std::size_t i = 0; i + 1 < stops.size(); ++i) {
+        glm::vec3 a = stops[i], b = stops[i + 1];
+        int steps = std::max(1, int(glm::distance(a, b) / StrokeStep));
+        for (int s = 0; s < steps; ++s) {
+            glm::vec3 p = a + (b - a) * (float(s) / float(steps));
+            p.y = 0.f;
+            glm::vec3 screen = camera->WorldToScreenPoint(p);
+            stroke.push_back({screen.x, screen.y});
+        }
+    }
+    return stroke;
+}
+
+void AutoplayBot::PlanRoute(LevelLogic& level) {
+    if (_stroke.empty() && !_routeDrawn) {
+        _stroke = RouteStroke(_engine, level, _random, _roundWalls);
+        if (_stroke.empty()) return;
         _input.MouseDown(_stroke.front());
         _strokeAt = 1;
         return;

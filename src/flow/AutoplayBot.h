@@ -57,6 +57,11 @@ public:
     // Whether route levels are drawn round the walls (the default) or straight from item to item,
     // as a careless player would: a wall then cuts the route and leaves items standing.
     void SetRoundWalls(bool roundWalls) { _roundWalls = roundWalls; }
+    // The stroke the bot drags for a route level, in screen points: from just ahead of the tank
+    // through the unbroken items (nearest first, jittered by `random`), a little past the last one,
+    // round the walls when `roundWalls`. Empty when the scene has no main camera or the level no tank.
+    static std::vector<glm::vec2> RouteStroke(engine::Engine& engine, LevelLogic& level, engine::Random& random,
+                                              bool roundWalls = true);
     // The level the bot picks next (it goes round the list in order, starting with `first`).
     void SetFirstLevel(int first) { _nextLevel = first; }
 

@@ -6,6 +6,9 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#endif
 
 #include <algorithm>
 #include <cctype>
@@ -164,6 +167,13 @@ bool Application::OpenURL(std::string_view url) const {
         Console::Global().LogWarning("OpenURL refused an address that is not a plain http(s) URL: " + text);
         return false;
     }
+#ifdef __EMSCRIPTEN__
+    // In the browser the page opens it in a new tab; the address goes over as data, never as script.
+    // A press on screen just happened, so the browser's pop-up rule lets the tab open. (With
+    // "noopener" the browser tells nothing back, so the attempt counts as opened.)
+    EM_ASM({ window.open(UTF8ToString($0), "_blank", "noopener,noreferrer"); }, text.c_str());
+    return true;
+#else
     const char* opener = "xdg-open";
     char* argv[] = {const_cast<char*>(opener), text.data(), nullptr};
     pid_t pid = 0;
@@ -175,6 +185,7 @@ bool Application::OpenURL(std::string_view url) const {
     _openers.push_back(pid);
     std::erase_if(_openers, [](pid_t p) { return waitpid(p, nullptr, WNOHANG) == p; });
     return true;
+#endif
 }
 
 Application::~Application() {

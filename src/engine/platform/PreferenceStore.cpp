@@ -689,6 +689,7 @@ bool PreferenceStore::Commit() {
     _pendingKeys.clear();
     _pendingDeleteAll = false;
     _pendingQueue.clear();
+    ++_commits;
     return true;
 }
 

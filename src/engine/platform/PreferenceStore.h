@@ -103,6 +103,9 @@ public:
     bool HasUnsavedChanges() const;
     // Whether the last save failed and its writes wait for a retry.
     bool SaveFailing() const { return _failedSaves > 0; }
+    // How many commits have reached the file since the store opened: a caller that copies the file
+    // elsewhere (the browser's IndexedDB) copies it again when this changes.
+    std::uint64_t CommitCount() const { return _commits; }
 
     // Holds commits back while it lives; the outermost batch's end saves when anything asked to.
     class Batch {
@@ -178,6 +181,7 @@ private:
     int _batchDepth = 0;
     bool _saveRequested = false;
     int _failedSaves = 0;
+    std::uint64_t _commits = 0;
     std::int64_t _lastTryMs = 0;
 };
 

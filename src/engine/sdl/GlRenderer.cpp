@@ -1,6 +1,6 @@
 #include "engine/sdl/GlRenderer.h"
 
-#include <epoxy/gl.h>
+#include "engine/sdl/Gl.h"
 
 #include <algorithm>
 #include <cctype>

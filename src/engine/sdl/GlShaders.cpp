@@ -1,6 +1,6 @@
 #include "engine/sdl/GlShaders.h"
 
-#include <epoxy/gl.h>
+#include "engine/sdl/Gl.h"
 
 #include "engine/core/Exceptions.h"
 

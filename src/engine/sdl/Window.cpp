@@ -41,11 +41,18 @@ std::unique_ptr<Window> Window::Open(const Options& options, std::string& whyNot
         whyNot = std::string("cannot open a window (SDL: ") + SDL_GetError() + ")";
         return nullptr;
     }
+#ifdef __EMSCRIPTEN__
+    // The browser's GL is WebGL 2, which is GL ES 3 (asking SDL for "3.3 core" would also give
+    // WebGL 2, but the renderer would then write desktop shaders for it).
+    w->_context = TryContext(w->_window, SDL_GL_CONTEXT_PROFILE_ES, 3, 0);
+    w->_gles = w->_context != nullptr;
+#else
     w->_context = TryContext(w->_window, SDL_GL_CONTEXT_PROFILE_CORE, 3, 3);
     if (!w->_context) {
         w->_context = TryContext(w->_window, SDL_GL_CONTEXT_PROFILE_ES, 3, 0);
         w->_gles = w->_context != nullptr;
     }
+#endif
     if (!w->_context) {
         whyNot = std::string("no OpenGL 3.3 or GLES 3 context (SDL: ") + SDL_GetError() + ")";
         return nullptr;

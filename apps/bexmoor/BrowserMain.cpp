@@ -1,0 +1,242 @@
+#include "BrowserMain.h"
+
+#include <emscripten.h>
+#include <emscripten/html5.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <memory>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+#include "WindowedGame.h"
+#include "engine/core/Engine.h"
+#include "engine/gfx/Rect.h"
+#include "engine/gfx/Screen.h"
+#include "engine/platform/Console.h"
+#include "engine/platform/PlatformServices.h"
+#include "engine/platform/PreferenceStore.h"
+#include "engine/sdl/Window.h"
+#include "flow/GameProbe.h"
+
+namespace bexmoor {
+
+namespace {
+
+// Where the IndexedDB-backed file system is mounted; the player's data folder is inside it.
+constexpr const char* PersistentMount = "/persistent";
+constexpr double SyncRetrySeconds = 2.0;
+
+// Everything the page's game holds. It lives as long as the page: the browser calls the frame
+// function long after main has returned.
+struct BrowserGame {
+    Options options;
+    bool storageLoaded = false;
+    std::unique_ptr<engine::Window> window;
+    std::unique_ptr<WindowedGame> game;
+    std::unique_ptr<GameProbe> probe;
+    bool over = false;
+    // IndexedDB writes: the commit count last written, the one being written, and when a failed
+    // write may be tried again.
+    std::uint64_t syncedCommits = 0;
+    std::uint64_t syncingCommits = 0;
+    bool syncing = false;
+    bool syncFailing = false;
+    double retrySyncAt = 0;
+    // The frame rate over the last whole second.
+    double fpsSince = 0;
+    int fpsFrames = 0;
+    double fps = 0;
+    // The browser's safe-area insets last applied, in drawable pixels (top, right, bottom, left).
+    float insets[4] = {0.f, 0.f, 0.f, 0.f};
+    std::string probeText;
+};
+
+BrowserGame* gGame = nullptr;
+
+engine::PreferenceStore* Prefs() {
+    if (!gGame || !gGame->game) return nullptr;
+    auto* services = gGame->game->Engine().GetSystem<engine::PlatformServices>();
+    return services ? &services->Prefs() : nullptr;
+}
+
+// Writes the data folder to IndexedDB when the store has committed since the last write.
+void SyncIfChanged() {
+    engine::PreferenceStore* prefs = Prefs();
+    if (!prefs || gGame->syncing || prefs->CommitCount() == gGame->syncedCommits) return;
+    if (gGame->syncFailing && emscripten_get_now() / 1000.0 < gGame->retrySyncAt) return;
+    gGame->syncing = true;
+    gGame->syncingCommits = prefs->CommitCount();
+    EM_ASM({
+        FS.syncfs(
+            false, function(err) { Module._bexmoor_storage_synced(err ? 0 : 1); });
+    });
+}
+
+// The page's safe-area insets (CSS env(safe-area-inset-*), read by the page into Module.safeAreaInsets)
+// become the screen's safe area when they change.
+void ApplySafeArea(engine::Engine& engine) {
+    const double ratio = emscripten_get_device_pixel_ratio();
+    float now[4];
+    for (int i = 0; i < 4; ++i)
+        now[i] = float(ratio * EM_ASM_DOUBLE(
+                                   {
+                                       var insets = Module.safeAreaInsets;
+                                       return insets && isFinite(insets[$0]) ? Math.max(0, insets[$0]) : 0;
+                                   },
+                                   i));
+    bool changed = false;
+    for (int i = 0; i < 4; ++i) changed = changed || now[i] != gGame->insets[i];
+    if (!changed) return;
+    for (int i = 0; i < 4; ++i) gGame->insets[i] = now[i];
+    engine::Screen& screen = engine::Screen::Of(engine);
+    const float w = float(screen.Width()), h = float(screen.Height());
+    const float top = now[0], right = now[1], bottom = now[2], left = now[3];
+    if (left + right >= w || top + bottom >= h) return;
+    screen.SetSafeArea(engine::Rect{left, top, w - left - right, h - top - bottom});
+}
+
+void OpenGame() {
+    std::string whyNot;
+    engine::Window::Options wo;
+    // The page's style sizes the canvas to the viewport; the window follows it (and its resizes).
+    wo.Width = std::max(1, EM_ASM_INT({ return window.innerWidth; }));
+    wo.Height = std::max(1, EM_ASM_INT({ return window.innerHeight; }));
+    gGame->window = engine::Window::Open(wo, whyNot);
+    if (!gGame->window) {
+        std::fprintf(stderr, "bexmoor: %s; the game cannot start in this browser\n", whyNot.c_str());
+        EM_ASM(
+            {
+                if (Module.onGameFailed) Module.onGameFailed(UTF8ToString($0));
+            },
+            whyNot.c_str());
+        gGame->over = true;
+        return;
+    }
+    gGame->game = std::make_unique<WindowedGame>(gGame->options, *gGame->window);
+    gGame->probe = std::make_unique<GameProbe>(gGame->game->Engine(), gGame->options.Seed);
+    if (engine::PreferenceStore* prefs = Prefs()) gGame->syncedCommits = prefs->CommitCount();
+    gGame->fpsSince = emscripten_get_now();
+    EM_ASM({
+        if (Module.onGameStarted) Module.onGameStarted();
+    });
+}
+
+void BrowserFrame() {
+    if (gGame->over) return;
+    if (!gGame->storageLoaded) return;
+    if (!gGame->game) {
+        OpenGame();
+        if (!gGame->game) return;
+    }
+    ApplySafeArea(gGame->game->Engine());
+    if (!gGame->game->Frame()) {
+        gGame->over = true;
+        SyncIfChanged();
+        emscripten_cancel_main_loop();
+        engine::Console::Global().Log("bexmoor: the game has ended");
+        return;
+    }
+    SyncIfChanged();
+    ++gGame->fpsFrames;
+    const double now = emscripten_get_now();
+    if (now - gGame->fpsSince >= 1000.0) {
+        gGame->fps = gGame->fpsFrames * 1000.0 / (now - gGame->fpsSince);
+        gGame->fpsFrames = 0;
+        gGame->fpsSince = now;
+    }
+}
+
+}  // namespace
+
+int RunInBrowser(Options o) {
+    gGame = new BrowserGame();  // lives as long as the page
+    if (o.DataDir.empty()) o.DataDir = std::string(PersistentMount) + "/bexmoor";
+    gGame->options = std::move(o);
+    // Read the saved data in from IndexedDB before the game opens its store.
+    EM_ASM(
+        {
+            var mount = UTF8ToString($0);
+            try {
+                FS.mkdir(mount);
+                FS.mount(IDBFS, {}, mount);
+            } catch (e) {
+                console.error("bexmoor: no IndexedDB file system (" + e + "); the game keeps nothing");
+                Module._bexmoor_storage_loaded(0);
+                return;
+            }
+            FS.syncfs(
+                true, function(err) { Module._bexmoor_storage_loaded(err ? 0 : 1); });
+            // A hidden page may never come back: write what is saved while it still can.
+            document.addEventListener(
+                "visibilitychange", function() {
+                    if (document.visibilityState == = "hidden") Module._bexmoor_page_hidden();
+                });
+            window.addEventListener(
+                "pagehide", function() { Module._bexmoor_page_hidden(); });
+        },
+        PersistentMount);
+    emscripten_set_main_loop(BrowserFrame, 0, false);
+    return 0;
+}
+
+}  // namespace bexmoor
+
+extern "C" {
+
+// The saved data is read in (ok = 0: it could not be; the game starts from nothing and says so).
+EMSCRIPTEN_KEEPALIVE void bexmoor_storage_loaded(int ok) {
+    if (!bexmoor::gGame) return;
+    if (!ok)
+        engine::Console::Global().LogError(
+            "bexmoor: the saved data could not be read from the browser's storage; starting without it");
+    bexmoor::gGame->storageLoaded = true;
+}
+
+// A write of the data folder to IndexedDB has ended.
+EMSCRIPTEN_KEEPALIVE void bexmoor_storage_synced(int ok) {
+    auto* g = bexmoor::gGame;
+    if (!g) return;
+    g->syncing = false;
+    if (ok) {
+        if (g->syncFailing) engine::Console::Global().Log("bexmoor: the browser's storage takes the saved data again");
+        g->syncFailing = false;
+        g->syncedCommits = g->syncingCommits;
+        return;
+    }
+    if (!g->syncFailing)
+        engine::Console::Global().LogError(
+            "bexmoor: the saved data could not be written to the browser's storage; trying again");
+    g->syncFailing = true;
+    g->retrySyncAt = emscripten_get_now() / 1000.0 + bexmoor::SyncRetrySeconds;
+}
+
+// The page is being hidden or left: save and write to IndexedDB now.
+EMSCRIPTEN_KEEPALIVE void bexmoor_page_hidden() {
+    if (engine::PreferenceStore* prefs = bexmoor::Prefs()) {
+        prefs->Save();
+        if (bexmoor::gGame) bexmoor::gGame->syncFailing = false;
+        bexmoor::SyncIfChanged();
+    }
+}
+
+// The test probe's document (see BrowserMain.h); the text stays valid until the next call.
+EMSCRIPTEN_KEEPALIVE const char* bexmoor_probe() {
+    auto* g = bexmoor::gGame;
+    nlohmann::json out;
+    if (g && g->probe) {
+        out = g->probe->Snapshot();
+    } else {
+        out = {{"frame", 0}, {"state", "loading"}, {"level", nullptr}, {"levels", nlohmann::json::array()}};
+    }
+    engine::PreferenceStore* prefs = bexmoor::Prefs();
+    out["storeSynced"] =
+        prefs && g && !g->syncing && g->syncedCommits == prefs->CommitCount() && !prefs->HasUnsavedChanges();
+    out["fps"] = g ? g->fps : 0.0;
+    if (!g) return "{}";
+    g->probeText = out.dump();
+    return g->probeText.c_str();
+}
+
+}  // extern "C"

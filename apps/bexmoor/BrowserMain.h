@@ -1,0 +1,19 @@
+#pragma once
+// The game in a web page (the browser build only). The page's canvas is the window and the
+// browser's animation frames drive the game's frames. The player's data folder lives on a file
+// system kept in the browser's IndexedDB: it is read in before the game starts and written back
+// after every commit of the preference store (and when the page is hidden), so a reload or a
+// closed tab keeps what the player earned.
+//
+// For tests driving the page, the module exports `bexmoor_probe` (GameProbe's document plus
+// "storeSynced", whether every commit has reached IndexedDB, and "fps", the frame rate over the
+// last second):
+//   JSON.parse(Module.ccall('bexmoor_probe', 'string', [], []))
+#include "Options.h"
+
+namespace bexmoor {
+
+// Starts the game in the page and returns at once (the frames run on after main returns).
+int RunInBrowser(Options o);
+
+}  // namespace bexmoor

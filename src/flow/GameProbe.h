@@ -1,0 +1,48 @@
+#pragma once
+// GameProbe: what a test driving the game from outside (a browser test, a tool) needs to see, as
+// one JSON document: the scene, where the session stands, where to press, the coin balance and the
+// level in play. It reads the scene and changes nothing in it (it brings the UI's layout up to date,
+// so that the points are where the next frame's presses land).
+//
+//   bexmoor::GameProbe probe(engine);
+//   nlohmann::json state = probe.Snapshot();   // e.g. state["play"] is the Play button's centre
+//
+// The document:
+//   "frame"     engine frames so far
+//   "scene"     the active scene's name
+//   "state"     "loading" (no session yet), "lobby" (Play takes input), "levels" (the level list
+//               shows), "level" (a level is in play), "result" (its result dialog shows), "busy"
+//               (a session scene between those: an indicator, a transition)
+//   "screen"    {"width", "height"}: the drawable pixels every point is in (origin top-left)
+//   "coins"     the player's coin balance
+//   "play"      [x, y] centre of the lobby's Play button while it takes input, else null
+//   "levels"    [[x, y], ...] centres of the level list's buttons while it shows
+//   "continue"  [x, y] centre of the result dialog's Continue button while it shows, else null
+//   "level"     null, or {"index", "title", "mode" ("route"/"joystick"), "items", "broken", "done",
+//               "route"}: "route" is a stroke through the level's unbroken items in screen points
+//               (the autoplay bot's plan from where the tank stands, through the camera as it is
+//               now; the same seed gives the same plan for the same scene)
+#include <cstdint>
+
+#include <nlohmann/json_fwd.hpp>
+
+namespace engine {
+class Engine;
+}
+
+namespace bexmoor {
+
+class GameProbe {
+public:
+    // `seed` varies the planned routes as the bot's seed does.
+    explicit GameProbe(engine::Engine& engine, std::uint64_t seed = 1);
+
+    // The document above, as things stand now.
+    nlohmann::json Snapshot();
+
+private:
+    engine::Engine& _engine;
+    std::uint64_t _seed;
+};
+
+}  // namespace bexmoor
