@@ -10,11 +10,25 @@
 #                            or shipped configuration)
 #   ./run.sh --liveops ...   the live-ops service alone, in the foreground; the rest of the
 #                            arguments go to it (bexmoor-liveops --help lists them)
+#   ./run.sh --web           the game in the browser: builds the WebAssembly build and serves it
+#                            on http://127.0.0.1:8080/ (BEXMOOR_WEB_PORT) with the live-ops service,
+#                            printing the address to open
 #
 #   BEXMOOR_LIVEOPS_PORT     the service's port (default 8780)
 #   BEXMOOR_LIVEOPS_DATA     its data folder (default ${XDG_DATA_HOME:-~/.local/share}/bexmoor-liveops)
 set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")"
+
+# --web: the browser build (it sets itself up through scripts/setup-web.sh), served on 127.0.0.1
+# with the live-ops service beside it, which lets the page's origin call the game's endpoints.
+web=0
+web_port=${BEXMOOR_WEB_PORT:-8080}
+if [ "${1:-}" = --web ]; then
+  web=1
+  shift
+  ./build-web.sh
+fi
+
 scripts/setup.sh
 
 port=${BEXMOOR_LIVEOPS_PORT:-8780}
@@ -44,7 +58,9 @@ trap stop_service EXIT
 if answers; then
   echo "run.sh: a live-ops service already answers on 127.0.0.1:$port; the game uses it"
 else
-  "$service" --data-dir "$data" --port "$port" &
+  origins=()
+  [ "$web" = 1 ] && origins=(--allow-origin "http://127.0.0.1:$web_port" --allow-origin "http://localhost:$web_port")
+  "$service" --data-dir "$data" --port "$port" "${origins[@]}" &
   started=$!
   for _ in $(seq 50); do
     answers && break
@@ -62,6 +78,20 @@ export BEXMOOR_CONFIG_DEVELOPMENT_URL=${BEXMOOR_CONFIG_DEVELOPMENT_URL:-$base/co
 export BEXMOOR_CONFIG_PRODUCTION_URL=${BEXMOOR_CONFIG_PRODUCTION_URL:-$base/prodconfig/download/?projectIdent=Bexmoor}
 export BEXMOOR_STATISTICS_URL=${BEXMOOR_STATISTICS_URL:-$base}
 export BEXMOOR_REMOTE_LOG_URL=${BEXMOOR_REMOTE_LOG_URL:-$base}
+if [ "$web" = 1 ]; then
+  # The page takes the service's addresses as settings in its query (only when served from this
+  # machine: a link from elsewhere cannot point a player's game at another server).
+  query=""
+  for pair in "ConfigDevelopmentUrl=$BEXMOOR_CONFIG_DEVELOPMENT_URL" "ConfigProductionUrl=$BEXMOOR_CONFIG_PRODUCTION_URL" \
+    "StatisticsUrl=$BEXMOOR_STATISTICS_URL" "RemoteLogUrl=$BEXMOOR_REMOTE_LOG_URL"; do
+    query+="${query:+&}setting=$(python3 -c 'import sys, urllib.parse; print(urllib.parse.quote(sys.argv[1], safe=""))' "$pair")"
+  done
+  echo "run.sh: play Bexmoor at http://127.0.0.1:$web_port/?$query"
+  echo "run.sh: (or at http://127.0.0.1:$web_port/ without the live-ops service)"
+  status=0
+  python3 tests/web/serve.py --dir build-web/game/site --port "$web_port" || status=$?
+  exit "$status"
+fi
 status=0
 build/apps/bexmoor/bexmoor "$@" || status=$?
 exit "$status"

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Sets up, builds and runs every test through ctest. Arguments pass through to ctest
 # (e.g. ./test.sh -L tasks, ./test.sh -R Engine). With CI=true a second tree is built with
-# AddressSanitizer + UndefinedBehaviorSanitizer and the suite runs there too.
+# AddressSanitizer + UndefinedBehaviorSanitizer and the suite runs there too (the browser tests,
+# label web, run once, in the first tree).
 set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")"
 jobs=${JOBS:-$(nproc)}
@@ -11,6 +12,12 @@ export TZ=${TZ:-UTC}
 # exit-time scan no longer races the driver's threads as they wind down.
 export LP_NUM_THREADS=${LP_NUM_THREADS:-0}
 
+# The browser build, whose test plays the game in headless Chromium: in CI, and whenever a browser
+# build exists here (./build-web.sh made one). Without it the browser tests report themselves skipped.
+if [ "${CI:-}" = true ] || [ -d build-web/game ]; then
+  echo "== browser build (WebAssembly) =="
+  JOBS=$jobs ./build-web.sh
+fi
 scripts/setup.sh
 ctest --test-dir build --output-on-failure -j "$jobs" --timeout 300 "$@"
 

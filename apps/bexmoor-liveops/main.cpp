@@ -73,6 +73,9 @@ int main(int argc, char** argv) {
     app.add_option("--rate-limit", server.RatePerSecond, "Requests per second per client address (0: no limit)")
         ->check(CLI::NonNegativeNumber);
     app.add_option("--rate-burst", server.RateBurst, "Requests a client may send at once")->check(CLI::PositiveNumber);
+    app.add_option("--allow-origin", server.AllowedOrigins,
+                   "A web page origin (e.g. http://127.0.0.1:8080) whose game may call the game's endpoints "
+                   "(repeatable)");
     app.add_option("--seed-config", seedConfig, "Configuration answer to start from (default: the game's shipped one)");
     app.add_option("--levels-dir", levelsDir, "The game's level files, to check the Levels configuration against");
     app.add_flag("--reset-token", resetToken, "Make a new dashboard token (the old one stops working)");

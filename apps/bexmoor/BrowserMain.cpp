@@ -44,10 +44,12 @@ struct BrowserGame {
     bool syncing = false;
     bool syncFailing = false;
     double retrySyncAt = 0;
-    // The frame rate over the last whole second.
+    // The frame rate over the last whole second, and the mean time a frame took to run in it.
     double fpsSince = 0;
     int fpsFrames = 0;
+    double frameMsSum = 0;
     double fps = 0;
+    double frameMs = 0;
     // The browser's safe-area insets last applied, in drawable pixels (top, right, bottom, left).
     float insets[4] = {0.f, 0.f, 0.f, 0.f};
     std::string probeText;
@@ -130,6 +132,7 @@ void BrowserFrame() {
         OpenGame();
         if (!gGame->game) return;
     }
+    const double started = emscripten_get_now();
     ApplySafeArea(gGame->game->Engine());
     if (!gGame->game->Frame()) {
         gGame->over = true;
@@ -139,11 +142,14 @@ void BrowserFrame() {
         return;
     }
     SyncIfChanged();
-    ++gGame->fpsFrames;
     const double now = emscripten_get_now();
+    ++gGame->fpsFrames;
+    gGame->frameMsSum += now - started;
     if (now - gGame->fpsSince >= 1000.0) {
         gGame->fps = gGame->fpsFrames * 1000.0 / (now - gGame->fpsSince);
+        gGame->frameMs = gGame->frameMsSum / gGame->fpsFrames;
         gGame->fpsFrames = 0;
+        gGame->frameMsSum = 0;
         gGame->fpsSince = now;
     }
 }
@@ -234,6 +240,7 @@ EMSCRIPTEN_KEEPALIVE const char* bexmoor_probe() {
     out["storeSynced"] =
         prefs && g && !g->syncing && g->syncedCommits == prefs->CommitCount() && !prefs->HasUnsavedChanges();
     out["fps"] = g ? g->fps : 0.0;
+    out["frameMs"] = g ? g->frameMs : 0.0;
     if (!g) return "{}";
     g->probeText = out.dump();
     return g->probeText.c_str();

@@ -6,8 +6,8 @@
 // closed tab keeps what the player earned.
 //
 // For tests driving the page, the module exports `bexmoor_probe` (GameProbe's document plus
-// "storeSynced", whether every commit has reached IndexedDB, and "fps", the frame rate over the
-// last second):
+// "storeSynced", whether every commit has reached IndexedDB, "fps", the frame rate over the last
+// second, and "frameMs", the mean time the game's frames took in it, rendering included):
 //   JSON.parse(Module.ccall('bexmoor_probe', 'string', [], []))
 #include "Options.h"
 

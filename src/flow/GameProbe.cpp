@@ -41,15 +41,17 @@ nlohmann::json GameProbe::Snapshot() {
     // Rectangles as the next frame will lay them out (a screen shown this frame is laid out at once).
     if (auto* ui = _engine.GetSystem<engine::UiSystem>()) ui->UpdateLayout();
     const engine::Screen& screen = engine::Screen::Of(_engine);
-    nlohmann::json out = {{"frame", _engine.GetTime().FrameCount()},
-                          {"scene", _engine.ActiveScene().Name()},
-                          {"state", "loading"},
-                          {"screen", {{"width", screen.Width()}, {"height", screen.Height()}}},
-                          {"coins", 0},
-                          {"play", nullptr},
-                          {"levels", nlohmann::json::array()},
-                          {"continue", nullptr},
-                          {"level", nullptr}};
+    nlohmann::json out = {
+        {"frame", _engine.GetTime().FrameCount()},
+        {"scene", _engine.ActiveScene().Name()},
+        {"state", "loading"},
+        {"screen", {{"width", screen.Width()}, {"height", screen.Height()}}},
+        {"safeArea", {screen.SafeArea().X, screen.SafeArea().Y, screen.SafeArea().Width, screen.SafeArea().Height}},
+        {"coins", 0},
+        {"play", nullptr},
+        {"levels", nlohmann::json::array()},
+        {"continue", nullptr},
+        {"level", nullptr}};
     auto* players = _engine.FindObjectOfType<PlayerModelService>(true);
     if (players && players->CoinsModel) out["coins"] = players->CoinsModel->CoinsCount;
 

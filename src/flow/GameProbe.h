@@ -14,6 +14,7 @@
 //               shows), "level" (a level is in play), "result" (its result dialog shows), "busy"
 //               (a session scene between those: an indicator, a transition)
 //   "screen"    {"width", "height"}: the drawable pixels every point is in (origin top-left)
+//   "safeArea"  [x, y, width, height]: the part of the screen the UI keeps to
 //   "coins"     the player's coin balance
 //   "play"      [x, y] centre of the lobby's Play button while it takes input, else null
 //   "levels"    [[x, y], ...] centres of the level list's buttons while it shows

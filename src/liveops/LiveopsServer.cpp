@@ -3,6 +3,7 @@
 #include <httplib.h>
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <charconv>
 #include <chrono>
 #include <cstdio>
@@ -132,10 +133,13 @@ void LiveopsServer::Routes() {
             res.set_content(text, "text/plain");
             return httplib::Server::HandlerResponse::Handled;
         };
+        // Cross-origin headers first, so that the browser lets the page read a refusal too.
+        const bool preflight = CrossOrigin(req, res);
         if (!_limiter.Allow(req.remote_addr, NowMs())) {
             res.set_header("Retry-After", "1");
             return refuse(429, "refused: too many requests from this address, slow down");
         }
+        if (preflight) return httplib::Server::HandlerResponse::Handled;
         // A body is refused by its announced size, without reading it; the connection closes
         // so that its unread rest is never taken for the next request. A body of unknown size
         // (chunked) is refused outright: every client of this service sends a length.
@@ -172,6 +176,26 @@ void LiveopsServer::Routes() {
         (void)_store.CountLogs();
         res.set_content("ok", "text/plain");
     });
+}
+
+bool LiveopsServer::CrossOrigin(const httplib::Request& req, httplib::Response& res) const {
+    const std::string origin = req.get_header_value("Origin");
+    const bool gamePath = req.path == "/event" || req.path == "/addlog" || req.path.rfind("/configapi/get/", 0) == 0 ||
+                          req.path.rfind("/prodconfig/download", 0) == 0;
+    if (origin.empty() || !gamePath ||
+        std::find(_options.AllowedOrigins.begin(), _options.AllowedOrigins.end(), origin) ==
+            _options.AllowedOrigins.end())
+        return false;
+    res.set_header("Access-Control-Allow-Origin", origin);
+    res.set_header("Vary", "Origin");
+    res.set_header("Access-Control-Expose-Headers", "ETag");
+    if (req.method != "OPTIONS") return false;
+    // A preflight: the methods and headers the game sends, remembered for ten minutes.
+    res.status = 204;
+    res.set_header("Access-Control-Allow-Methods", "GET, POST");
+    res.set_header("Access-Control-Allow-Headers", "Content-Type, If-None-Match");
+    res.set_header("Access-Control-Max-Age", "600");
+    return true;
 }
 
 void LiveopsServer::ConfigRoutes() {

@@ -9,7 +9,8 @@
 //   GET  /export/events.csv                             every event as CSV (dashboard)
 //   GET  /healthz                                       "ok" when the store answers
 // Bodies are bounded, every client address has a request budget, and TLS is used when a
-// certificate and key are given.
+// certificate and key are given. The game's endpoints answer the browser build's page across
+// origins (CORS, preflights included) when its origin is in AllowedOrigins.
 //
 //   LiveopsServer server(options, store);
 //   int port = server.Bind();   // before Listen, so the caller knows the port
@@ -18,6 +19,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "liveops/ConfigCatalog.h"
 #include "liveops/DashboardAuth.h"
@@ -26,7 +28,9 @@
 
 namespace httplib {
 class Server;
-}
+struct Request;
+struct Response;
+}  // namespace httplib
 
 namespace liveops {
 
@@ -41,6 +45,10 @@ struct ServerOptions {
     double RatePerSecond = 100;                // per client address; 0: no limit
     double RateBurst = 200;
     int TimeoutSeconds = 10;  // reading a request, writing an answer
+    // Web pages (exact origins, e.g. "http://127.0.0.1:8080") whose scripts may call the game's
+    // endpoints (configurations, events, error logs): the browser build of the game. The
+    // dashboard's paths never answer another origin.
+    std::vector<std::string> AllowedOrigins;
 };
 
 class LiveopsServer {
@@ -61,6 +69,9 @@ public:
 
 private:
     void Routes();
+    // Adds the cross-origin headers when `req` comes from an allowed page to a game endpoint;
+    // true when it is a preflight (its answer is then complete).
+    bool CrossOrigin(const httplib::Request& req, httplib::Response& res) const;
     void ConfigRoutes();
     void IngestRoutes();
     void DashboardRoutes();

@@ -5,6 +5,7 @@
 #include <nlohmann/json.hpp>
 
 #include "EndToEndFixture.h"
+#include "engine/gfx/Screen.h"
 #include "flow/GameProbe.h"
 
 namespace {
@@ -97,6 +98,12 @@ TEST_F(GameProbeTest, BeforeAnySessionSceneItSaysLoading) {
     EXPECT_EQ(s["state"], "loading");
     EXPECT_EQ(s["coins"], 0);
     EXPECT_TRUE(s["levels"].empty());
+
+    // The safe area is the screen's (a browser's insets, a simulated notch).
+    engine::Screen& screen = engine::Screen::Of(world.Engine());
+    screen.SetSize(390, 844);
+    screen.SetSafeArea(engine::Rect{0.f, 47.f, 390.f, 763.f});
+    EXPECT_EQ(probe.Snapshot()["safeArea"], nlohmann::json::parse("[0.0, 47.0, 390.0, 763.0]"));
 }
 
 }  // namespace

@@ -220,4 +220,68 @@ TEST_F(RateLimitedServerTest, AClientOverItsBudgetIsToldToSlowDown) {
     EXPECT_EQ(limited, 3);
 }
 
+// The browser build's page may call the game's endpoints from its own origin, and only those.
+class CrossOriginServerTest : public ServiceFixture {
+protected:
+    static constexpr const char* Page = "http://127.0.0.1:8080";
+    void SetUp() override {
+        liveops::ServerOptions o;
+        o.AllowedOrigins = {Page};
+        Start(o);
+    }
+};
+
+TEST_F(CrossOriginServerTest, TheAllowedPageReachesTheGameEndpointsAndNoOtherOriginOrPath) {
+    struct Case {
+        const char* path;
+        const char* origin;
+        bool allowed;
+    };
+    const Case cases[] = {
+        {"/configapi/get/Bexmoor", Page, true},
+        {"/prodconfig/download/?projectIdent=Bexmoor", Page, true},
+        {"/event", Page, true},
+        {"/addlog", Page, true},
+        {"/event", "http://127.0.0.1:9999", false},            // another page
+        {"/event", "http://127.0.0.1:8080.evil.test", false},  // only the exact origin
+        {"/", Page, false},                                    // the dashboard
+        {"/login", Page, false},
+        {"/api/configs/Levels", Page, false},
+        {"/export/events.csv", Page, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.path) + " from " + c.origin);
+        auto preflight = Client->Options(c.path, httplib::Headers{{"Origin", c.origin},
+                                                                  {"Access-Control-Request-Method", "POST"},
+                                                                  {"Access-Control-Request-Headers", "content-type"}});
+        ASSERT_TRUE(preflight);
+        EXPECT_EQ(preflight->get_header_value("Access-Control-Allow-Origin"), c.allowed ? c.origin : "");
+        if (c.allowed) {
+            EXPECT_EQ(preflight->status, 204);
+            EXPECT_NE(preflight->get_header_value("Access-Control-Allow-Methods").find("POST"), std::string::npos);
+            EXPECT_NE(preflight->get_header_value("Access-Control-Allow-Headers").find("Content-Type"),
+                      std::string::npos);
+        }
+    }
+    // The real requests carry the header too, and are judged as from anywhere else.
+    auto config = Client->Get("/configapi/get/Bexmoor", httplib::Headers{{"Origin", Page}});
+    ASSERT_TRUE(config);
+    EXPECT_EQ(config->status, 200);
+    EXPECT_EQ(config->get_header_value("Access-Control-Allow-Origin"), Page);
+    EXPECT_NE(config->get_header_value("Access-Control-Expose-Headers").find("ETag"), std::string::npos);
+    auto event = Client->Post("/event", httplib::Headers{{"Origin", Page}}, SessionStart, "text/plain; charset=utf-8");
+    ASSERT_TRUE(event);
+    EXPECT_EQ(event->status, 200);
+    EXPECT_EQ(event->get_header_value("Access-Control-Allow-Origin"), Page);
+    EXPECT_EQ(Store->CountEvents("session_start"), 1);
+    auto bad = Client->Post("/event", httplib::Headers{{"Origin", Page}}, "not events", "text/plain");
+    ASSERT_TRUE(bad);
+    EXPECT_EQ(bad->status, 400);
+    EXPECT_EQ(bad->get_header_value("Access-Control-Allow-Origin"), Page);  // the page can read why
+    // Without a list nothing crosses.
+    auto dashboard = Client->Get("/", httplib::Headers{{"Origin", Page}});
+    ASSERT_TRUE(dashboard);
+    EXPECT_EQ(dashboard->get_header_value("Access-Control-Allow-Origin"), "");
+}
+
 }  // namespace
