@@ -10,6 +10,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "BrowserPage.h"
 #include "WindowedGame.h"
 #include "engine/core/Engine.h"
 #include "engine/gfx/Rect.h"
@@ -70,24 +71,15 @@ void SyncIfChanged() {
     if (gGame->syncFailing && emscripten_get_now() / 1000.0 < gGame->retrySyncAt) return;
     gGame->syncing = true;
     gGame->syncingCommits = prefs->CommitCount();
-    EM_ASM({
-        FS.syncfs(
-            false, function(err) { Module._bexmoor_storage_synced(err ? 0 : 1); });
-    });
+    bexmoor_page_sync_storage();
 }
 
-// The page's safe-area insets (CSS env(safe-area-inset-*), read by the page into Module.safeAreaInsets)
-// become the screen's safe area when they change.
+// The page's safe-area insets (CSS env(safe-area-inset-*), which the page measures) become the
+// screen's safe area when they change.
 void ApplySafeArea(engine::Engine& engine) {
     const double ratio = emscripten_get_device_pixel_ratio();
     float now[4];
-    for (int i = 0; i < 4; ++i)
-        now[i] = float(ratio * EM_ASM_DOUBLE(
-                                   {
-                                       var insets = Module.safeAreaInsets;
-                                       return insets && isFinite(insets[$0]) ? Math.max(0, insets[$0]) : 0;
-                                   },
-                                   i));
+    for (int i = 0; i < 4; ++i) now[i] = float(ratio * bexmoor_page_safe_area_inset(i));
     bool changed = false;
     for (int i = 0; i < 4; ++i) changed = changed || now[i] != gGame->insets[i];
     if (!changed) return;
@@ -103,16 +95,12 @@ void OpenGame() {
     std::string whyNot;
     engine::Window::Options wo;
     // The page's style sizes the canvas to the viewport; the window follows it (and its resizes).
-    wo.Width = std::max(1, EM_ASM_INT({ return window.innerWidth; }));
-    wo.Height = std::max(1, EM_ASM_INT({ return window.innerHeight; }));
+    wo.Width = std::max(1, bexmoor_page_viewport_width());
+    wo.Height = std::max(1, bexmoor_page_viewport_height());
     gGame->window = engine::Window::Open(wo, whyNot);
     if (!gGame->window) {
         std::fprintf(stderr, "bexmoor: %s; the game cannot start in this browser\n", whyNot.c_str());
-        EM_ASM(
-            {
-                if (Module.onGameFailed) Module.onGameFailed(UTF8ToString($0));
-            },
-            whyNot.c_str());
+        bexmoor_page_failed(whyNot.c_str());
         gGame->over = true;
         return;
     }
@@ -120,9 +108,7 @@ void OpenGame() {
     gGame->probe = std::make_unique<GameProbe>(gGame->game->Engine(), gGame->options.Seed);
     if (engine::PreferenceStore* prefs = Prefs()) gGame->syncedCommits = prefs->CommitCount();
     gGame->fpsSince = emscripten_get_now();
-    EM_ASM({
-        if (Module.onGameStarted) Module.onGameStarted();
-    });
+    bexmoor_page_started();
 }
 
 void BrowserFrame() {
@@ -161,28 +147,7 @@ int RunInBrowser(Options o) {
     if (o.DataDir.empty()) o.DataDir = std::string(PersistentMount) + "/bexmoor";
     gGame->options = std::move(o);
     // Read the saved data in from IndexedDB before the game opens its store.
-    EM_ASM(
-        {
-            var mount = UTF8ToString($0);
-            try {
-                FS.mkdir(mount);
-                FS.mount(IDBFS, {}, mount);
-            } catch (e) {
-                console.error("bexmoor: no IndexedDB file system (" + e + "); the game keeps nothing");
-                Module._bexmoor_storage_loaded(0);
-                return;
-            }
-            FS.syncfs(
-                true, function(err) { Module._bexmoor_storage_loaded(err ? 0 : 1); });
-            // A hidden page may never come back: write what is saved while it still can.
-            document.addEventListener(
-                "visibilitychange", function() {
-                    if (document.visibilityState == = "hidden") Module._bexmoor_page_hidden();
-                });
-            window.addEventListener(
-                "pagehide", function() { Module._bexmoor_page_hidden(); });
-        },
-        PersistentMount);
+    bexmoor_page_mount_storage(PersistentMount);
     emscripten_set_main_loop(BrowserFrame, 0, false);
     return 0;
 }
