@@ -107,7 +107,7 @@ class Browser:
             log_path = os.path.join(log_dir, "chromium.log")
         self.log_path = log_path
         self._next_id = 0
-        self._pending = {}  # command id -> [threading.Event, message or None]
+        self._pending = {}  # command id -> [threading.Event, message or None, session id]
         self._lock = threading.Lock()
         self._sessions = {}  # session id -> Page
         self._closed = False
@@ -116,6 +116,10 @@ class Browser:
         self._start(extra_args)
         try:
             self.send("Browser.getVersion", timeout=start_timeout)
+        except (CdpError, TimeoutError) as e:
+            tail = self.log_tail(10)
+            self.close()
+            raise CdpError("%s did not start: %s%s" % (self.chromium, e, "\n" + tail if tail else "")) from None
         except BaseException:
             self.close()
             raise
@@ -239,14 +243,18 @@ class Browser:
         page = self._sessions.get(message.get("sessionId"))
         if page is not None:
             page._event(method, message.get("params", {}))
+            if page._gone:  # a crashed page answers nothing more
+                self._fail_pending(page._gone, session=page.session_id)
         elif method == "Target.detachedFromTarget":
             gone = self._sessions.get(message.get("params", {}).get("sessionId"))
             if gone is not None:
                 gone._browser_gone("the page's target was detached")
 
-    def _fail_pending(self, why):
+    def _fail_pending(self, why, session=None):
+        """Ends the commands that wait for an answer (those sent to `session` only, when given)."""
         with self._lock:
-            waiters, self._pending = list(self._pending.values()), {}
+            ids = [i for i, w in self._pending.items() if session is None or w[2] == session]
+            waiters = [self._pending.pop(i) for i in ids]
         for waiter in waiters:
             waiter[1] = {"error": {"message": why or "the browser went away"}}
             waiter[0].set()
@@ -256,10 +264,13 @@ class Browser:
         none arrives within `timeout` seconds."""
         if self._closed or self._gone:
             raise CdpError("%s: %s" % (method, self._gone or "the browser was closed"))
+        page = self._sessions.get(session)
+        if page is not None and page._gone:
+            raise CdpError("%s: %s" % (method, page._gone))
         with self._lock:
             self._next_id += 1
             command_id = self._next_id
-            waiter = [threading.Event(), None]
+            waiter = [threading.Event(), None, session]
             self._pending[command_id] = waiter
         message = {"id": command_id, "method": method, "params": params or {}}
         if session:
@@ -310,7 +321,7 @@ class Page:
         self._gone = None
 
     def _enable(self):
-        for domain in ("Page", "Runtime", "Log"):
+        for domain in ("Page", "Runtime", "Log", "Inspector"):
             self.send(domain + ".enable")
 
     def send(self, method, params=None, timeout=30):
@@ -340,6 +351,8 @@ class Page:
                 self.exceptions.append(_exception_text(params.get("exceptionDetails", {})))
             elif method == "Page.loadEventFired":
                 self._load_count += 1
+            elif method == "Inspector.targetCrashed":
+                self._gone = "the page crashed"
             self._cond.notify_all()
         for listened, callback in list(self._listeners):
             if listened == method:

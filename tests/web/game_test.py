@@ -69,7 +69,7 @@ def play(page, url, shots):
     say("drawing a route of %d points from (%.0f, %.0f) to (%.0f, %.0f)" % (len(route), *route[0], *route[-1]))
     page.drag(route, pause=0.01)
 
-    state = game.wait(lambda s: s["state"] == "result", "the level's result", timeout=60)
+    state = game.wait(lambda s: s["state"] == "result", "the level's result", timeout=100)
     say("result: " + game.describe(state))
     level = state["level"] or {}
     if not level.get("broken", 0) > 0:

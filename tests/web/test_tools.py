@@ -11,6 +11,7 @@ import subprocess
 import sys
 import tempfile
 import textwrap
+import threading
 import time
 import unittest
 import urllib.request
@@ -221,6 +222,32 @@ class LifetimeTest(unittest.TestCase):
                 self.assertTrue(wait_group_gone(pid), "the browser outlived its parent (%s)" % how)
                 if not given:
                     self.assertFalse(os.path.exists(profile))
+
+    def test_a_browser_that_cannot_start_is_reported(self):
+        with self.assertRaisesRegex(cdp.CdpError, "/bin/false did not start: .*closed its DevTools pipe"):
+            cdp.Browser(chromium="/bin/false", start_timeout=10)
+
+    def test_a_crashed_page_ends_the_waits_on_it(self):
+        with cdp.Browser() as browser:
+            page = browser.new_page()
+            waiting = []
+            late = threading.Thread(target=lambda: waiting.append(self.catch(page.evaluate, "new Promise(() => {})")))
+            late.start()
+            time.sleep(0.3)
+            with self.assertRaisesRegex(cdp.CdpError, "the page crashed"):
+                page.send("Page.crash", timeout=20)  # the renderer dies without answering
+            late.join(20)
+            self.assertRegex(str(waiting[0]), "the page crashed")  # a command in flight ends with it
+            with self.assertRaisesRegex(cdp.CdpError, "the page crashed"):
+                page.wait_for("false", 20, "an answer from a crashed page")
+            self.assertEqual(browser.new_page().evaluate("6 * 7"), 42)  # the browser itself goes on
+
+    @staticmethod
+    def catch(call, *args):
+        try:
+            return call(*args)
+        except Exception as e:
+            return e
 
     def test_a_given_profile_keeps_indexeddb_across_a_restart(self):
         put = ("new Promise((ok, no) => { const r = indexedDB.open('t', 1);"
