@@ -49,9 +49,9 @@ def check_console(page):
         raise GameError("the page logged errors:\n  " + "\n  ".join("%s: %s" % e for e in errors))
 
 
-def play(page, url, shots):
+def play(page, url, shots, scale):
     game = Game(page, log=say)
-    page.emulate_phone()
+    page.emulate_phone(scale=scale)
     page.navigate(url)
     say("opened %s" % url)
 
@@ -97,6 +97,8 @@ def main(argv=None):
     parser = argparse.ArgumentParser(description="Play the browser build of Bexmoor in headless Chromium.")
     parser.add_argument("--site", required=True, help="the folder with index.html, bexmoor.js, .wasm and .data")
     parser.add_argument("--shots", help="where lobby.png and level.png go (default: a temporary folder)")
+    parser.add_argument("--scale", type=float, default=1.0,
+                        help="device pixels per CSS pixel (default 1; a phone has 2 to 3, slower in software)")
     args = parser.parse_args(argv)
 
     if not os.path.isfile(os.path.join(args.site, "index.html")):
@@ -111,7 +113,7 @@ def main(argv=None):
     with serve.SiteServer(args.site) as server, cdp.Browser() as browser:
         page = browser.new_page()
         try:
-            play(page, server.url, shots)
+            play(page, server.url, shots, args.scale)
         except (GameError, TimeoutError, cdp.CdpError, cdp.JsError) as e:
             say("FAIL: %s" % e)
             try:

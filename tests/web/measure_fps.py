@@ -3,10 +3,11 @@
 
     python3 tests/web/measure_fps.py --site build-web/game/site [--seconds 10] [--scale 1]
 
-Opens the first level as the browser test does, draws its route so that the tank drives, and measures for
-`--seconds`: the page's requestAnimationFrame callbacks per second, the engine's frames per second (frames
-the probe counted over the same time) and the probe's own one-second figure (averaged over samples). Ends
-with one line: `browser fps: N (software WebGL2, swiftshader)`, N being the requestAnimationFrame rate.
+Opens the first level as the browser test does and measures from its start, while the route is drawn with
+touch events and the tank drives it, for `--seconds` or until the level ends: the page's
+requestAnimationFrame callbacks per second, the engine's frames per second (the probe's frame count over the
+same time) and the probe's own one-second figure (averaged over samples). Ends with one line:
+`browser fps: N (software WebGL2, swiftshader)`, N being the requestAnimationFrame rate.
 """
 
 import argparse
@@ -34,26 +35,29 @@ READ_FRAMES_JS = """(() => {
 
 
 def measure(page, seconds, log):
+    """Counts frames from the level's first frame on, while the route is drawn and the tank drives, for
+    `seconds` or until the result shows, whichever comes first."""
     game = Game(page, log=log)
     game.wait_lobby(timeout=60)
     state = game.open_first_level()
-    state = game.probe()
-    page.drag([game.to_css(p, state) for p in state["level"]["route"]], pause=0.0)
-    log("route drawn; measuring for %.0f s" % seconds)
-
     first = game.probe()
     page.evaluate(COUNT_FRAMES_JS)
     started = time.monotonic()
+    page.drag([game.to_css(p, first) for p in first["level"]["route"]], pause=0.0)
+    log("route drawn in %.1f s; measuring up to %.0f s in all" % (time.monotonic() - started, seconds))
     samples = []
     while time.monotonic() - started < seconds:
-        time.sleep(0.5)
         state = game.probe()
+        if state["state"] != "level":
+            log("the level ended after %.1f s (%s)" % (time.monotonic() - started, state["state"]))
+            break
         if state.get("fps"):
             samples.append(state["fps"])
+        time.sleep(0.5)
     frames, elapsed_ms = page.evaluate(READ_FRAMES_JS)
     last = game.probe()
-    game.fail_on_exception()
     elapsed = time.monotonic() - started
+    game.fail_on_exception()
     raf = frames * 1000.0 / elapsed_ms
     engine = (last["frame"] - first["frame"]) / elapsed
     probe = sum(samples) / len(samples) if samples else 0.0
@@ -87,7 +91,7 @@ def main(argv=None):
         except (GameError, TimeoutError, cdp.CdpError, cdp.JsError) as e:
             print("measure_fps: %s" % e)
             return 1
-    log("viewport 390x844 CSS pixels at scale %g, %d CPU cores" % (args.scale, os.cpu_count() or 0))
+    log("viewport 390x844 CSS pixels at scale %g, %d CPU cores" % (args.scale, len(os.sched_getaffinity(0))))
     print("browser fps: %.1f (software WebGL2, swiftshader)" % raf)
     return 0
 
