@@ -385,6 +385,10 @@ class Page:
             raise CdpError("could not open %s: %s" % (url, result["errorText"]))
         self.wait_event(lambda: self._load_count > loads, timeout, "%s to load" % url)
 
+    def add_init_script(self, source):
+        """Runs `source` in every document this page opens from now on, before the document's own scripts."""
+        self.send("Page.addScriptToEvaluateOnNewDocument", {"source": source})
+
     def reload(self, timeout=30):
         """Reloads the page (the same profile, so its stored data stays) and waits for its load event."""
         loads = self._load_count

@@ -69,8 +69,12 @@ class Game:
             time.sleep(interval)
 
     def fail_on_exception(self):
+        """Fails at once when the page threw or the WebAssembly runtime aborted: neither ever recovers."""
         if self.page.exceptions:
             raise GameError("the page threw: %s" % self.page.exceptions[0])
+        for _, text in self.page.console:
+            if text.startswith("Aborted("):
+                raise GameError("the game aborted: %s" % text)
 
     def to_css(self, point, state=None):
         """A probe point (drawable pixels, origin top-left) in the page's CSS pixels."""

@@ -9,10 +9,15 @@ events, waits for the result and checks that items broke and coins were paid, wa
 is written to IndexedDB, reloads the page in the same profile and checks that the coins were kept. Any
 exception in the page, or an error on its console, fails the test. Exit code 0 on success, 1 on a failure,
 2 when the site or the browser is missing.
+
+--without-storage plays in a browser that has no IndexedDB (as some private windows): the game must still
+start, play the level and pay the coins, and start again after a reload; only its log line about the
+storage it cannot use is expected, and the coins need not survive.
 """
 
 import argparse
 import os
+import re
 import sys
 import tempfile
 import time
@@ -22,7 +27,7 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import cdp  # noqa: E402
 import png  # noqa: E402
 import serve  # noqa: E402
-from game_probe import Game, GameError, error_lines  # noqa: E402
+from game_probe import EXPECTED_ERRORS, Game, GameError, error_lines  # noqa: E402
 
 START = time.monotonic()
 
@@ -43,21 +48,30 @@ def check_screenshot(page, folder, name):
     say("%s: %d colours, the commonest on %.0f%% of the screen (%s)" % (name, colours, share * 100, path))
 
 
-def check_console(page):
-    errors = error_lines(page.console)
+HIDE_STORAGE_JS = "Object.defineProperty(window, 'indexedDB', {value: undefined, configurable: false});"
+# What the game may log when the browser keeps nothing for it.
+NO_STORAGE_ERRORS = [re.compile(r"^\[Error\] .*storage")]
+
+
+def check_console(page, expected):
+    errors = error_lines(page.console, expected)
     if errors:
         raise GameError("the page logged errors:\n  " + "\n  ".join("%s: %s" % e for e in errors))
 
 
-def play(page, url, shots, scale):
+def play(page, url, shots, scale, storage=True):
     game = Game(page, log=say)
+    expected = EXPECTED_ERRORS if storage else EXPECTED_ERRORS + NO_STORAGE_ERRORS
     page.emulate_phone(scale=scale)
+    if not storage:
+        page.add_init_script(HIDE_STORAGE_JS)
+        say("IndexedDB hidden from the page")
     page.navigate(url)
     say("opened %s" % url)
 
     game.wait_lobby(timeout=60)
     check_screenshot(page, shots, "lobby.png")
-    check_console(page)
+    check_console(page, expected)
 
     state = game.open_first_level()
     check_screenshot(page, shots, "level.png")
@@ -79,18 +93,22 @@ def play(page, url, shots, scale):
         raise GameError("no coins were paid: %s before the level, %s after" % (coins_before, coins_after))
     say("broke %d of %d items; coins %d -> %d" % (level["broken"], items, coins_before, coins_after))
 
-    game.wait(lambda s: s.get("storeSynced") is True, "the player's data to reach IndexedDB", timeout=20)
-    say("stored in IndexedDB")
-    check_console(page)
+    if storage:
+        game.wait(lambda s: s.get("storeSynced") is True, "the player's data to reach IndexedDB", timeout=20)
+        say("stored in IndexedDB")
+    check_console(page, expected)
 
     page.reload()
     say("reloaded")
     state = game.wait_lobby(timeout=60)
+    check_console(page, expected)
+    if not storage:
+        say("the game started again without storage (coins %s)" % state["coins"])
+        return
     if state["coins"] != coins_after:
         raise GameError("the coins were not kept across a reload: %s after the level, %s after reloading" %
                         (coins_after, state["coins"]))
     say("coins kept across the reload: %d" % state["coins"])
-    check_console(page)
 
 
 def main(argv=None):
@@ -99,6 +117,7 @@ def main(argv=None):
     parser.add_argument("--shots", help="where lobby.png and level.png go (default: a temporary folder)")
     parser.add_argument("--scale", type=float, default=1.0,
                         help="device pixels per CSS pixel (default 1; a phone has 2 to 3, slower in software)")
+    parser.add_argument("--without-storage", action="store_true", help="play in a browser without IndexedDB")
     args = parser.parse_args(argv)
 
     if not os.path.isfile(os.path.join(args.site, "index.html")):
@@ -113,7 +132,7 @@ def main(argv=None):
     with serve.SiteServer(args.site) as server, cdp.Browser() as browser:
         page = browser.new_page()
         try:
-            play(page, server.url, shots, args.scale)
+            play(page, server.url, shots, args.scale, storage=not args.without_storage)
         except (GameError, TimeoutError, cdp.CdpError, cdp.JsError) as e:
             say("FAIL: %s" % e)
             try:
@@ -130,7 +149,8 @@ def main(argv=None):
             print("--- the browser's log (last 20 lines) ---")
             print(browser.log_tail(20))
             return 1
-    say("PASS: lobby, level, route, coins paid and kept across a reload")
+    say("PASS: lobby, level, route, coins paid" + (" and kept across a reload" if not args.without_storage else
+                                                    ", and a restart without storage"))
     return 0
 
 
