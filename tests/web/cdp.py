@@ -294,9 +294,10 @@ class Browser:
             raise CdpError("%s failed: %s %s" % (method, error.get("message", ""), error.get("data", "")))
         return answer.get("result", {})
 
-    def new_page(self, url="about:blank"):
-        """Opens a new tab and attaches to it."""
-        target = self.send("Target.createTarget", {"url": "about:blank"})["targetId"]
+    def new_page(self, url="about:blank", new_window=False):
+        """Opens a new tab and attaches to it. A tab in a window of its own (`new_window`) keeps running its
+        animation frames while another page is in front; tabs sharing a window pause but the front one."""
+        target = self.send("Target.createTarget", {"url": "about:blank", "newWindow": new_window})["targetId"]
         session = self.send("Target.attachToTarget", {"targetId": target, "flatten": True})["sessionId"]
         page = Page(self, target, session)
         self._sessions[session] = page

@@ -171,6 +171,14 @@ class BrowserTest(unittest.TestCase):
         blank = self.browser.new_page()
         self.assertIsNotNone(png.blank_reason(blank.screenshot()))
 
+    def test_pages_in_windows_of_their_own_all_keep_animating(self):
+        count = "new Promise(r => { let n = 0; const f = () => ++n; const t = setInterval(() => " \
+                "requestAnimationFrame(f), 16); setTimeout(() => { clearInterval(t); r(n); }, 600); })"
+        pages = [self.browser.new_page(new_window=True) for _ in range(2)]
+        for page in pages:
+            page.navigate(self.server.url + "runner.html")
+        self.assertTrue(all(page.evaluate(count) > 5 for page in pages))
+
     def test_reload_keeps_the_page_working(self):
         page = self.open_fixture()
         page.evaluate("localStorage.setItem('kept', 'yes')")
