@@ -29,6 +29,7 @@ import sys
 import tempfile
 import threading
 import time
+import traceback
 
 CHROMIUM_FLAGS = [
     "--headless=new",
@@ -206,7 +207,7 @@ class Browser:
     # -- messages ---------------------------------------------------------------------------------------------
 
     def _read_loop(self):
-        buffer = b""
+        partial = bytearray()  # the message being received; a screenshot's spans many reads
         while True:
             try:
                 chunk = os.read(self._from_browser, 1 << 16)
@@ -216,17 +217,21 @@ class Browser:
             if not chunk:
                 self._gone = "the browser closed its DevTools pipe (it exited or crashed)"
                 break
-            buffer += chunk
+            start = 0
             while True:
-                end = buffer.find(b"\0")
+                end = chunk.find(b"\0", start)
                 if end < 0:
                     break
-                raw, buffer = buffer[:end], buffer[end + 1 :]
+                partial += chunk[start:end]
+                start = end + 1
                 try:
-                    message = json.loads(raw)
+                    message = json.loads(bytes(partial))
                 except ValueError:
-                    continue
-                self._dispatch(message)
+                    message = None
+                partial.clear()
+                if message is not None:
+                    self._dispatch(message)
+            partial += chunk[start:]
         self._fail_pending(self._gone)
         for page in list(self._sessions.values()):
             page._browser_gone(self._gone)
@@ -357,7 +362,10 @@ class Page:
             self._cond.notify_all()
         for listened, callback in list(self._listeners):
             if listened == method:
-                callback(params)
+                try:
+                    callback(params)
+                except Exception:  # a faulty subscriber must not stop the messages of everyone else
+                    traceback.print_exc()
 
     def _browser_gone(self, why):
         with self._cond:

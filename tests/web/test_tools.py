@@ -152,6 +152,19 @@ class BrowserTest(unittest.TestCase):
         with self.assertRaisesRegex(cdp.CdpError, "Foo.bar"):
             page.send("Foo.bar")
 
+    def test_subscribers_see_events_and_a_faulty_one_stops_nothing(self):
+        page = self.open_fixture()
+        seen = []
+        page.on("Runtime.consoleAPICalled", lambda params: 1 / 0)
+        stop = page.on("Runtime.consoleAPICalled", lambda params: seen.append(params["args"][0]["value"]))
+        page.evaluate("console.log('one')")
+        page.wait_event(lambda: seen, 5, "the subscriber to see the line")
+        stop()
+        page.evaluate("console.log('two')")
+        self.assertEqual(page.evaluate("'still answering'"), "still answering")
+        self.assertEqual(seen, ["one"])
+        self.assertEqual(page.console[-1], ("log", "two"))
+
     def test_touch_and_mouse_reach_the_page_where_sent(self):
         page = self.open_fixture()
         page.drag([(10, 20), (30, 40), (50, 60)], pause=0)
