@@ -18,6 +18,7 @@ storage it cannot use is expected, and the coins need not survive.
 import argparse
 import os
 import re
+import shutil
 import sys
 import tempfile
 import time
@@ -114,7 +115,8 @@ def play(page, url, shots, scale, storage=True):
 def main(argv=None):
     parser = argparse.ArgumentParser(description="Play the browser build of Bexmoor in headless Chromium.")
     parser.add_argument("--site", required=True, help="the folder with index.html, bexmoor.js, .wasm and .data")
-    parser.add_argument("--shots", help="where lobby.png and level.png go (default: a temporary folder)")
+    parser.add_argument("--shots", help="where lobby.png and level.png go (default: a temporary folder, kept only "
+                        "when the test fails)")
     parser.add_argument("--scale", type=float, default=1.0,
                         help="device pixels per CSS pixel (default 1; a phone has 2 to 3, slower in software)")
     parser.add_argument("--without-storage", action="store_true", help="play in a browser without IndexedDB")
@@ -151,6 +153,8 @@ def main(argv=None):
             return 1
     say("PASS: lobby, level, route, coins paid" + (" and kept across a reload" if not args.without_storage else
                                                     ", and a restart without storage"))
+    if not args.shots:  # a folder of our own is only kept to show a failure
+        shutil.rmtree(shots, ignore_errors=True)
     return 0
 
 
