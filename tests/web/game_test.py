@@ -1,0 +1,162 @@
+#!/usr/bin/env python3
+"""The game's test in a real browser: headless Chromium on a phone-sized touch screen plays the first level.
+
+    python3 tests/web/game_test.py --site build-web/game/site [--shots OUTDIR]
+
+Serves the site on 127.0.0.1, waits for the lobby (screenshot lobby.png, which must show a drawn scene),
+taps Play and the first level (screenshot level.png), drags a route through the level's items with touch
+events, waits for the result and checks that items broke and coins were paid, waits until the player's data
+is written to IndexedDB, reloads the page in the same profile and checks that the coins were kept. Any
+exception in the page, or an error on its console, fails the test. Exit code 0 on success, 1 on a failure,
+2 when the site or the browser is missing.
+
+--without-storage plays in a browser that has no IndexedDB (as some private windows): the game must still
+start, play the level and pay the coins, and start again after a reload; only its log line about the
+storage it cannot use is expected, and the coins need not survive.
+"""
+
+import argparse
+import os
+import re
+import shutil
+import sys
+import tempfile
+import time
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+
+import cdp  # noqa: E402
+import png  # noqa: E402
+import serve  # noqa: E402
+from game_probe import EXPECTED_ERRORS, Game, GameError, error_lines  # noqa: E402
+
+START = time.monotonic()
+
+
+def say(text):
+    print("[%5.1f s] %s" % (time.monotonic() - START, text), flush=True)
+
+
+def check_screenshot(page, folder, name):
+    data = page.screenshot()
+    path = os.path.join(folder, name)
+    with open(path, "wb") as f:
+        f.write(data)
+    why = png.blank_reason(data)
+    if why:
+        raise GameError("%s looks blank: %s (saved at %s)" % (name, why, path))
+    colours, share = png.colour_stats(data)
+    say("%s: %d colours, the commonest on %.0f%% of the screen (%s)" % (name, colours, share * 100, path))
+
+
+HIDE_STORAGE_JS = "Object.defineProperty(window, 'indexedDB', {value: undefined, configurable: false});"
+# What the game may log when the browser keeps nothing for it.
+NO_STORAGE_ERRORS = [re.compile(r"^\[Error\] .*storage")]
+
+
+def check_console(page, expected):
+    errors = error_lines(page.console, expected)
+    if errors:
+        raise GameError("the page logged errors:\n  " + "\n  ".join("%s: %s" % e for e in errors))
+
+
+def play(page, url, shots, scale, storage=True):
+    game = Game(page, log=say)
+    expected = EXPECTED_ERRORS if storage else EXPECTED_ERRORS + NO_STORAGE_ERRORS
+    page.emulate_phone(scale=scale)
+    if not storage:
+        page.add_init_script(HIDE_STORAGE_JS)
+        say("IndexedDB hidden from the page")
+    page.navigate(url)
+    say("opened %s" % url)
+
+    game.wait_lobby(timeout=60)
+    check_screenshot(page, shots, "lobby.png")
+    check_console(page, expected)
+
+    state = game.open_first_level()
+    check_screenshot(page, shots, "level.png")
+    coins_before = state["coins"]
+    items = state["level"]["items"]
+
+    state = game.probe()  # the route as the camera shows it now
+    route = [game.to_css(p, state) for p in state["level"]["route"]]
+    say("drawing a route of %d points from (%.0f, %.0f) to (%.0f, %.0f)" % (len(route), *route[0], *route[-1]))
+    page.drag(route, pause=0.01)
+
+    state = game.wait(lambda s: s["state"] == "result", "the level's result", timeout=100)
+    say("result: " + game.describe(state))
+    level = state["level"] or {}
+    if not level.get("broken", 0) > 0:
+        raise GameError("the route broke nothing (%s of %s items)" % (level.get("broken"), items))
+    coins_after = state["coins"]
+    if not coins_after > coins_before:
+        raise GameError("no coins were paid: %s before the level, %s after" % (coins_before, coins_after))
+    say("broke %d of %d items; coins %d -> %d" % (level["broken"], items, coins_before, coins_after))
+
+    if storage:
+        game.wait(lambda s: s.get("storeSynced") is True, "the player's data to reach IndexedDB", timeout=20)
+        say("stored in IndexedDB")
+    check_console(page, expected)
+
+    page.reload()
+    say("reloaded")
+    state = game.wait_lobby(timeout=60)
+    check_console(page, expected)
+    if not storage:
+        say("the game started again without storage (coins %s)" % state["coins"])
+        return
+    if state["coins"] != coins_after:
+        raise GameError("the coins were not kept across a reload: %s after the level, %s after reloading" %
+                        (coins_after, state["coins"]))
+    say("coins kept across the reload: %d" % state["coins"])
+
+
+def main(argv=None):
+    parser = argparse.ArgumentParser(description="Play the browser build of Bexmoor in headless Chromium.")
+    parser.add_argument("--site", required=True, help="the folder with index.html, bexmoor.js, .wasm and .data")
+    parser.add_argument("--shots", help="where lobby.png and level.png go (default: a temporary folder, kept only "
+                        "when the test fails)")
+    parser.add_argument("--scale", type=float, default=1.0,
+                        help="device pixels per CSS pixel (default 1; a phone has 2 to 3, slower in software)")
+    parser.add_argument("--without-storage", action="store_true", help="play in a browser without IndexedDB")
+    args = parser.parse_args(argv)
+
+    if not os.path.isfile(os.path.join(args.site, "index.html")):
+        print("game_test: no index.html in %s (build the browser version with ./build-web.sh)" % args.site)
+        return 2
+    if not cdp.find_chromium():
+        print("game_test: no Chromium found (scripts/setup-web.sh installs it; BEXMOOR_CHROMIUM names another)")
+        return 2
+    shots = args.shots or tempfile.mkdtemp(prefix="bexmoor-shots-")
+    os.makedirs(shots, exist_ok=True)
+
+    with serve.SiteServer(args.site) as server, cdp.Browser() as browser:
+        page = browser.new_page()
+        try:
+            play(page, server.url, shots, args.scale, storage=not args.without_storage)
+        except (GameError, TimeoutError, cdp.CdpError, cdp.JsError) as e:
+            say("FAIL: %s" % e)
+            try:
+                with open(os.path.join(shots, "failure.png"), "wb") as f:
+                    f.write(page.screenshot())
+                say("the screen at the failure: %s" % os.path.join(shots, "failure.png"))
+            except (TimeoutError, cdp.CdpError):
+                pass
+            print("--- the page's console (last 40 lines) ---")
+            for level, text in page.console[-40:]:
+                print("%s: %s" % (level, text))
+            for text in page.exceptions:
+                print("exception: %s" % text)
+            print("--- the browser's log (last 20 lines) ---")
+            print(browser.log_tail(20))
+            return 1
+    say("PASS: lobby, level, route, coins paid" + (" and kept across a reload" if not args.without_storage else
+                                                    ", and a restart without storage"))
+    if not args.shots:  # a folder of our own is only kept to show a failure
+        shutil.rmtree(shots, ignore_errors=True)
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
