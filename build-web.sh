@@ -16,6 +16,12 @@ export NODE_PATH=/usr/share/nodejs EM_CACHE=$web/em-cache EM_FROZEN_CACHE=
 build=$web/game
 args=(-G Ninja -S . -B "$build" -DCMAKE_TOOLCHAIN_FILE="$here/cmake/web/Toolchain.cmake"
   -DBEXMOOR_WEB_DEPS="$web/deps" -DCMAKE_BUILD_TYPE=Release -DBEXMOOR_BUILD_TESTS=OFF -DBEXMOOR_BUILD_BENCH=OFF)
+if command -v ccache >/dev/null 2>&1; then
+  # emcc runs clang underneath and ccache caches it like any compiler: a second clone (a CI run in
+  # a fresh checkout) reuses what an earlier build compiled, as the desktop build does.
+  args+=(-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+  export CCACHE_BASEDIR=${CCACHE_BASEDIR:-$here} CCACHE_NOHASHDIR=${CCACHE_NOHASHDIR:-1}
+fi
 if [ ! -f "$build/build.ninja" ]; then cmake "${args[@]}"; else cmake "${args[@]}" >/dev/null; fi
 
 start=$SECONDS

@@ -17,10 +17,34 @@
 #                the host's C library headers.
 #   deps/fonts   DejaVuSans.ttf, packed into the page
 #   deps/link-funcs.txt  the JavaScript library functions SDL2 calls (passed to emcc as @file)
+#
+# What this script makes depends on nothing but this script, so it is kept once per machine and
+# recipe: in ${BEXMOOR_WEB_CACHE:-~/.cache/bexmoor-web}/<hash of this script>/, which build-web/
+# links to (sources, em-cache, deps, obj). A second clone, or a CI run in a fresh checkout, finds
+# it built. BEXMOOR_WEB_CACHE=none keeps everything inside build-web/ instead.
 set -euo pipefail
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 web=${WEB_DIR:-$here/build-web}
 jobs=${JOBS:-2}
+mkdir -p "$web"
+cache_root=${BEXMOOR_WEB_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/bexmoor-web}
+if [ "$cache_root" != none ]; then
+  recipe=$(sha256sum "${BASH_SOURCE[0]}" | cut -c1-16)
+  store=$cache_root/$recipe
+  mkdir -p "$store"
+  for d in sources em-cache deps obj sqlite-host; do
+    # A folder from before the shared store moves into it when the store has none yet.
+    if [ -d "$web/$d" ] && [ ! -L "$web/$d" ]; then
+      if [ -e "$store/$d" ]; then rm -rf "${web:?}/$d"; else mv "$web/$d" "$store/$d"; fi
+    fi
+    mkdir -p "$store/$d"
+    ln -sfn "$store/$d" "$web/$d"
+  done
+  [ -f "$store/em-cache.stamp" ] && touch "$web/em-cache.stamp"
+  # One builder at a time per recipe (two CI runs on one machine wait for each other).
+  exec 9>"$store/.lock"
+  flock 9
+fi
 src=$web/sources
 deps=$web/deps
 obj=$web/obj
@@ -106,10 +130,12 @@ compile_lib() {
   printf '%s\n' "$@" | xargs -P "$jobs" -I{} sh -c '
     f=$1; out=$2; flags=$3
     o=$out/$(echo "$f" | md5sum | cut -c1-12)-$(basename "${f%.*}").o
-    [ -f "$o" ] || case "$f" in
-      *.c) emcc @"$flags" -c "$f" -o "$o" ;;
-      *) em++ @"$flags" -c "$f" -o "$o" ;;
-    esac' _ {} "$out" "$flags"
+    [ -f "$o" ] && exit 0
+    # Written aside and renamed: a build cut off half way never leaves a torn object behind.
+    case "$f" in
+      *.c) emcc @"$flags" -c "$f" -o "$o.tmp" ;;
+      *) em++ @"$flags" -c "$f" -o "$o.tmp" ;;
+    esac && mv "$o.tmp" "$o"' _ {} "$out" "$flags"
   emar rcs "$lib.tmp" "$out"/*.o
   mv "$lib.tmp" "$lib"
   log "lib$name.a built in $((SECONDS - start)) s"
@@ -122,6 +148,7 @@ if [ ! -f "$web/em-cache.stamp" ]; then
   echo 'int main(){return 0;}' >"$obj/probe.cpp"
   em++ -O2 -fexceptions "$obj/probe.cpp" -o "$obj/probe.js"
   touch "$web/em-cache.stamp"
+  [ -n "${store:-}" ] && touch "$store/em-cache.stamp"
 fi
 
 common=(-O2 -fexceptions -w)

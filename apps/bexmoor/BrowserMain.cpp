@@ -31,9 +31,25 @@ constexpr double SyncRetrySeconds = 2.0;
 
 // Everything the page's game holds. It lives as long as the page: the browser calls the frame
 // function long after main has returned.
+// Whether this page keeps the player's data (BrowserPage.h's storage states).
+enum class Storage { None = 0, Kept = 1, ReadOnly = 2 };
+
+const char* StorageName(Storage s) {
+    switch (s) {
+        case Storage::Kept:
+            return "kept";
+        case Storage::ReadOnly:
+            return "another-page";
+        case Storage::None:
+            break;
+    }
+    return "none";
+}
+
 struct BrowserGame {
     Options options;
     bool storageLoaded = false;
+    Storage storage = Storage::None;
     std::unique_ptr<engine::Window> window;
     std::unique_ptr<WindowedGame> game;
     std::unique_ptr<GameProbe> probe;
@@ -67,7 +83,8 @@ engine::PreferenceStore* Prefs() {
 // Writes the data folder to IndexedDB when the store has committed since the last write.
 void SyncIfChanged() {
     engine::PreferenceStore* prefs = Prefs();
-    if (!prefs || gGame->syncing || prefs->CommitCount() == gGame->syncedCommits) return;
+    if (!prefs || gGame->storage != Storage::Kept || gGame->syncing || prefs->CommitCount() == gGame->syncedCommits)
+        return;
     if (gGame->syncFailing && emscripten_get_now() / 1000.0 < gGame->retrySyncAt) return;
     gGame->syncing = true;
     gGame->syncingCommits = prefs->CommitCount();
@@ -156,13 +173,20 @@ int RunInBrowser(Options o) {
 
 extern "C" {
 
-// The saved data is read in (ok = 0: it could not be; the game starts from nothing and says so).
-EMSCRIPTEN_KEEPALIVE void bexmoor_storage_loaded(int ok) {
-    if (!bexmoor::gGame) return;
-    if (!ok)
-        engine::Console::Global().LogError(
-            "bexmoor: the saved data could not be read from the browser's storage; starting without it");
-    bexmoor::gGame->storageLoaded = true;
+// The saved data is read in, or cannot be (`state`: BrowserPage.h's storage states).
+EMSCRIPTEN_KEEPALIVE void bexmoor_storage_loaded(int state) {
+    auto* g = bexmoor::gGame;
+    if (!g || g->storageLoaded) return;
+    using bexmoor::Storage;
+    g->storage = state == 1 ? Storage::Kept : state == 2 ? Storage::ReadOnly : Storage::None;
+    if (g->storage == Storage::None)
+        engine::Console::Global().LogWarning(
+            "bexmoor: the browser keeps no data for this page; the game plays, but keeps nothing after it closes");
+    else if (g->storage == Storage::ReadOnly)
+        engine::Console::Global().LogWarning(
+            "bexmoor: the game is open in another tab or window of this browser, which keeps the player's data; "
+            "this one starts from it but keeps nothing");
+    g->storageLoaded = true;
 }
 
 // A write of the data folder to IndexedDB has ended.
@@ -202,8 +226,9 @@ EMSCRIPTEN_KEEPALIVE const char* bexmoor_probe() {
         out = {{"frame", 0}, {"state", "loading"}, {"level", nullptr}, {"levels", nlohmann::json::array()}};
     }
     engine::PreferenceStore* prefs = bexmoor::Prefs();
-    out["storeSynced"] =
-        prefs && g && !g->syncing && g->syncedCommits == prefs->CommitCount() && !prefs->HasUnsavedChanges();
+    out["storeSynced"] = prefs && g && g->storage == bexmoor::Storage::Kept && !g->syncing &&
+                         g->syncedCommits == prefs->CommitCount() && !prefs->HasUnsavedChanges();
+    out["storage"] = g ? bexmoor::StorageName(g->storage) : "none";
     out["fps"] = g ? g->fps : 0.0;
     out["frameMs"] = g ? g->frameMs : 0.0;
     if (!g) return "{}";

@@ -5,9 +5,14 @@
 // after every commit of the preference store (and when the page is hidden), so a reload or a
 // closed tab keeps what the player earned.
 //
+// One page at a time keeps the data: a second tab or window of the same browser starts from what
+// is saved but writes nothing back (as a second copy on the desktop plays in memory). A browser
+// that gives the page no IndexedDB (some private windows) still plays; it keeps nothing.
+//
 // For tests driving the page, the module exports `bexmoor_probe` (GameProbe's document plus
-// "storeSynced", whether every commit has reached IndexedDB, "fps", the frame rate over the last
-// second, and "frameMs", the mean time the game's frames took in it, rendering included):
+// "storage" ("kept", "another-page" or "none"), "storeSynced" (every commit has reached
+// IndexedDB), "fps" (the frame rate over the last second) and "frameMs" (the mean time the game's
+// frames took in it, rendering included)):
 //   JSON.parse(Module.ccall('bexmoor_probe', 'string', [], []))
 #include "Options.h"
 

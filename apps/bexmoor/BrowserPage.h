@@ -3,8 +3,9 @@
 // library). Browser build only.
 extern "C" {
 // Mounts the IndexedDB-backed file system at `mount` and reads the saved data in; the page then
-// calls bexmoor_storage_loaded(1), or (0) when it cannot (the game starts without it). Also makes
-// the page call bexmoor_page_hidden() when it is hidden or left.
+// calls bexmoor_storage_loaded(state): 1 when this page owns the data (it is then also told
+// bexmoor_page_hidden() when it is hidden or left), 2 when another page of this browser owns it
+// (read, never written back), 0 when the browser has no storage for the page.
 void bexmoor_page_mount_storage(const char* mount);
 // Writes the mounted file system to IndexedDB; the page then calls bexmoor_storage_synced(ok).
 void bexmoor_page_sync_storage();

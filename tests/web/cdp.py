@@ -326,6 +326,10 @@ class Page:
         self._load_count = 0
         self._gone = None
 
+    def close(self, timeout=10):
+        """Closes the tab (its page gets pagehide, as when a player closes it)."""
+        self.browser.send("Target.closeTarget", {"targetId": self.target_id}, timeout=timeout)
+
     def _enable(self):
         for domain in ("Page", "Runtime", "Log", "Inspector"):
             self.send(domain + ".enable")

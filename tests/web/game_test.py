@@ -13,6 +13,10 @@ exception in the page, or an error on its console, fails the test. Exit code 0 o
 --without-storage plays in a browser that has no IndexedDB (as some private windows): the game must still
 start, play the level and pay the coins, and start again after a reload; only its log line about the
 storage it cannot use is expected, and the coins need not survive.
+
+--two-pages opens the game in two windows of one browser: the first keeps the player's data, the second
+starts from it but must never write it back. Both play a level; once both are closed, a new page shows the
+first one's coins (the second's would otherwise overwrite them).
 """
 
 import argparse
@@ -74,25 +78,10 @@ def play(page, url, shots, scale, storage=True):
     check_screenshot(page, shots, "lobby.png")
     check_console(page, expected)
 
-    state = game.open_first_level()
-    check_screenshot(page, shots, "level.png")
-    coins_before = state["coins"]
-    items = state["level"]["items"]
-
-    state = game.probe()  # the route as the camera shows it now
-    route = [game.to_css(p, state) for p in state["level"]["route"]]
-    say("drawing a route of %d points from (%.0f, %.0f) to (%.0f, %.0f)" % (len(route), *route[0], *route[-1]))
-    page.drag(route, pause=0.01)
-
-    state = game.wait(lambda s: s["state"] == "result", "the level's result", timeout=100)
-    say("result: " + game.describe(state))
-    level = state["level"] or {}
-    if not level.get("broken", 0) > 0:
-        raise GameError("the route broke nothing (%s of %s items)" % (level.get("broken"), items))
-    coins_after = state["coins"]
-    if not coins_after > coins_before:
-        raise GameError("no coins were paid: %s before the level, %s after" % (coins_before, coins_after))
-    say("broke %d of %d items; coins %d -> %d" % (level["broken"], items, coins_before, coins_after))
+    want = "kept" if storage else "none"
+    if game.last.get("storage") != want:
+        raise GameError("the page says its storage is %r, not %r" % (game.last.get("storage"), want))
+    coins_before, coins_after = play_first_level(game, page, shots)
 
     if storage:
         game.wait(lambda s: s.get("storeSynced") is True, "the player's data to reach IndexedDB", timeout=20)
@@ -112,6 +101,77 @@ def play(page, url, shots, scale, storage=True):
     say("coins kept across the reload: %d" % state["coins"])
 
 
+def play_first_level(game, page, shots=None):
+    """From the lobby: the first level, a route through its items, its result; returns the coins before and
+    after, having checked that items broke and coins were paid."""
+    state = game.open_first_level()
+    if shots:
+        check_screenshot(page, shots, "level.png")
+    coins_before = state["coins"]
+    items = state["level"]["items"]
+
+    state = game.probe()  # the route as the camera shows it now
+    route = [game.to_css(p, state) for p in state["level"]["route"]]
+    say("drawing a route of %d points from (%.0f, %.0f) to (%.0f, %.0f)" % (len(route), *route[0], *route[-1]))
+    page.drag(route, pause=0.01)
+
+    state = game.wait(lambda s: s["state"] == "result", "the level's result", timeout=100)
+    say("result: " + game.describe(state))
+    level = state["level"] or {}
+    if not level.get("broken", 0) > 0:
+        raise GameError("the route broke nothing (%s of %s items)" % (level.get("broken"), items))
+    coins_after = state["coins"]
+    if not coins_after > coins_before:
+        raise GameError("no coins were paid: %s before the level, %s after" % (coins_before, coins_after))
+    say("broke %d of %d items; coins %d -> %d" % (level["broken"], items, coins_before, coins_after))
+    return coins_before, coins_after
+
+
+# What the second page may log: that another page keeps the data.
+SECOND_PAGE_ERRORS = [re.compile(r"another tab or window")]
+
+
+def two_pages(browser, url, scale):
+    """The first page keeps the data; the second reads it and writes nothing back."""
+    first_page = browser.new_page(new_window=True)
+    first = Game(first_page, log=lambda t: say("first: " + t))
+    first_page.emulate_phone(scale=scale)
+    first_page.navigate(url)
+    state = first.wait_lobby(timeout=60)
+    if state.get("storage") != "kept":
+        raise GameError("the first page says its storage is %r, not 'kept'" % state.get("storage"))
+    start = state["coins"]
+
+    second_page = browser.new_page(new_window=True)
+    second = Game(second_page, log=lambda t: say("second: " + t))
+    second_page.emulate_phone(scale=scale)
+    second_page.navigate(url)
+    state = second.wait_lobby(timeout=60)
+    if state.get("storage") != "another-page":
+        raise GameError("the second page says its storage is %r, not 'another-page'" % state.get("storage"))
+    if state["coins"] != start:
+        raise GameError("the second page did not start from the saved coins: %s, not %s" % (state["coins"], start))
+    play_first_level(second, second_page)
+    second_page.close()
+    say("second page closed")
+
+    _, kept = play_first_level(first, first_page)
+    first.wait(lambda s: s.get("storeSynced") is True, "the first page's data to reach IndexedDB", timeout=20)
+    check_console(first_page, EXPECTED_ERRORS)
+    check_console(second_page, EXPECTED_ERRORS + SECOND_PAGE_ERRORS)
+    first_page.close()
+    say("first page closed")
+
+    third_page = browser.new_page(new_window=True)
+    third = Game(third_page, log=lambda t: say("third: " + t))
+    third_page.emulate_phone(scale=scale)
+    third_page.navigate(url)
+    state = third.wait_lobby(timeout=60)
+    if state["coins"] != kept:
+        raise GameError("a new page shows %s coins, not the %s the first page kept" % (state["coins"], kept))
+    say("a new page shows the first page's %d coins" % kept)
+
+
 def main(argv=None):
     parser = argparse.ArgumentParser(description="Play the browser build of Bexmoor in headless Chromium.")
     parser.add_argument("--site", required=True, help="the folder with index.html, bexmoor.js, .wasm and .data")
@@ -120,6 +180,8 @@ def main(argv=None):
     parser.add_argument("--scale", type=float, default=1.0,
                         help="device pixels per CSS pixel (default 1; a phone has 2 to 3, slower in software)")
     parser.add_argument("--without-storage", action="store_true", help="play in a browser without IndexedDB")
+    parser.add_argument("--two-pages", action="store_true", help="two pages of one browser: only the first keeps "
+                        "the player's data")
     args = parser.parse_args(argv)
 
     if not os.path.isfile(os.path.join(args.site, "index.html")):
@@ -132,27 +194,34 @@ def main(argv=None):
     os.makedirs(shots, exist_ok=True)
 
     with serve.SiteServer(args.site) as server, cdp.Browser() as browser:
-        page = browser.new_page()
+        page = None if args.two_pages else browser.new_page()
         try:
-            play(page, server.url, shots, args.scale, storage=not args.without_storage)
+            if args.two_pages:
+                two_pages(browser, server.url, args.scale)
+            else:
+                play(page, server.url, shots, args.scale, storage=not args.without_storage)
         except (GameError, TimeoutError, cdp.CdpError, cdp.JsError) as e:
             say("FAIL: %s" % e)
-            try:
-                with open(os.path.join(shots, "failure.png"), "wb") as f:
-                    f.write(page.screenshot())
-                say("the screen at the failure: %s" % os.path.join(shots, "failure.png"))
-            except (TimeoutError, cdp.CdpError):
-                pass
-            print("--- the page's console (last 40 lines) ---")
-            for level, text in page.console[-40:]:
-                print("%s: %s" % (level, text))
-            for text in page.exceptions:
-                print("exception: %s" % text)
+            if page is not None:
+                try:
+                    with open(os.path.join(shots, "failure.png"), "wb") as f:
+                        f.write(page.screenshot())
+                    say("the screen at the failure: %s" % os.path.join(shots, "failure.png"))
+                except (TimeoutError, cdp.CdpError):
+                    pass
+                print("--- the page's console (last 40 lines) ---")
+                for level, text in page.console[-40:]:
+                    print("%s: %s" % (level, text))
+                for text in page.exceptions:
+                    print("exception: %s" % text)
             print("--- the browser's log (last 20 lines) ---")
             print(browser.log_tail(20))
             return 1
-    say("PASS: lobby, level, route, coins paid" + (" and kept across a reload" if not args.without_storage else
-                                                    ", and a restart without storage"))
+    if args.two_pages:
+        say("PASS: two pages, only the first kept the player's data")
+    else:
+        say("PASS: lobby, level, route, coins paid" + (" and kept across a reload" if not args.without_storage else
+                                                        ", and a restart without storage"))
     if not args.shots:  # a folder of our own is only kept to show a failure
         shutil.rmtree(shots, ignore_errors=True)
     return 0
