@@ -117,13 +117,21 @@ class Game:
 
     def open_first_level(self, timeout=30):
         """From the lobby: Play, the first level; returns the probe once the level runs in route mode."""
-        self.tap(self.last["play"], "Play")
-        state = self.wait(lambda s: s["state"] == "levels" and s.get("levels"), "the level list", timeout)
-        self.log("level list: %d levels" % len(state["levels"]))
-        self.tap(state["levels"][0], "the first level")
-        state = self.wait(lambda s: s["state"] == "level" and s.get("level") and s["level"].get("route"),
-                          "the first level to run", timeout)
+        state = self.open_level(0, timeout)
         if state["level"]["mode"] != "route":
             raise GameError("the first level is steered by %r, not drawn as a route" % state["level"]["mode"])
+        return state
+
+    def open_level(self, index, timeout=30):
+        """From the lobby: Play, the level `index` of the list; returns the probe once the level runs (with its
+        route planned, for a route level)."""
+        self.tap(self.last["play"], "Play")
+        state = self.wait(lambda s: s["state"] == "levels" and len(s.get("levels") or []) > index, "the level list",
+                          timeout)
+        self.log("level list: %d levels" % len(state["levels"]))
+        self.tap(state["levels"][index], "level %d" % index)
+        state = self.wait(lambda s: s["state"] == "level" and s.get("level") and
+                          (s["level"].get("route") or s["level"].get("mode") != "route"), "level %d to run" % index,
+                          timeout)
         self.log("level: " + self.describe(state))
         return state

@@ -2,9 +2,10 @@
 """The frame rate a level of the browser build reaches in headless Chromium on the software renderer.
 
     python3 tests/web/measure_fps.py --site build-web/game/site [--seconds 10] [--scale 1]
+        [--level N] [--size 390x844] [--shadows off|low|high]
 
-Opens the first level as the browser test does and measures from its start, while the route is drawn with
-touch events and the tank drives it, for `--seconds` or until the level ends: the page's
+Opens a level as the browser test does, draws its route with touch events and measures while the tank
+drives it, for `--seconds` or until the level ends: the page's
 requestAnimationFrame callbacks per second, the engine's frames per second (the probe's frame count over the
 same time) and the probe's own one-second figure (averaged over samples). Ends with one line:
 `browser fps: N (software WebGL2, swiftshader)`, N being the requestAnimationFrame rate.
@@ -34,18 +35,23 @@ READ_FRAMES_JS = """(() => {
 })()"""
 
 
-def measure(page, seconds, log):
-    """Counts frames from the level's first frame on, while the route is drawn and the tank drives, for
-    `seconds` or until the result shows, whichever comes first."""
+def measure(page, seconds, log, level=0):
+    """Counts frames once the route is drawn, while the tank drives, for `seconds` or until the result
+    shows, whichever comes first."""
     game = Game(page, log=log)
     game.wait_lobby(timeout=60)
-    state = game.open_first_level()
+    game.open_level(level)
+    planned = game.probe()
+    if planned["level"]["route"]:
+        # Every third point: the route is the same, and the drawing is quick, so the tank soon drives.
+        drawing = time.monotonic()
+        page.drag([game.to_css(p, planned) for p in planned["level"]["route"][::3]], pause=0.0)
+        log("route drawn in %.1f s; measuring for %.0f s while the tank drives" %
+            (time.monotonic() - drawing, seconds))
     first = game.probe()
     page.evaluate(COUNT_FRAMES_JS)
     started = time.monotonic()
-    page.drag([game.to_css(p, first) for p in first["level"]["route"]], pause=0.0)
-    log("route drawn in %.1f s; measuring up to %.0f s in all" % (time.monotonic() - started, seconds))
-    samples = []
+    samples, frame_ms = [], []
     while time.monotonic() - started < seconds:
         state = game.probe()
         if state["state"] != "level":
@@ -53,6 +59,8 @@ def measure(page, seconds, log):
             break
         if state.get("fps"):
             samples.append(state["fps"])
+        if state.get("frameMs"):
+            frame_ms.append(state["frameMs"])
         time.sleep(0.5)
     frames, elapsed_ms = page.evaluate(READ_FRAMES_JS)
     last = game.probe()
@@ -65,6 +73,9 @@ def measure(page, seconds, log):
     log("engine frames: %d in %.1f s = %.1f/s; the probe's fps averaged %.1f over %d samples (%.1f to %.1f)" %
         (last["frame"] - first["frame"], elapsed, engine, probe, len(samples), min(samples or [0]),
          max(samples or [0])))
+    if frame_ms:
+        log("the game's own work per frame (main thread, GL calls queued, not the GPU process's drawing): "
+            "%.1f ms on average of the one-second means" % (sum(frame_ms) / len(frame_ms)))
     log("the level at the end: " + game.describe(last))
     return raf, engine, probe
 
@@ -74,7 +85,11 @@ def main(argv=None):
     parser.add_argument("--site", required=True, help="the folder with index.html")
     parser.add_argument("--seconds", type=float, default=10.0, help="how long to measure")
     parser.add_argument("--scale", type=float, default=1.0, help="device pixels per CSS pixel (a phone has 3)")
+    parser.add_argument("--level", type=int, default=0, help="the level's place in the list (default 0)")
+    parser.add_argument("--size", default="390x844", help="the viewport in CSS pixels, WxH (default 390x844)")
+    parser.add_argument("--shadows", choices=("off", "low", "high"), help="the renderer's shadow quality")
     args = parser.parse_args(argv)
+    width, height = (int(v) for v in args.size.lower().split("x"))
     if not os.path.isfile(os.path.join(args.site, "index.html")):
         print("measure_fps: no index.html in %s" % args.site)
         return 2
@@ -84,14 +99,15 @@ def main(argv=None):
 
     with serve.SiteServer(args.site) as server, cdp.Browser() as browser:
         page = browser.new_page()
-        page.emulate_phone(scale=args.scale)
-        page.navigate(server.url)
+        page.emulate_phone(width=width, height=height, scale=args.scale)
+        page.navigate(server.url + ("?shadows=" + args.shadows if args.shadows else ""))
         try:
-            raf, _, _ = measure(page, args.seconds, log)
+            raf, _, _ = measure(page, args.seconds, log, args.level)
         except (GameError, TimeoutError, cdp.CdpError, cdp.JsError) as e:
             print("measure_fps: %s" % e)
             return 1
-    log("viewport 390x844 CSS pixels at scale %g, %d CPU cores" % (args.scale, len(os.sched_getaffinity(0))))
+    log("viewport %dx%d CSS pixels at scale %g, shadows %s, %d CPU cores" %
+        (width, height, args.scale, args.shadows or "default", len(os.sched_getaffinity(0))))
     print("browser fps: %.1f (software WebGL2, swiftshader)" % raf)
     return 0
 
