@@ -1,0 +1,394 @@
+// Real engine::WebRequests through the browser's fetch, against tests/web/fetch_server.py on the
+// page's own origin. The engine runs in the browser's main loop; every case prints one console line,
+// "PASS <case>" or "FAIL <case>: <why>", and the run ends with "TESTS DONE <passed>/<total>".
+//
+// Every case checks what holds for all requests: the completion (or the aborted handler) runs
+// exactly once, inside a frame, never from inside Send; it is only judged after a quiet time in
+// which a second completion would have shown.
+#include <emscripten/emscripten.h>
+#include <malloc.h>
+
+#include <cstdio>
+#include <functional>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "engine/core/Engine.h"
+#include "engine/core/StackTrace.h"
+#include "engine/platform/WebRequest.h"
+#include "engine/platform/WebRequestSystem.h"
+
+namespace {
+
+using engine::WebRequest;
+
+// The page's origin, e.g. "http://127.0.0.1:8123".
+std::string Origin() { return emscripten_run_script_string("location.origin"); }
+
+std::size_t HeapInUse() { return mallinfo().uordblks; }
+
+struct Case {
+    using Starter = std::function<void(Case& self)>;
+    using Checker = std::function<std::string(Case& self, WebRequest& request)>;
+    Case(std::string name, Starter start, Checker check)
+        : Name(std::move(name)), Start(std::move(start)), Check(std::move(check)) {}
+
+    std::string Name;
+    // Sends the case's request; `self` collects what happened.
+    Starter Start;
+    // Judges the finished request: "" when it behaved, else why not.
+    Checker Check;
+
+    std::shared_ptr<WebRequest> Request;  // kept only by cases that need it after Send
+    int Completions = 0;
+    int Aborts = 0;
+    bool OutsideFrame = false;
+    bool DuringSend = false;
+    bool Sending = false;
+    double EndedMs = 0;
+    std::string Failure;
+    WebRequest* Finished = nullptr;
+    std::shared_ptr<WebRequest> Keep;  // the finished request, for the final judgement
+    bool Reported = false;
+    std::size_t HeapBefore = 0;
+    // Asks the server, a while after the end, what it saw; the answer goes to Probed.
+    std::function<void()> Probe;
+    std::string Probed;
+};
+
+engine::Engine* gEngine = nullptr;
+std::vector<Case> gCases;
+double gStartedMs = 0;
+int gPassed = 0;
+bool gDone = false;
+constexpr double kQuietMs = 1500;  // after an end, a second completion would show within this
+constexpr double kCaseLimitMs = 20000;
+
+// Sends `request` for `self`, recording every completion and abort.
+void SendFor(Case& self, const std::shared_ptr<WebRequest>& request) {
+    request->SetCompletedHandler([&self](WebRequest& r) {
+        ++self.Completions;
+        self.OutsideFrame |= !gEngine->InFrame();
+        self.DuringSend |= self.Sending;
+        self.EndedMs = emscripten_get_now();
+        self.Keep = r.shared_from_this();
+    });
+    request->SetAbortedHandler([&self](WebRequest& r) {
+        ++self.Aborts;
+        self.EndedMs = emscripten_get_now();
+        self.Keep = r.shared_from_this();
+    });
+    self.Sending = true;
+    request->Send();
+    self.Sending = false;
+}
+
+std::shared_ptr<WebRequest> Get(const std::string& path, const std::string& method = "GET") {
+    auto request = WebRequest::Create(Origin() + path, method);
+    request->SetDownloadToMemory();
+    return request;
+}
+
+std::string Expect(bool ok, const std::string& why) { return ok ? std::string() : why; }
+
+std::string Describe(const WebRequest& r) {
+    return "code " + std::to_string(r.ResponseCode()) + ", error '" + r.Error().value_or("none") + "', body " +
+           std::to_string(r.DownloadedData().size()) + " bytes";
+}
+
+// A case whose single request completes: `check` judges it.
+Case Completing(std::string name, std::function<std::shared_ptr<WebRequest>()> make,
+                std::function<std::string(WebRequest&)> check) {
+    return Case{std::move(name),
+                [make](Case& self) {
+                    self.HeapBefore = HeapInUse();
+                    SendFor(self, make());  // nobody else holds it: the system keeps it to the end
+                },
+                [check](Case& self, WebRequest& r) {
+                    if (self.Completions != 1) return "completed " + std::to_string(self.Completions) + " times";
+                    if (self.Aborts != 0) return std::string("the aborted handler ran");
+                    return check(r);
+                }};
+}
+
+std::string TooLarge(WebRequest& r, const Case& self, std::size_t limit) {
+    if (!r.IsBodyTooLarge()) return "not marked too large: " + Describe(r);
+    if (r.ResponseCode() != 0) return "code " + std::to_string(r.ResponseCode()) + ", not 0";
+    if (r.Error().value_or("").find("larger than the limit of " + std::to_string(limit)) == std::string::npos)
+        return "error '" + r.Error().value_or("none") + "'";
+    if (r.DownloadedData().capacity() != 0) return "the body's buffer was kept";
+    // Nothing of the body stays in the module's memory (other cases hold a few small bodies).
+    const std::size_t grown = HeapInUse() > self.HeapBefore ? HeapInUse() - self.HeapBefore : 0;
+    return Expect(grown < 1000000, "the heap grew by " + std::to_string(grown) + " bytes");
+}
+
+std::vector<Case> MakeCases() {
+    std::vector<Case> cases;
+    cases.push_back(Completing(
+        "get 200 with body and headers", [] { return Get("/t/hello"); },
+        [](WebRequest& r) {
+            if (r.ResponseCode() != 200 || r.Error()) return Describe(r);
+            if (r.DownloadedText() != "hello from the loopback") return "body '" + r.DownloadedText() + "'";
+            if (r.GetResponseHeader("X-Bex-Test") != std::optional<std::string>("one, two"))
+                return "x-bex-test '" + r.GetResponseHeader("X-Bex-Test").value_or("(none)") + "'";
+            if (r.GetResponseHeader("content-type") != std::optional<std::string>("text/plain; charset=utf-8"))
+                return "content-type '" + r.GetResponseHeader("content-type").value_or("(none)") + "'";
+            return Expect(r.IsDownloadDone(), "download not done");
+        }));
+    cases.push_back(Completing(
+        "404 gives its status line and body", [] { return Get("/t/missing"); },
+        [](WebRequest& r) {
+            if (r.ResponseCode() != 404) return Describe(r);
+            if (r.Error() != std::optional<std::string>("HTTP 404 Not Found"))
+                return "error '" + r.Error().value_or("none") + "'";
+            return Expect(r.DownloadedText() == "no such thing", "body '" + r.DownloadedText() + "'");
+        }));
+    auto echoPost = [](const std::string& path) {
+        return [path] {
+            auto request = Get(path, "POST");
+            request->SetUpload(std::string_view("{\"coins\":12}"), "application/json");
+            request->SetRequestHeader("X-Bex-Record", "r-7");
+            return request;
+        };
+    };
+    auto echoed = [](const std::string& method, const std::string& body) {
+        return [method, body](WebRequest& r) {
+            if (r.ResponseCode() != 200 || r.Error()) return Describe(r);
+            if (r.GetResponseHeader("x-echo-method").value_or("") != method)
+                return "method '" + r.GetResponseHeader("x-echo-method").value_or("(none)") + "'";
+            if (r.DownloadedText() != body) return "body '" + r.DownloadedText() + "'";
+            if (body.empty()) return std::string();
+            if (r.GetResponseHeader("x-echo-content-type").value_or("") != "application/json")
+                return "content type '" + r.GetResponseHeader("x-echo-content-type").value_or("(none)") + "'";
+            return Expect(r.GetResponseHeader("x-echo-record").value_or("") == "r-7", "X-Bex-Record was not sent");
+        };
+    };
+    cases.push_back(
+        Completing("post echoes body and content type", echoPost("/t/echo"), echoed("POST", "{\"coins\":12}")));
+    cases.push_back(Completing("307 keeps the post and its body", echoPost("/t/redirect?code=307&to=/t/echo"),
+                               echoed("POST", "{\"coins\":12}")));
+    cases.push_back(Completing("302 turns the post into a get (the browser's rule)",
+                               echoPost("/t/redirect?code=302&to=/t/echo"), echoed("GET", "")));
+    cases.push_back(Completing(
+        "a hanging server ends at the time-out",
+        [] {
+            auto request = Get("/t/hang");
+            request->SetTimeout(1);
+            request->SetLowSpeedLimit(0, 0);
+            return request;
+        },
+        [](WebRequest& r) {
+            if (r.ResponseCode() != 0) return Describe(r);
+            return Expect(r.Error().value_or("").find("timed out after") != std::string::npos, Describe(r));
+        }));
+    cases.push_back(Completing(
+        "no answer ends at the connect time-out",
+        [] {
+            auto request = Get("/t/hang");
+            request->SetConnectTimeout(1);
+            request->SetLowSpeedLimit(0, 0);
+            return request;
+        },
+        [](WebRequest& r) {
+            if (r.ResponseCode() != 0) return Describe(r);
+            return Expect(r.Error().value_or("").find("Connection timed out") != std::string::npos, Describe(r));
+        }));
+    cases.push_back(Completing(
+        "headers then silence end at the low-speed limit",
+        [] {
+            auto request = Get("/t/stall");
+            request->SetLowSpeedLimit(64, 1);
+            return request;
+        },
+        [](WebRequest& r) {
+            if (r.ResponseCode() != 0 || !r.DownloadedData().empty()) return Describe(r);
+            return Expect(r.Error().value_or("").find("too slow") != std::string::npos, Describe(r));
+        }));
+    // 30 MB the browser would take in well under a second: the limit must stop it, so the server
+    // sees its body cut off and nothing of it stays in the module's memory.
+    for (const bool announced : {true, false}) {
+        const std::string id = announced ? "announced" : "unannounced";
+        cases.push_back(Case{
+            "an " + id + " body over the limit fails and is freed",
+            [id, announced](Case& self) {
+                auto request = Get("/t/big?bytes=30000000&id=" + id + (announced ? "" : "&chunked=1"));
+                request->SetMaxBodySize(100000);
+                self.HeapBefore = HeapInUse();
+                SendFor(self, request);
+                self.Probe = [id, &self] {
+                    auto ask = Get("/t/sent?id=" + id);
+                    ask->SetCompletedHandler([&self](WebRequest& answer) { self.Probed = answer.DownloadedText(); });
+                    ask->Send();
+                };
+            },
+            [](Case& self, WebRequest& r) {
+                if (self.Completions != 1) return "completed " + std::to_string(self.Completions) + " times";
+                if (self.Probed.find(" cut") == std::string::npos)
+                    return "the server's body was not cut off: " + (self.Probed.empty() ? "no answer" : self.Probed);
+                return TooLarge(r, self, 100000);
+            }});
+    }
+    cases.push_back(Completing(
+        "a body of exactly the limit arrives whole",
+        [] {
+            auto request = Get("/t/big?bytes=100000");
+            request->SetMaxBodySize(100000);
+            return request;
+        },
+        [](WebRequest& r) {
+            if (r.ResponseCode() != 200 || r.IsBodyTooLarge()) return Describe(r);
+            const auto& body = r.DownloadedData();
+            if (body.size() != 100000) return Describe(r);
+            for (std::size_t i = 0; i < body.size(); ++i)
+                if (body[i] != static_cast<std::uint8_t>('a' + i % 26)) return "byte " + std::to_string(i) + " differs";
+            return std::string();
+        }));
+    // 10 drops of 7 bytes, 150 ms apart: about 47 bytes a second.
+    const auto drip = [](long bytesPerSecond) {
+        return [bytesPerSecond] {
+            auto request = Get("/t/drip?chunks=10&delay=0.15");
+            request->SetLowSpeedLimit(bytesPerSecond, 1);
+            request->SetMaxBodySize(100000);
+            return request;
+        };
+    };
+    cases.push_back(Completing("a dripping body within the limits arrives whole", drip(16), [](WebRequest& r) {
+        if (r.ResponseCode() != 200 || r.Error()) return Describe(r);
+        std::string expected;
+        for (int i = 0; i < 10; ++i) expected += "drop " + std::to_string(i) + "\n";
+        return Expect(r.DownloadedText() == expected, "body '" + r.DownloadedText() + "'");
+    }));
+    cases.push_back(Completing("a body dripping under the low-speed limit fails", drip(100), [](WebRequest& r) {
+        if (r.ResponseCode() != 0 || !r.DownloadedData().empty()) return Describe(r);
+        return Expect(r.Error().value_or("").find("Less than 100 bytes/sec") != std::string::npos, Describe(r));
+    }));
+    cases.push_back(Case{"abort while running: no completion, the aborted handler once",
+                         [](Case& self) {
+                             self.Request = Get("/t/hang");
+                             SendFor(self, self.Request);
+                             // The abort comes from the browser's event loop, a few frames later.
+                             emscripten_async_call(
+                                 [](void* arg) {
+                                     auto* c = static_cast<Case*>(arg);
+                                     if (c->Request) c->Request->Abort();
+                                     c->Request.reset();
+                                 },
+                                 &self, 300);
+                         },
+                         [](Case& self, WebRequest& r) {
+                             if (self.Completions != 0)
+                                 return "completed " + std::to_string(self.Completions) + " times";
+                             if (self.Aborts != 1)
+                                 return "aborted handler ran " + std::to_string(self.Aborts) + " times";
+                             if (!r.IsAborted() || r.ResponseCode() != 0) return Describe(r);
+                             return Expect(r.Error() == std::optional<std::string>("Request aborted"), Describe(r));
+                         }});
+    cases.push_back(Case{"a refused connection gives code 0 and an error",
+                         [](Case& self) {
+                             // The server names a port it has just closed.
+                             auto ask = Get("/t/closed-port");
+                             ask->SetCompletedHandler([&self](WebRequest& answer) {
+                                 auto request = WebRequest::Create("http://127.0.0.1:" + answer.DownloadedText() + "/");
+                                 SendFor(self, request);
+                             });
+                             ask->Send();
+                         },
+                         [](Case& self, WebRequest& r) {
+                             if (self.Completions != 1)
+                                 return "completed " + std::to_string(self.Completions) + " times";
+                             if (r.ResponseCode() != 0 || !r.Error()) return Describe(r);
+                             return Expect(r.Error()->find("network error") != std::string::npos, Describe(r));
+                         }});
+    cases.push_back(Completing(
+        "a method the browser forbids fails at the first poll", [] { return Get("/t/hello", "TRACE"); },
+        [](WebRequest& r) {
+            if (r.ResponseCode() != 0) return Describe(r);
+            return Expect(r.Error().value_or("").find("does not send TRACE") != std::string::npos, Describe(r));
+        }));
+    cases.push_back(Case{"a stack trace keeps the browser's frames",
+                         [](Case& self) {
+                             const std::string text = engine::StackTrace::Capture().ToString();
+                             int lines = 0;
+                             for (char c : text) lines += c == '\n';
+                             self.Failure = lines >= 2 && text.starts_with("  at ")
+                                                ? std::string()
+                                                : "trace '" + text + "' (" + std::to_string(lines) + " lines)";
+                             self.Keep = WebRequest::Create("about:blank");
+                             self.Completions = 1;  // ended at once, with nothing to wait for
+                             self.EndedMs = emscripten_get_now() - kQuietMs;
+                         },
+                         [](Case& self, WebRequest&) { return self.Failure; }});
+    return cases;
+}
+
+void Report(Case& c, const std::string& failure) {
+    c.Reported = true;
+    if (failure.empty()) {
+        ++gPassed;
+        std::printf("PASS %s\n", c.Name.c_str());
+    } else {
+        std::printf("FAIL %s: %s\n", c.Name.c_str(), failure.c_str());
+    }
+}
+
+void Judge() {
+    const double now = emscripten_get_now();
+    bool all = true;
+    for (auto& c : gCases) {
+        if (c.Reported) continue;
+        const bool ended = c.Completions + c.Aborts > 0;
+        if (ended && c.Probe && now - c.EndedMs >= kQuietMs / 3) std::exchange(c.Probe, nullptr)();
+        if (ended && now - c.EndedMs >= kQuietMs) {
+            std::string failure;
+            if (c.OutsideFrame)
+                failure = "completed outside a frame";
+            else if (c.DuringSend)
+                failure = "completed from inside Send";
+            else
+                failure = c.Check(c, *c.Keep);
+            Report(c, failure);
+        } else if (now - gStartedMs > kCaseLimitMs) {
+            Report(c, ended ? "no quiet time after its end" : "never ended");
+        } else {
+            all = false;
+        }
+    }
+    if (all && !gDone) {
+        gDone = true;
+        std::printf("TESTS DONE %d/%zu\n", gPassed, gCases.size());
+        for (auto& c : gCases) c.Keep.reset();
+        emscripten_cancel_main_loop();
+    }
+}
+
+void Frame() {
+    try {
+        gEngine->Frame();
+        Judge();
+    } catch (const std::exception& e) {
+        std::printf("FAIL the frame: %s\nTESTS DONE %d/%zu\n", e.what(), gPassed, gCases.size());
+        emscripten_cancel_main_loop();
+    }
+}
+
+}  // namespace
+
+int main() {
+    static engine::Engine engine;
+    gEngine = &engine;
+    engine.AddSystem<engine::WebRequestSystem>();
+    engine.SetUnhandledErrorHandler([](std::exception_ptr error) {
+        try {
+            std::rethrow_exception(error);
+        } catch (const std::exception& e) {
+            std::printf("FAIL an unhandled error: %s\n", e.what());
+        }
+    });
+    gCases = MakeCases();
+    gStartedMs = emscripten_get_now();
+    for (auto& c : gCases) c.Start(c);
+    emscripten_set_main_loop(&Frame, 0, false);
+    return 0;
+}
