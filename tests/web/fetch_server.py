@@ -164,6 +164,7 @@ class Handler(http.server.SimpleHTTPRequestHandler):
                 else:
                     self.wfile.write(piece)
                 sent += len(piece)
+                time.sleep(0.002)  # 30 MB in about a second: a fast server, yet one a limit can stop
             if chunked:
                 self.wfile.write(b"0\r\n\r\n")
             self.wfile.flush()

@@ -287,6 +287,20 @@ WebRequestSystem& WebRequestSystem::Of(Engine& engine) {
     return *system;
 }
 
+void WebRequestSystem::Track(const std::shared_ptr<WebRequest>& request) {
+    request->_state = WebRequest::State::Running;
+    request->_system = this;
+    _running.emplace(request.get(), request);
+}
+
+std::shared_ptr<WebRequest> WebRequestSystem::Untrack(WebRequest& request) {
+    auto it = _running.find(&request);
+    if (it == _running.end()) return nullptr;
+    auto keep = std::move(it->second);
+    _running.erase(it);
+    return keep;
+}
+
 std::size_t WebRequestSystem::Deliver(std::vector<std::shared_ptr<WebRequest>>& finished,
                                       const std::function<void(std::exception_ptr)>& onError) {
     std::exception_ptr first;

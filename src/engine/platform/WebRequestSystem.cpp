@@ -38,16 +38,12 @@ void WebRequestSystem::Start(const std::shared_ptr<WebRequest>& request) {
     if (CURLMcode rc = curl_multi_add_handle(Multi(_multi), easy); rc != CURLM_OK)
         throw InvalidOperationException(std::string("WebRequestSystem: libcurl refused the transfer: ") +
                                         curl_multi_strerror(rc));
-    request->_state = WebRequest::State::Running;
-    request->_system = this;
-    _running.emplace(request.get(), request);
+    Track(request);
 }
 
 void WebRequestSystem::Stop(WebRequest& request) {
-    auto it = _running.find(&request);
-    if (it == _running.end()) return;
-    auto keep = std::move(it->second);
-    _running.erase(it);
+    auto keep = Untrack(request);  // the request lives on until it has recorded the abort
+    if (!keep) return;
     curl_multi_remove_handle(Multi(_multi), static_cast<CURL*>(request._transfer));
     request.MarkAborted();
 }

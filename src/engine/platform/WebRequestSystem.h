@@ -53,6 +53,10 @@ private:
     friend class WebRequest;
     void Start(const std::shared_ptr<WebRequest>& request);
     void Stop(WebRequest& request);
+    // Marks `request` running on this system, which holds it until it ends.
+    void Track(const std::shared_ptr<WebRequest>& request);
+    // Lets go of a running `request`: the system's reference to it, or null when it is not running here.
+    std::shared_ptr<WebRequest> Untrack(WebRequest& request);
     // Runs the completion handlers of `finished` (see Poll) and returns how many there were.
     static std::size_t Deliver(std::vector<std::shared_ptr<WebRequest>>& finished,
                                const std::function<void(std::exception_ptr)>& onError);

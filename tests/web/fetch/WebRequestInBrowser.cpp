@@ -171,41 +171,47 @@ std::vector<Case> MakeCases() {
                                echoed("POST", "{\"coins\":12}")));
     cases.push_back(Completing("302 turns the post into a get (the browser's rule)",
                                echoPost("/t/redirect?code=302&to=/t/echo"), echoed("GET", "")));
-    cases.push_back(Completing(
-        "a hanging server ends at the time-out",
-        [] {
-            auto request = Get("/t/hang");
-            request->SetTimeout(1);
-            request->SetLowSpeedLimit(0, 0);
-            return request;
-        },
-        [](WebRequest& r) {
-            if (r.ResponseCode() != 0) return Describe(r);
-            return Expect(r.Error().value_or("").find("timed out after") != std::string::npos, Describe(r));
-        }));
-    cases.push_back(Completing(
-        "no answer ends at the connect time-out",
-        [] {
-            auto request = Get("/t/hang");
-            request->SetConnectTimeout(1);
-            request->SetLowSpeedLimit(0, 0);
-            return request;
-        },
-        [](WebRequest& r) {
-            if (r.ResponseCode() != 0) return Describe(r);
-            return Expect(r.Error().value_or("").find("Connection timed out") != std::string::npos, Describe(r));
-        }));
-    cases.push_back(Completing(
-        "headers then silence end at the low-speed limit",
-        [] {
-            auto request = Get("/t/stall");
-            request->SetLowSpeedLimit(64, 1);
-            return request;
-        },
-        [](WebRequest& r) {
-            if (r.ResponseCode() != 0 || !r.DownloadedData().empty()) return Describe(r);
-            return Expect(r.Error().value_or("").find("too slow") != std::string::npos, Describe(r));
-        }));
+    // Requests that end without an answer: code 0, no body, an error that says why.
+    struct Ending {
+        const char* Name;
+        const char* Path;
+        std::function<void(WebRequest&)> Setup;
+        const char* ErrorText;
+    };
+    const Ending endings[] = {
+        {"a hanging server ends at the time-out", "/t/hang",
+         [](WebRequest& r) {
+             r.SetTimeout(1);
+             r.SetLowSpeedLimit(0, 0);
+         },
+         "timed out after"},
+        {"no answer ends at the connect time-out", "/t/hang",
+         [](WebRequest& r) {
+             r.SetConnectTimeout(1);
+             r.SetLowSpeedLimit(0, 0);
+         },
+         "Connection timed out"},
+        {"headers then silence end at the low-speed limit", "/t/stall",
+         [](WebRequest& r) { r.SetLowSpeedLimit(64, 1); }, "too slow"},
+        // 10 drops of 7 bytes, 150 ms apart: about 47 bytes a second.
+        {"a body dripping under the low-speed limit fails", "/t/drip?chunks=10&delay=0.15",
+         [](WebRequest& r) { r.SetLowSpeedLimit(100, 1); }, "Less than 100 bytes/sec"},
+        {"a method the browser forbids fails at the first poll", "/t/hello", nullptr, "does not send TRACE"},
+    };
+    for (const Ending& ending : endings) {
+        const std::string method = ending.Setup ? "GET" : "TRACE";
+        cases.push_back(Completing(
+            ending.Name,
+            [ending, method] {
+                auto request = Get(ending.Path, method);
+                if (ending.Setup) ending.Setup(*request);
+                return request;
+            },
+            [text = std::string(ending.ErrorText)](WebRequest& r) {
+                if (r.ResponseCode() != 0 || !r.DownloadedData().empty()) return Describe(r);
+                return Expect(r.Error().value_or("").find(text) != std::string::npos, Describe(r));
+            }));
+    }
     // 30 MB the browser would take in well under a second: the limit must stop it, so the server
     // sees its body cut off and nothing of it stays in the module's memory.
     for (const bool announced : {true, false}) {
@@ -245,25 +251,20 @@ std::vector<Case> MakeCases() {
                 if (body[i] != static_cast<std::uint8_t>('a' + i % 26)) return "byte " + std::to_string(i) + " differs";
             return std::string();
         }));
-    // 10 drops of 7 bytes, 150 ms apart: about 47 bytes a second.
-    const auto drip = [](long bytesPerSecond) {
-        return [bytesPerSecond] {
+    cases.push_back(Completing(
+        "a dripping body within the limits arrives whole",
+        [] {
             auto request = Get("/t/drip?chunks=10&delay=0.15");
-            request->SetLowSpeedLimit(bytesPerSecond, 1);
+            request->SetLowSpeedLimit(16, 1);
             request->SetMaxBodySize(100000);
             return request;
-        };
-    };
-    cases.push_back(Completing("a dripping body within the limits arrives whole", drip(16), [](WebRequest& r) {
-        if (r.ResponseCode() != 200 || r.Error()) return Describe(r);
-        std::string expected;
-        for (int i = 0; i < 10; ++i) expected += "drop " + std::to_string(i) + "\n";
-        return Expect(r.DownloadedText() == expected, "body '" + r.DownloadedText() + "'");
-    }));
-    cases.push_back(Completing("a body dripping under the low-speed limit fails", drip(100), [](WebRequest& r) {
-        if (r.ResponseCode() != 0 || !r.DownloadedData().empty()) return Describe(r);
-        return Expect(r.Error().value_or("").find("Less than 100 bytes/sec") != std::string::npos, Describe(r));
-    }));
+        },
+        [](WebRequest& r) {
+            if (r.ResponseCode() != 200 || r.Error()) return Describe(r);
+            std::string expected;
+            for (int i = 0; i < 10; ++i) expected += "drop " + std::to_string(i) + "\n";
+            return Expect(r.DownloadedText() == expected, "body '" + r.DownloadedText() + "'");
+        }));
     cases.push_back(Case{"abort while running: no completion, the aborted handler once",
                          [](Case& self) {
                              self.Request = Get("/t/hang");
@@ -301,12 +302,6 @@ std::vector<Case> MakeCases() {
                              if (r.ResponseCode() != 0 || !r.Error()) return Describe(r);
                              return Expect(r.Error()->find("network error") != std::string::npos, Describe(r));
                          }});
-    cases.push_back(Completing(
-        "a method the browser forbids fails at the first poll", [] { return Get("/t/hello", "TRACE"); },
-        [](WebRequest& r) {
-            if (r.ResponseCode() != 0) return Describe(r);
-            return Expect(r.Error().value_or("").find("does not send TRACE") != std::string::npos, Describe(r));
-        }));
     cases.push_back(Case{"a stack trace keeps the browser's frames",
                          [](Case& self) {
                              const std::string text = engine::StackTrace::Capture().ToString();

@@ -10,7 +10,9 @@
 #include <string_view>
 
 // The browser keeps 10 frames of a stack unless told otherwise.
+// clang-format off
 EM_JS(void, bex_allow_stack_frames, (int frames), { Error.stackTraceLimit = frames; });
+// clang-format on
 
 namespace engine {
 

@@ -13,6 +13,8 @@
 #include "engine/platform/WebRequestText.h"
 #include "engine/platform/web/FetchTransfer.h"
 
+// The browser side, in JavaScript (clang-format would break its operators).
+// clang-format off
 // Stops the XMLHttpRequest behind fetch `id` without any of its handlers running. emscripten's
 // emscripten_fetch_close only forgets the request: the browser would go on and its handlers would
 // write into the freed fetch.
@@ -38,13 +40,14 @@ EM_JS(int, bex_fetch_final_uri, (unsigned id, char* out, int size), {
 // The protocol of `uri` resolved against the page: 2 https, 1 http, 0 another, -1 not a URI.
 EM_JS(int, bex_fetch_uri_kind, (const char* uri), {
     try {
-        var base = typeof location != = "undefined" ? location.href : undefined;
+        var base = typeof location !== "undefined" ? location.href : undefined;
         var parsed = new URL(UTF8ToString(uri), base);
-        return parsed.protocol == = "https:" ? 2 : parsed.protocol == = "http:" ? 1 : 0;
+        return parsed.protocol === "https:" ? 2 : parsed.protocol === "http:" ? 1 : 0;
     } catch (e) {
         return -1;
     }
 });
+// clang-format on
 
 namespace engine {
 

@@ -49,16 +49,12 @@ void WebRequestSystem::Start(const std::shared_ptr<WebRequest>& request) {
     auto* transfer = static_cast<FetchTransfer*>(request->Prepare(_limits));
     transfer->Arrivals = &Arrivals(_multi);
     if (transfer->Result != FetchTransfer::Outcome::Running) transfer->Arrivals->push_back(request.get());
-    request->_state = WebRequest::State::Running;
-    request->_system = this;
-    _running.emplace(request.get(), request);
+    Track(request);
 }
 
 void WebRequestSystem::Stop(WebRequest& request) {
-    auto it = _running.find(&request);
-    if (it == _running.end()) return;
-    auto keep = std::move(it->second);
-    _running.erase(it);
+    auto keep = Untrack(request);  // the request lives on until it has recorded the abort
+    if (!keep) return;
     auto& arrivals = Arrivals(_multi);
     arrivals.erase(std::remove(arrivals.begin(), arrivals.end(), &request), arrivals.end());
     if (auto* transfer = static_cast<FetchTransfer*>(request._transfer)) transfer->Close();
