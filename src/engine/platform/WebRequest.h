@@ -37,8 +37,8 @@
 //   counts the answer's body bytes from the moment the request is sent, so a server that never
 //   answers is ended by it too. The browser may hold back up to 512 bytes of a body whose type it
 //   sniffs (an answer without "X-Content-Type-Options: nosniff"), so a limit of fewer than 512
-//   bytes per window (bytes a second times seconds; the default allows 1280) can end a slow small
-//   answer that kept to it. The total time-out is the browser's own.
+//   bytes per window (bytes a second times seconds; the defaults give 64 x 20 = 1280) can end a
+//   slow small answer that kept to it. The total time-out is the browser's own.
 // - Transport failures are not told apart by the browser (refused, unreachable, reset, blocked):
 //   they share one error text naming the URI. The status line of an HTTP error has no protocol
 //   version ("HTTP 404 Not Found").
