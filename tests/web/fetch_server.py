@@ -12,7 +12,7 @@ with the command's status once it ends (the ctest of the browser build's web req
 Endpoints: /t/hello, /t/missing (404), /t/echo (method, headers and body back), /t/redirect?code=&to=,
 /t/hang (reads the request, never answers), /t/stall (headers, then silence), /t/big?bytes=&chunked=,
 /t/drip?chunks=&delay=, /t/closed-port (a port nothing listens on), /t/sent?id= (how the /t/big body
-of that id went: whether the client cut it off). Standard library only.
+or /t/drip of that id went: whether the client cut it off). Standard library only.
 """
 import argparse
 import functools
@@ -27,9 +27,15 @@ import time
 import urllib.parse
 
 HANG_SECONDS = 30  # how long /t/hang and /t/stall hold a connection the client keeps open
-# /t/big?id=: how each body went ("<bytes sent> running|finished|cut"), for /t/sent?id=.
-BIG_BODIES = {}
-BIG_LOCK = threading.Lock()
+# /t/big?id= and /t/drip?id=: how each body went ("<bytes sent> running|finished|cut"), for /t/sent?id=.
+BODIES = {}
+BODIES_LOCK = threading.Lock()
+
+
+def note_body(key, sent, state):
+    if key:
+        with BODIES_LOCK:
+            BODIES[key] = f"{sent} {state}"
 
 
 def closed_port():
@@ -149,15 +155,9 @@ class Handler(http.server.SimpleHTTPRequestHandler):
             self.send_header("Content-Length", str(size))
         self.end_headers()
         sent, key = 0, query.get("id")
-
-        def note(state):
-            if key:
-                with BIG_LOCK:
-                    BIG_BODIES[key] = f"{sent} {state}"
-
         try:
             while sent < size:
-                note("running")
+                note_body(key, sent, "running")
                 piece = pattern[: min(len(pattern), size - sent)]
                 if chunked:
                     self.wfile.write(b"%x\r\n%s\r\n" % (len(piece), piece))
@@ -168,14 +168,14 @@ class Handler(http.server.SimpleHTTPRequestHandler):
             if chunked:
                 self.wfile.write(b"0\r\n\r\n")
             self.wfile.flush()
-            note("finished")
+            note_body(key, sent, "finished")
         except (BrokenPipeError, ConnectionResetError):
-            note("cut")  # the client stopped it, as a body limit should
+            note_body(key, sent, "cut")  # the client stopped it, as a body limit should
             self.close_connection = True
 
     def t_sent(self, query, body):
-        with BIG_LOCK:
-            state = BIG_BODIES.get(query.get("id"), "unknown")
+        with BODIES_LOCK:
+            state = BODIES.get(query.get("id"), "unknown")
         self.answer(200, state.encode())
 
     def t_drip(self, query, body):
@@ -187,14 +187,20 @@ class Handler(http.server.SimpleHTTPRequestHandler):
         self.send_header("X-Content-Type-Options", "nosniff")
         self.send_header("Transfer-Encoding", "chunked")
         self.end_headers()
+        sent, key = 0, query.get("id")
         try:
             for i in range(chunks):
+                note_body(key, sent, "running")
                 piece = b"drop %d\n" % i
                 self.wfile.write(b"%x\r\n%s\r\n" % (len(piece), piece))
                 self.wfile.flush()
+                sent += len(piece)
                 time.sleep(delay)
             self.wfile.write(b"0\r\n\r\n")
+            self.wfile.flush()
+            note_body(key, sent, "finished")
         except (BrokenPipeError, ConnectionResetError):
+            note_body(key, sent, "cut")
             self.close_connection = True
 
     def t_closed_port(self, query, body):

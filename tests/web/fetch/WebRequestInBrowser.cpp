@@ -56,6 +56,7 @@ struct Case {
     // Asks the server, a while after the end, what it saw; the answer goes to Probed.
     std::function<void()> Probe;
     std::string Probed;
+    std::vector<std::shared_ptr<engine::Engine>> Engines;  // engines of its own, while they live
 };
 
 engine::Engine* gEngine = nullptr;
@@ -81,7 +82,7 @@ void SendFor(Case& self, const std::shared_ptr<WebRequest>& request) {
         self.Keep = r.shared_from_this();
     });
     self.Sending = true;
-    request->Send();
+    request->Send(engine::WebRequestSystem::Of(*gEngine));  // not the current engine: a case makes its own
     self.Sending = false;
 }
 
@@ -111,6 +112,15 @@ Case Completing(std::string name, std::function<std::shared_ptr<WebRequest>()> m
                     if (self.Aborts != 0) return std::string("the aborted handler ran");
                     return check(r);
                 }};
+}
+
+// Asks the server how its body `id` went; the answer goes to self.Probed.
+std::function<void()> ProbeBody(Case& self, const std::string& id) {
+    return [&self, id] {
+        auto ask = Get("/t/sent?id=" + id);
+        ask->SetCompletedHandler([&self](WebRequest& answer) { self.Probed = answer.DownloadedText(); });
+        ask->Send(engine::WebRequestSystem::Of(*gEngine));
+    };
 }
 
 std::string TooLarge(WebRequest& r, const Case& self, std::size_t limit) {
@@ -216,25 +226,22 @@ std::vector<Case> MakeCases() {
     // sees its body cut off and nothing of it stays in the module's memory.
     for (const bool announced : {true, false}) {
         const std::string id = announced ? "announced" : "unannounced";
-        cases.push_back(Case{
-            "an " + id + " body over the limit fails and is freed",
-            [id, announced](Case& self) {
-                auto request = Get("/t/big?bytes=30000000&id=" + id + (announced ? "" : "&chunked=1"));
-                request->SetMaxBodySize(100000);
-                self.HeapBefore = HeapInUse();
-                SendFor(self, request);
-                self.Probe = [id, &self] {
-                    auto ask = Get("/t/sent?id=" + id);
-                    ask->SetCompletedHandler([&self](WebRequest& answer) { self.Probed = answer.DownloadedText(); });
-                    ask->Send();
-                };
-            },
-            [](Case& self, WebRequest& r) {
-                if (self.Completions != 1) return "completed " + std::to_string(self.Completions) + " times";
-                if (self.Probed.find(" cut") == std::string::npos)
-                    return "the server's body was not cut off: " + (self.Probed.empty() ? "no answer" : self.Probed);
-                return TooLarge(r, self, 100000);
-            }});
+        cases.push_back(Case{"an " + id + " body over the limit fails and is freed",
+                             [id, announced](Case& self) {
+                                 auto request = Get("/t/big?bytes=30000000&id=" + id + (announced ? "" : "&chunked=1"));
+                                 request->SetMaxBodySize(100000);
+                                 self.HeapBefore = HeapInUse();
+                                 SendFor(self, request);
+                                 self.Probe = ProbeBody(self, id);
+                             },
+                             [](Case& self, WebRequest& r) {
+                                 if (self.Completions != 1)
+                                     return "completed " + std::to_string(self.Completions) + " times";
+                                 if (self.Probed.find(" cut") == std::string::npos)
+                                     return "the server's body was not cut off: " +
+                                            (self.Probed.empty() ? "no answer" : self.Probed);
+                                 return TooLarge(r, self, 100000);
+                             }});
     }
     cases.push_back(Completing(
         "a body of exactly the limit arrives whole",
@@ -265,27 +272,71 @@ std::vector<Case> MakeCases() {
             for (int i = 0; i < 10; ++i) expected += "drop " + std::to_string(i) + "\n";
             return Expect(r.DownloadedText() == expected, "body '" + r.DownloadedText() + "'");
         }));
-    cases.push_back(Case{"abort while running: no completion, the aborted handler once",
-                         [](Case& self) {
-                             self.Request = Get("/t/hang");
-                             SendFor(self, self.Request);
-                             // The abort comes from the browser's event loop, a few frames later.
-                             emscripten_async_call(
-                                 [](void* arg) {
-                                     auto* c = static_cast<Case*>(arg);
-                                     if (c->Request) c->Request->Abort();
-                                     c->Request.reset();
-                                 },
-                                 &self, 300);
-                         },
-                         [](Case& self, WebRequest& r) {
-                             if (self.Completions != 0)
-                                 return "completed " + std::to_string(self.Completions) + " times";
-                             if (self.Aborts != 1)
-                                 return "aborted handler ran " + std::to_string(self.Aborts) + " times";
-                             if (!r.IsAborted() || r.ResponseCode() != 0) return Describe(r);
-                             return Expect(r.Error() == std::optional<std::string>("Request aborted"), Describe(r));
-                         }});
+    // Ways a running request is aborted. Each must run the aborted handler once and never the
+    // completion; where the request was still on the wire, the server must see it cut off (so the
+    // browser really stopped it, and nothing of it writes into freed memory later).
+    struct Aborting {
+        const char* Name;
+        const char* Id;  // of the server's dripping body; null: no server-side check
+        void (*Start)(Case& self);
+    };
+    const Aborting abortings[] = {
+        {"abort while running: no completion, the aborted handler once", "abort",
+         [](Case& self) {
+             self.Request = Get("/t/drip?chunks=30&delay=0.1&id=abort");
+             SendFor(self, self.Request);
+             // The abort comes from the browser's event loop, a few frames later.
+             emscripten_async_call([](void* c) { std::exchange(static_cast<Case*>(c)->Request, nullptr)->Abort(); },
+                                   &self, 300);
+         }},
+        {"an engine shutting down aborts its running requests", "shutdown",
+         [](Case& self) {
+             auto other = std::make_shared<engine::Engine>();
+             auto& system = other->AddSystem<engine::WebRequestSystem>();
+             auto request = Get("/t/drip?chunks=30&delay=0.1&id=shutdown");
+             request->SetCompletedHandler([&self](WebRequest&) { ++self.Completions; });
+             request->SetAbortedHandler([&self](WebRequest& r) {
+                 ++self.Aborts;
+                 self.EndedMs = emscripten_get_now();
+                 self.Keep = r.shared_from_this();
+             });
+             request->Send(system);
+             self.Engines.push_back(std::move(other));
+             emscripten_async_call([](void* c) { static_cast<Case*>(c)->Engines.clear(); }, &self, 300);
+         }},
+        {"an abort after the answer arrived, before a frame delivered it", nullptr,
+         [](Case& self) {
+             // No frames for half a second: the answer waits in the system when the abort comes.
+             self.Request = Get("/t/hello");
+             SendFor(self, self.Request);
+             emscripten_async_call([](void*) { emscripten_pause_main_loop(); }, nullptr, 0);
+             emscripten_async_call(
+                 [](void* c) {
+                     std::exchange(static_cast<Case*>(c)->Request, nullptr)->Abort();
+                     emscripten_resume_main_loop();
+                 },
+                 &self, 500);
+         }},
+    };
+    for (const Aborting& aborting : abortings) {
+        const std::string id = aborting.Id ? aborting.Id : "";
+        cases.push_back(Case{aborting.Name,
+                             [aborting, id](Case& self) {
+                                 aborting.Start(self);
+                                 if (!id.empty()) self.Probe = ProbeBody(self, id);
+                             },
+                             [id](Case& self, WebRequest& r) {
+                                 if (self.Completions != 0)
+                                     return "completed " + std::to_string(self.Completions) + " times";
+                                 if (self.Aborts != 1)
+                                     return "aborted handler ran " + std::to_string(self.Aborts) + " times";
+                                 if (!r.IsAborted() || r.ResponseCode() != 0) return Describe(r);
+                                 if (r.Error() != std::optional<std::string>("Request aborted")) return Describe(r);
+                                 if (!id.empty() && self.Probed.find(" cut") == std::string::npos)
+                                     return "the server's body was not cut off: " + self.Probed;
+                                 return std::string();
+                             }});
+    }
     cases.push_back(Case{"a refused connection gives code 0 and an error",
                          [](Case& self) {
                              // The server names a port it has just closed.
@@ -294,7 +345,7 @@ std::vector<Case> MakeCases() {
                                  auto request = WebRequest::Create("http://127.0.0.1:" + answer.DownloadedText() + "/");
                                  SendFor(self, request);
                              });
-                             ask->Send();
+                             ask->Send(engine::WebRequestSystem::Of(*gEngine));
                          },
                          [](Case& self, WebRequest& r) {
                              if (self.Completions != 1)
