@@ -5,7 +5,9 @@
 namespace engine {
 
 // The call stack at the point of capture. Capturing only records return addresses; the text is
-// produced on demand, so throwing an error stays cheap until someone reads its trace.
+// produced on demand, so throwing an error stays cheap until someone reads its trace. In the
+// browser, where WebAssembly has no return addresses to record, the capture keeps the text the
+// browser gives (one line per frame, with the module offset).
 class StackTrace {
 public:
     // Captures the current stack, leaving out `skip` innermost frames (the capture itself is
@@ -14,10 +16,11 @@ public:
 
     // One line per frame, innermost first: "  at <symbol>". Empty when nothing was captured.
     std::string ToString() const;
-    bool Empty() const { return _frames.empty(); }
+    bool Empty() const { return _frames.empty() && _text.empty(); }
 
 private:
     std::vector<void*> _frames;
+    std::string _text;  // the browser's lines, already in ToString's form
 };
 
 // The readable name of a C++ type from its mangled name, e.g. "std::runtime_error".

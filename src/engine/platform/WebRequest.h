@@ -1,6 +1,8 @@
 #pragma once
-// One HTTP(S) exchange over libcurl, driven by a WebRequestSystem that the engine polls once per
-// frame on the main thread; the exchange never blocks the frame.
+// One HTTP(S) exchange, driven by a WebRequestSystem that the engine polls once per frame on the
+// main thread; the exchange never blocks the frame. On the desktop it runs over libcurl; in the
+// browser over the browser's own requests (emscripten's fetch), with the same contract where the
+// browser allows it (the differences are listed below).
 //
 //   auto request = engine::WebRequest::Create("https://example.org/config", "GET");
 //   request->SetDownloadToMemory();
@@ -24,6 +26,28 @@
 // Redirects keep their meaning: a POST stays a POST with its body across 301, 302, 303, 307 and
 // 308 (a record sent to a moved endpoint still arrives, and the final answer judges it), and an
 // https request never follows a redirect to plain http (the transfer fails instead).
+//
+// In the browser, which makes the exchange itself and shows only part of it:
+// - Redirects follow the browser's rules: 307 and 308 keep the method and the body; 301 and 302
+//   turn a POST into a GET, and 303 turns any method into a GET, without the body. Cross-origin
+//   requests and redirects need the server's CORS consent; without it they fail as a network
+//   error. A redirect from https to plain http still fails the request.
+// - The browser reports no connect stage: the connect time-out bounds the time until the answer's
+//   status and headers arrive (for a large upload, that includes sending it). The low-speed limit
+//   counts the answer's body bytes from the moment the request is sent, so a server that never
+//   answers is ended by it too. The browser may hold back up to 512 bytes of a body whose type it
+//   sniffs (an answer without "X-Content-Type-Options: nosniff"), so a limit of fewer than 512
+//   bytes per window (bytes a second times seconds; the defaults give 64 x 20 = 1280) can end a
+//   slow small answer that kept to it. The total time-out is the browser's own.
+// - Transport failures are not told apart by the browser (refused, unreachable, reset, blocked):
+//   they share one error text naming the URI. The status line of an HTTP error has no protocol
+//   version ("HTTP 404 Not Found").
+// - Response header names come lower-cased, sorted by name, with repeats joined by ", ", as the
+//   browser gives them; Set-Cookie is never shown. The browser silently drops request headers it
+//   keeps for itself (Host, Content-Length, Cookie, ...). A request whose method the browser
+//   forbids (CONNECT, TRACE, TRACK), whose header value is not printable ASCII, or whose URI is
+//   not http(s) fails with an error text at its first poll; a relative URI is taken from the page.
+// - CaFile is not used: the browser trusts what it trusts.
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -139,8 +163,9 @@ public:
     // The HTTP status code; 0 when no complete answer arrived (refused, unreachable, timed out,
     // cut off, too large, aborted), so a partial answer never looks like a success.
     long ResponseCode() const { return _responseCode; }
-    // The engine's error text: transport failures and time-outs give libcurl's description, HTTP
-    // statuses of 400 and above the status line ("HTTP/1.1 404 Not Found"). Absent when none.
+    // The engine's error text: transport failures and time-outs give libcurl's description (or the
+    // browser flavour's own), HTTP statuses of 400 and above the status line ("HTTP/1.1 404 Not
+    // Found"). Absent when none.
     const std::optional<std::string>& Error() const { return _error; }
     // The final answer's headers in arrival order (earlier answers of redirects are dropped).
     const WebHeaderList& ResponseHeaders() const { return _responseHeaders; }
@@ -160,16 +185,25 @@ private:
     friend class WebRequestSystem;
     WebRequest(std::string uri, std::string method);
     void RequireCreated(const char* what) const;
-    // Builds the libcurl handle for this request with the system's limits where the request has
-    // none of its own (called by the system at Send).
+    // The limits in force: `defaults` where the request set none of its own.
+    void ApplyLimits(const WebRequestLimits& defaults);
+    // Builds the platform's transfer for this request with the system's limits where the request
+    // has none of its own (called by the system at Send): a libcurl easy handle on the desktop,
+    // the fetch state in the browser. The request keeps it in `_transfer`.
     void* Prepare(const WebRequestLimits& defaults);
     // Takes `bytes` more of the body into the download buffer, growing it no further than the
     // body limit; false (and the buffer freed) when the body goes over the limit.
     bool TakeBody(const char* data, std::size_t bytes);
-    // The final answer's headers, read through libcurl's header API.
+    // The body length the answer announced, 0 when it announced none (for TakeBody's reserve).
+    std::size_t AnnouncedBodyLength() const;
+    // The final answer's headers, read through the platform's header API.
     void ReadResponseHeaders();
-    // Records the outcome of the finished transfer.
-    void Finish(int curlCode);
+    // Records the outcome of the finished transfer (libcurl's result code on the desktop).
+    void Finish(int resultCode);
+    // Records a body over the limit: no status, no body, the error that says so.
+    void FailBodyTooLarge();
+    // The end states: done (the completion handler is left for the system to run) or aborted.
+    void MarkDone();
     void MarkAborted();
     // The protocols a redirect of a request to `uri` may lead to.
     static const char* RedirectProtocols(std::string_view uri);
@@ -193,8 +227,8 @@ private:
 
     State _state = State::Created;
     WebRequestSystem* _system = nullptr;
-    void* _easy = nullptr;        // CURL*
-    void* _headerList = nullptr;  // curl_slist*
+    void* _transfer = nullptr;    // CURL* on the desktop; the fetch state in the browser
+    void* _headerList = nullptr;  // curl_slist* (desktop only)
     std::vector<char> _errorBuffer;
     long _responseCode = 0;
     std::string _statusLine;

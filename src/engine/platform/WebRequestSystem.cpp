@@ -1,3 +1,4 @@
+// The desktop flavour of WebRequestSystem: one libcurl multi handle.
 #include "engine/platform/WebRequestSystem.h"
 
 #include <curl/curl.h>
@@ -32,31 +33,18 @@ WebRequestSystem::~WebRequestSystem() {
     curl_multi_cleanup(Multi(_multi));
 }
 
-WebRequestSystem& WebRequestSystem::Of(Engine& engine) {
-    auto* system = engine.GetSystem<WebRequestSystem>();
-    if (!system)
-        throw InvalidOperationException(
-            "This engine has no WebRequestSystem to run web requests; add one with "
-            "engine.AddSystem<engine::WebRequestSystem>() at start-up.");
-    return *system;
-}
-
 void WebRequestSystem::Start(const std::shared_ptr<WebRequest>& request) {
     auto* easy = static_cast<CURL*>(request->Prepare(_limits));
     if (CURLMcode rc = curl_multi_add_handle(Multi(_multi), easy); rc != CURLM_OK)
         throw InvalidOperationException(std::string("WebRequestSystem: libcurl refused the transfer: ") +
                                         curl_multi_strerror(rc));
-    request->_state = WebRequest::State::Running;
-    request->_system = this;
-    _running.emplace(request.get(), request);
+    Track(request);
 }
 
 void WebRequestSystem::Stop(WebRequest& request) {
-    auto it = _running.find(&request);
-    if (it == _running.end()) return;
-    auto keep = std::move(it->second);
-    _running.erase(it);
-    curl_multi_remove_handle(Multi(_multi), static_cast<CURL*>(request._easy));
+    auto keep = Untrack(request);  // the request lives on until it has recorded the abort
+    if (!keep) return;
+    curl_multi_remove_handle(Multi(_multi), static_cast<CURL*>(request._transfer));
     request.MarkAborted();
 }
 
@@ -81,21 +69,7 @@ std::size_t WebRequestSystem::Poll(const std::function<void(std::exception_ptr)>
         _running.erase(it);
     }
 
-    std::exception_ptr first;
-    for (auto& request : finished) {
-        auto handler = std::move(request->_onCompleted);
-        if (!handler) continue;
-        try {
-            handler(*request);
-        } catch (...) {
-            if (onError)
-                onError(std::current_exception());
-            else if (!first)
-                first = std::current_exception();
-        }
-    }
-    if (first) std::rethrow_exception(first);
-    return finished.size();
+    return Deliver(finished, onError);
 }
 
 void WebRequestSystem::WaitForActivity(int timeoutMs) {
@@ -103,15 +77,5 @@ void WebRequestSystem::WaitForActivity(int timeoutMs) {
     int fds = 0;
     curl_multi_poll(Multi(_multi), nullptr, 0, timeoutMs, &fds);
 }
-
-void WebRequestSystem::AbortAll() {
-    while (!_running.empty()) Stop(*_running.begin()->first);
-}
-
-void WebRequestSystem::OnInput(Engine& engine) {
-    Poll([&engine](std::exception_ptr error) { engine.ReportUnhandledError(error); });
-}
-
-void WebRequestSystem::OnShutdown(Engine&) { AbortAll(); }
 
 }  // namespace engine

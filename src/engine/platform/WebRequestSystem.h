@@ -1,7 +1,9 @@
 #pragma once
-// The engine system that drives web requests: one libcurl multi handle, advanced without
-// blocking at frame step 2 (input), so completions run on the main thread inside the frame,
-// before the components' Update hooks. Add it once per engine:
+// The engine system that drives web requests: one libcurl multi handle on the desktop (the
+// browser's event loop in the browser), advanced without blocking at frame step 2 (input), so
+// completions run on the main thread inside the frame, before the components' Update hooks. In the
+// browser the answers arrive between frames; they wait in the system until its next poll. Add it
+// once per engine:
 //
 //   engine.AddSystem<engine::WebRequestSystem>().SetLimits(engine::WebRequestLimits::FromSettings(settings));
 //
@@ -11,6 +13,7 @@
 #include <functional>
 #include <memory>
 #include <unordered_map>
+#include <vector>
 
 #include "engine/core/EngineSystem.h"
 #include "engine/platform/WebRequest.h"
@@ -33,7 +36,8 @@ public:
     // many requests completed.
     std::size_t Poll(const std::function<void(std::exception_ptr)>& onError = nullptr);
     // Blocks up to `timeoutMs` until a running exchange has network activity. Never called by
-    // the frame; for headless loops, tools and benchmarks that would otherwise spin.
+    // the frame; for headless loops, tools and benchmarks that would otherwise spin. In the
+    // browser, which cannot block, it returns at once.
     void WaitForActivity(int timeoutMs);
     // The bounds of requests sent from now on that do not set their own.
     void SetLimits(const WebRequestLimits& limits) { _limits = limits; }
@@ -49,8 +53,15 @@ private:
     friend class WebRequest;
     void Start(const std::shared_ptr<WebRequest>& request);
     void Stop(WebRequest& request);
+    // Marks `request` running on this system, which holds it until it ends.
+    void Track(const std::shared_ptr<WebRequest>& request);
+    // Lets go of a running `request`: the system's reference to it, or null when it is not running here.
+    std::shared_ptr<WebRequest> Untrack(WebRequest& request);
+    // Runs the completion handlers of `finished` (see Poll) and returns how many there were.
+    static std::size_t Deliver(std::vector<std::shared_ptr<WebRequest>>& finished,
+                               const std::function<void(std::exception_ptr)>& onError);
 
-    void* _multi = nullptr;  // CURLM*
+    void* _multi = nullptr;  // CURLM* on the desktop; the queue of arrived answers in the browser
     WebRequestLimits _limits;
     // The system owns running requests: a request nobody else holds still completes.
     std::unordered_map<WebRequest*, std::shared_ptr<WebRequest>> _running;
