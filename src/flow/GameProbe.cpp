@@ -61,6 +61,9 @@ nlohmann::json GameProbe::Snapshot() {
         const bool open =
             menu->RefreshesEnded() > 0 && !menu->IsInputBlocked() && menu->_playButton && Showing(*menu->_playButton);
         out["state"] = open ? "lobby" : "busy";
+        out["lobbyRefresh"] = menu->RefreshesEnded() == 0    ? "running"
+                              : menu->LastRefreshSucceeded() ? "succeeded"
+                                                             : "failed";
         if (open) out["play"] = Centre(*menu->_playButton);
         return out;
     }

@@ -18,6 +18,8 @@
 //   "coins"     the player's coin balance
 //   "play"      [x, y] centre of the lobby's Play button while it takes input, else null
 //   "levels"    [[x, y], ...] centres of the level list's buttons while it shows
+//   "lobbyRefresh"  in the lobby: how its refresh of the configuration went ("running", "succeeded",
+//               "failed"), else null
 //   "continue"  [x, y] centre of the result dialog's Continue button while it shows, else null
 //   "level"     null, or {"index", "title", "mode" ("route"/"joystick"), "items", "broken", "done",
 //               "route"}: "route" is a stroke through the level's unbroken items in screen points

@@ -42,11 +42,13 @@ TEST_F(GameProbeTest, ItsPointsPlayALevelFromTheLobbyToTheResult) {
     EXPECT_GT(s["screen"]["width"].get<int>(), 0);
     ASSERT_TRUE(s["play"].is_array()) << s.dump();
     EXPECT_TRUE(s["level"].is_null());
+    EXPECT_EQ(s["lobbyRefresh"], "succeeded");  // the loopback configuration server answered
     const int coinsBefore = s["coins"];
 
     Tap(app, At(s["play"]));
     s = WaitFor(app, probe, "levels");
     ASSERT_FALSE(s["levels"].empty()) << s.dump();
+    EXPECT_TRUE(s["lobbyRefresh"].is_null());
     EXPECT_TRUE(s["play"].is_null());
 
     Tap(app, At(s["levels"][0]));

@@ -14,6 +14,12 @@ exception in the page, or an error on its console, fails the test. Exit code 0 o
 start, play the level and pay the coins, and start again after a reload; only its log line about the
 storage it cannot use is expected, and the coins need not survive.
 
+--liveops BIN starts the live-ops service (the desktop build's bexmoor-liveops) on a free port with the
+page's origin allowed, points the game at it through the page's setting= query values, and checks that
+the configuration came from it (the lobby's refresh succeeded) and that the level's statistics events
+reached its store. Without it nothing answers the game's requests: the browser's "connection refused"
+lines are then expected.
+
 --two-pages opens the game in two windows of one browser: the first keeps the player's data, the second
 starts from it but must never write it back. Both play a level; once both are closed, a new page shows the
 first one's coins (the second's would otherwise overwrite them).
@@ -23,9 +29,12 @@ import argparse
 import os
 import re
 import shutil
+import subprocess
 import sys
 import tempfile
 import time
+import urllib.parse
+import urllib.request
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
@@ -53,6 +62,61 @@ def check_screenshot(page, folder, name):
     say("%s: %d colours, the commonest on %.0f%% of the screen (%s)" % (name, colours, share * 100, path))
 
 
+# Without services the game's requests are refused, which the browser logs; the game goes on offline.
+OFFLINE_ERRORS = [re.compile(r"net::ERR_CONNECTION_REFUSED \(https?://127\.0\.0\.1:")]
+
+
+class LiveopsService:
+    """bexmoor-liveops on a free loopback port with its own data folder, for the length of a `with`."""
+
+    def __init__(self, binary, origin):
+        self.folder = tempfile.mkdtemp(prefix="bexmoor-liveops-")
+        self.process = subprocess.Popen([binary, "--data-dir", self.folder, "--port", "0", "--allow-origin", origin],
+                                        stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
+        self.token, self.base = None, None
+        deadline = time.monotonic() + 30
+        while self.base is None:
+            line = self.process.stdout.readline()
+            if not line or time.monotonic() > deadline:
+                self.close()
+                raise GameError("the live-ops service did not start (%s)" % (line.strip() or "it exited"))
+            m = re.search(r"dashboard token \(.*\): ([0-9a-f]+)", line)
+            if m:
+                self.token = m.group(1)
+            m = re.search(r"serving (http://127\.0\.0\.1:\d+)", line)
+            if m:
+                self.base = m.group(1)
+        say("live-ops service at %s" % self.base)
+
+    def settings_query(self):
+        pairs = {"ConfigDevelopmentUrl": self.base + "/configapi/get/Bexmoor",
+                 "ConfigProductionUrl": self.base + "/prodconfig/download/?projectIdent=Bexmoor",
+                 "StatisticsUrl": self.base, "RemoteLogUrl": self.base}
+        return "&".join("setting=" + urllib.parse.quote("%s=%s" % kv, safe="") for kv in pairs.items())
+
+    def events_csv(self):
+        request = urllib.request.Request(self.base + "/export/events.csv",
+                                         headers={"Authorization": "Bearer %s" % self.token})
+        with urllib.request.urlopen(request, timeout=10) as answer:
+            return answer.read().decode("utf-8", "replace")
+
+    def close(self):
+        if self.process.poll() is None:
+            self.process.terminate()
+            try:
+                self.process.wait(timeout=10)
+            except subprocess.TimeoutExpired:
+                self.process.kill()
+                self.process.wait()
+        shutil.rmtree(self.folder, ignore_errors=True)
+
+    def __enter__(self):
+        return self
+
+    def __exit__(self, *exc):
+        self.close()
+
+
 HIDE_STORAGE_JS = "Object.defineProperty(window, 'indexedDB', {value: undefined, configurable: false});"
 # What the game may log when the browser keeps nothing for it.
 NO_STORAGE_ERRORS = [re.compile(r"^\[Error\] .*storage")]
@@ -64,9 +128,13 @@ def check_console(page, expected):
         raise GameError("the page logged errors:\n  " + "\n  ".join("%s: %s" % e for e in errors))
 
 
-def play(page, url, shots, scale, storage=True):
+def play(page, url, shots, scale, storage=True, service=None):
     game = Game(page, log=say)
     expected = EXPECTED_ERRORS if storage else EXPECTED_ERRORS + NO_STORAGE_ERRORS
+    if service is None:
+        expected = expected + OFFLINE_ERRORS
+    else:
+        url += "?" + service.settings_query()
     page.emulate_phone(scale=scale)
     if not storage:
         page.add_init_script(HIDE_STORAGE_JS)
@@ -78,6 +146,10 @@ def play(page, url, shots, scale, storage=True):
     check_screenshot(page, shots, "lobby.png")
     check_console(page, expected)
 
+    if service is not None:
+        game.wait(lambda s: s.get("lobbyRefresh") == "succeeded", "the lobby's configuration refresh from the "
+                  "live-ops service", timeout=30)
+        say("the configuration came from the live-ops service")
     want = "kept" if storage else "none"
     if game.last.get("storage") != want:
         raise GameError("the page says its storage is %r, not %r" % (game.last.get("storage"), want))
@@ -87,6 +159,14 @@ def play(page, url, shots, scale, storage=True):
         game.wait(lambda s: s.get("storeSynced") is True, "the player's data to reach IndexedDB", timeout=20)
         say("stored in IndexedDB")
     check_console(page, expected)
+    if service is not None:
+        deadline = time.monotonic() + 60
+        while "user_progression" not in service.events_csv():
+            if time.monotonic() > deadline:
+                raise GameError("the level's statistics never reached the live-ops service; it holds:\n" +
+                                service.events_csv()[:2000])
+            time.sleep(0.5)
+        say("the level's statistics reached the live-ops service's store")
 
     page.reload()
     say("reloaded")
@@ -157,8 +237,8 @@ def two_pages(browser, url, scale):
 
     _, kept = play_first_level(first, first_page)
     first.wait(lambda s: s.get("storeSynced") is True, "the first page's data to reach IndexedDB", timeout=20)
-    check_console(first_page, EXPECTED_ERRORS)
-    check_console(second_page, EXPECTED_ERRORS + SECOND_PAGE_ERRORS)
+    check_console(first_page, EXPECTED_ERRORS + OFFLINE_ERRORS)
+    check_console(second_page, EXPECTED_ERRORS + OFFLINE_ERRORS + SECOND_PAGE_ERRORS)
     first_page.close()
     say("first page closed")
 
@@ -180,6 +260,7 @@ def main(argv=None):
     parser.add_argument("--scale", type=float, default=1.0,
                         help="device pixels per CSS pixel (default 1; a phone has 2 to 3, slower in software)")
     parser.add_argument("--without-storage", action="store_true", help="play in a browser without IndexedDB")
+    parser.add_argument("--liveops", metavar="BIN", help="play against this bexmoor-liveops, started on a free port")
     parser.add_argument("--two-pages", action="store_true", help="two pages of one browser: only the first keeps "
                         "the player's data")
     args = parser.parse_args(argv)
@@ -198,6 +279,9 @@ def main(argv=None):
         try:
             if args.two_pages:
                 two_pages(browser, server.url, args.scale)
+            elif args.liveops:
+                with LiveopsService(args.liveops, server.url.rstrip("/")) as service:
+                    play(page, server.url, shots, args.scale, storage=not args.without_storage, service=service)
             else:
                 play(page, server.url, shots, args.scale, storage=not args.without_storage)
         except (GameError, TimeoutError, cdp.CdpError, cdp.JsError) as e:
