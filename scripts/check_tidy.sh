@@ -21,7 +21,9 @@ sed -E 's/ -Wno-(restrict|array-bounds|stringop-overflow|stringop-overread)//g; 
   "$build_dir/compile_commands.json" > "$commands/compile_commands.json"
 folders=("$@")
 [ ${#folders[@]} -gt 0 ] || folders=(src/framework src/engine/core)
-mapfile -t files < <(git ls-files "${folders[@]/%//*.cpp}")
+# Only files this build compiles: the browser flavours (*/web/*.cpp) need emscripten's headers.
+mapfile -t files < <(git ls-files "${folders[@]/%//*.cpp}" | while read -r f; do
+  grep -qF "\"file\": \"$PWD/$f\"" "$commands/compile_commands.json" && echo "$f"; done)
 echo "tidy: ${#files[@]} files in ${folders[*]}"
 printf '%s\n' "${files[@]}" | xargs -P "$jobs" -n 4 clang-tidy -p "$commands" --quiet 2>/dev/null
 echo "tidy: no findings"

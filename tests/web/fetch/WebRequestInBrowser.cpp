@@ -261,15 +261,17 @@ std::vector<Case> MakeCases() {
     cases.push_back(Completing(
         "a dripping body within the limits arrives whole",
         [] {
-            auto request = Get("/t/drip?chunks=10&delay=0.15");
-            request->SetLowSpeedLimit(16, 1);
+            // About 47 bytes a second for 2.1 s against 8 a second over 2 s: a loaded machine may
+            // slow the drops several times over and the limit still holds, and a window ends mid-drip.
+            auto request = Get("/t/drip?chunks=14&delay=0.15");
+            request->SetLowSpeedLimit(8, 2);
             request->SetMaxBodySize(100000);
             return request;
         },
         [](WebRequest& r) {
             if (r.ResponseCode() != 200 || r.Error()) return Describe(r);
             std::string expected;
-            for (int i = 0; i < 10; ++i) expected += "drop " + std::to_string(i) + "\n";
+            for (int i = 0; i < 14; ++i) expected += "drop " + std::to_string(i) + "\n";
             return Expect(r.DownloadedText() == expected, "body '" + r.DownloadedText() + "'");
         }));
     // Ways a running request is aborted. Each must run the aborted handler once and never the

@@ -139,7 +139,7 @@ std::string StartProblem(std::string_view uri, std::string_view method, const We
     return {};
 }
 
-std::string SecondsText(double ms) { return std::to_string(static_cast<long long>(ms)) + " milliseconds"; }
+std::string MillisecondsText(double ms) { return std::to_string(static_cast<long long>(ms)) + " milliseconds"; }
 
 }  // namespace
 
@@ -265,11 +265,11 @@ void WebRequest::Finish(int) {
                      " bytes/sec transferred the last " + std::to_string(_limits.LowSpeedSeconds) + " seconds";
             break;
         case Outcome::NoAnswer:
-            _error = "Connection timed out after " + SecondsText(elapsed) + " without an answer from " + _uri;
+            _error = "Connection timed out after " + MillisecondsText(elapsed) + " without an answer from " + _uri;
             break;
         case Outcome::Running:  // not delivered while running; kept for completeness
         case Outcome::Failed:
-            _error = timedOut ? "Operation timed out after " + SecondsText(elapsed) + " with " +
+            _error = timedOut ? "Operation timed out after " + MillisecondsText(elapsed) + " with " +
                                     std::to_string(transfer.ReceivedBytes) + " bytes received"
                               : "Could not complete the request to " + _uri +
                                     ": the browser reports a network error (refused, unreachable, cut off or "
