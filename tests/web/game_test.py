@@ -16,8 +16,8 @@ storage it cannot use is expected, and the coins need not survive.
 
 --liveops BIN starts the live-ops service (the desktop build's bexmoor-liveops) on a free port with the
 page's origin allowed, points the game at it through the page's setting= query values, and checks that
-the configuration came from it (the lobby's refresh succeeded) and that the level's statistics events
-reached its store. Without it nothing answers the game's requests: the browser's "connection refused"
+the configuration came from it (the lobby's refresh succeeded) and that the session's statistics events
+(registration, session_start) reached its store. Without it nothing answers the game's requests: the browser's "connection refused"
 lines are then expected.
 
 --two-pages opens the game in two windows of one browser: the first keeps the player's data, the second
@@ -160,13 +160,13 @@ def play(page, url, shots, scale, storage=True, service=None):
         say("stored in IndexedDB")
     check_console(page, expected)
     if service is not None:
-        deadline = time.monotonic() + 60
-        while "user_progression" not in service.events_csv():
+        deadline = time.monotonic() + 30
+        while not all(",%s," % kind in service.events_csv() for kind in ("registration", "session_start")):
             if time.monotonic() > deadline:
-                raise GameError("the level's statistics never reached the live-ops service; it holds:\n" +
+                raise GameError("the session's statistics never reached the live-ops service; it holds:\n" +
                                 service.events_csv()[:2000])
             time.sleep(0.5)
-        say("the level's statistics reached the live-ops service's store")
+        say("the session's statistics (registration, session_start) reached the live-ops service's store")
 
     page.reload()
     say("reloaded")
