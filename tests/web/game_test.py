@@ -3,7 +3,8 @@
 
     python3 tests/web/game_test.py --site build-web/game/site [--shots OUTDIR]
 
-Serves the site on 127.0.0.1, waits for the lobby (screenshot lobby.png, which must show a drawn scene),
+Serves the site on 127.0.0.1 to a phone with a notch (the browser's safe-area insets must become the game's
+safe area), waits for the lobby (screenshot lobby.png, which must show a drawn scene),
 taps Play and the first level (screenshot level.png), drags a route through the level's items with touch
 events, waits for the result and checks that items broke and coins were paid, waits until the player's data
 is written to IndexedDB, reloads the page in the same profile and checks that the coins were kept. Any
@@ -117,6 +118,8 @@ class LiveopsService:
         self.close()
 
 
+NOTCH = (47, 34)  # CSS pixels of notch (top) and home bar (bottom), as on a 19.5:9 phone
+
 HIDE_STORAGE_JS = "Object.defineProperty(window, 'indexedDB', {value: undefined, configurable: false});"
 # What the game may log when the browser keeps nothing for it.
 NO_STORAGE_ERRORS = [re.compile(r"^\[Error\] .*storage")]
@@ -136,13 +139,21 @@ def play(page, url, shots, scale, storage=True, service=None):
     else:
         url += "?" + service.settings_query()
     page.emulate_phone(scale=scale)
+    # A phone with a notch and a home bar: the browser's env(safe-area-inset-*) become the game's safe area.
+    page.send("Emulation.setSafeAreaInsetsOverride", {"insets": {"top": NOTCH[0], "bottom": NOTCH[1]}})
     if not storage:
         page.add_init_script(HIDE_STORAGE_JS)
         say("IndexedDB hidden from the page")
     page.navigate(url)
     say("opened %s" % url)
 
-    game.wait_lobby(timeout=60)
+    state = game.wait_lobby(timeout=60)
+    width, height = state["screen"]["width"], state["screen"]["height"]
+    want = [0, NOTCH[0] * scale, width, height - (NOTCH[0] + NOTCH[1]) * scale]
+    if [round(v) for v in state.get("safeArea") or []] != [round(v) for v in want]:
+        raise GameError("the game's safe area is %s, not %s (the page's insets %s CSS pixels at scale %g)" %
+                        (state.get("safeArea"), want, NOTCH, scale))
+    say("safe area from the browser's insets: %s" % state["safeArea"])
     check_screenshot(page, shots, "lobby.png")
     check_console(page, expected)
 
