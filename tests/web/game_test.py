@@ -178,6 +178,8 @@ def play(page, url, shots, scale, storage=True, service=None):
                                 service.events_csv()[:2000])
             time.sleep(0.5)
         say("the session's statistics (registration, session_start) reached the live-ops service's store")
+        if '""env/pd32"":""Canvas""' not in service.events_csv():
+            raise GameError("the browser's events do not say they come from a browser (env/pd32 \"Canvas\")")
 
     page.reload()
     say("reloaded")

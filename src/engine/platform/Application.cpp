@@ -61,7 +61,9 @@ const char* RuntimePlatformName(RuntimePlatform platform) {
 namespace {
 
 RuntimePlatform BuildPlatform() {
-#if defined(__ANDROID__)
+#if defined(__EMSCRIPTEN__)
+    return RuntimePlatform::WebGLPlayer;
+#elif defined(__ANDROID__)
     return RuntimePlatform::Android;
 #elif defined(__APPLE__)
     return RuntimePlatform::OSXPlayer;
