@@ -52,6 +52,15 @@ nlohmann::json GameProbe::Snapshot() {
         {"levels", nlohmann::json::array()},
         {"continue", nullptr},
         {"level", nullptr}};
+    // Every button that takes a press now, by its object's name (a repeated name gets "#2", "#3", ...).
+    nlohmann::json buttons = nlohmann::json::object();
+    for (auto* button : _engine.FindObjectsOfType<engine::Button>()) {
+        if (!button->IsInteractable() || !Showing(*button)) continue;
+        std::string name = button->GetGameObject().Name();
+        for (int n = 2; buttons.contains(name); ++n) name = button->GetGameObject().Name() + "#" + std::to_string(n);
+        buttons[name] = Centre(*button);
+    }
+    out["buttons"] = std::move(buttons);
     auto* players = _engine.FindObjectOfType<PlayerModelService>(true);
     if (players && players->CoinsModel) out["coins"] = players->CoinsModel->CoinsCount;
 

@@ -43,6 +43,9 @@ TEST_F(GameProbeTest, ItsPointsPlayALevelFromTheLobbyToTheResult) {
     ASSERT_TRUE(s["play"].is_array()) << s.dump();
     EXPECT_TRUE(s["level"].is_null());
     EXPECT_EQ(s["lobbyRefresh"], "succeeded");  // the loopback configuration server answered
+    // Every button that takes a press, by name: Play is where "play" says.
+    EXPECT_EQ(s["buttons"]["PlayButton"], s["play"]);
+    EXPECT_TRUE(s["buttons"].contains("FeaturesButton")) << s["buttons"].dump();
     const int coinsBefore = s["coins"];
 
     Tap(app, At(s["play"]));

@@ -192,6 +192,32 @@ def play(page, url, shots, scale, storage=True, service=None):
         raise GameError("the coins were not kept across a reload: %s after the level, %s after reloading" %
                         (coins_after, state["coins"]))
     say("coins kept across the reload: %d" % state["coins"])
+    open_licence(game, page)
+
+
+def tap_button(game, name, timeout=30):
+    """Waits for the button `name` to take presses and taps it."""
+    state = game.wait(lambda s: name in (s.get("buttons") or {}), "the button %s" % name, timeout)
+    game.tap(state["buttons"][name], name)
+
+
+def open_licence(game, page):
+    """Lobby, features, settings, licence: the licence page opens in a tab of its own."""
+    tabs = lambda: [t for t in page.browser.send("Target.getTargets")["targetInfos"] if t["type"] == "page"]
+    before = {t["targetId"] for t in tabs()}
+    for name in ("FeaturesButton", "SettingsButton", "Eula"):
+        tap_button(game, name)
+    deadline = time.monotonic() + 15
+    while True:
+        opened = [t for t in tabs() if t["targetId"] not in before]
+        if opened:
+            break
+        if time.monotonic() > deadline:
+            raise GameError("pressing the licence button opened no tab")
+        time.sleep(0.2)
+    if "eula" not in opened[0]["url"] and "eula" not in opened[0].get("title", ""):
+        raise GameError("the new tab shows %r, not the licence" % opened[0]["url"])
+    say("the licence opened in a tab of its own: %s" % opened[0]["url"])
 
 
 def play_first_level(game, page, shots=None):
