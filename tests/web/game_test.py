@@ -250,24 +250,23 @@ def play_first_level(game, page, shots=None):
 SECOND_PAGE_ERRORS = [re.compile(r"another tab or window")]
 
 
+def open_game(browser, url, scale, name, storage):
+    """A page of its own window on the game; waits for the lobby and checks what it says of its storage."""
+    page = browser.new_page(new_window=True)
+    game = Game(page, log=lambda t: say("%s: %s" % (name, t)))
+    page.emulate_phone(scale=scale)
+    page.navigate(url)
+    state = game.wait_lobby(timeout=60)
+    if state.get("storage") != storage:
+        raise GameError("the %s page says its storage is %r, not %r" % (name, state.get("storage"), storage))
+    return page, game, state
+
+
 def two_pages(browser, url, scale):
     """The first page keeps the data; the second reads it and writes nothing back."""
-    first_page = browser.new_page(new_window=True)
-    first = Game(first_page, log=lambda t: say("first: " + t))
-    first_page.emulate_phone(scale=scale)
-    first_page.navigate(url)
-    state = first.wait_lobby(timeout=60)
-    if state.get("storage") != "kept":
-        raise GameError("the first page says its storage is %r, not 'kept'" % state.get("storage"))
+    first_page, first, state = open_game(browser, url, scale, "first", "kept")
     start = state["coins"]
-
-    second_page = browser.new_page(new_window=True)
-    second = Game(second_page, log=lambda t: say("second: " + t))
-    second_page.emulate_phone(scale=scale)
-    second_page.navigate(url)
-    state = second.wait_lobby(timeout=60)
-    if state.get("storage") != "another-page":
-        raise GameError("the second page says its storage is %r, not 'another-page'" % state.get("storage"))
+    second_page, second, state = open_game(browser, url, scale, "second", "another-page")
     if state["coins"] != start:
         raise GameError("the second page did not start from the saved coins: %s, not %s" % (state["coins"], start))
     play_first_level(second, second_page)
@@ -281,11 +280,7 @@ def two_pages(browser, url, scale):
     first_page.close()
     say("first page closed")
 
-    third_page = browser.new_page(new_window=True)
-    third = Game(third_page, log=lambda t: say("third: " + t))
-    third_page.emulate_phone(scale=scale)
-    third_page.navigate(url)
-    state = third.wait_lobby(timeout=60)
+    _, _, state = open_game(browser, url, scale, "third", "kept")
     if state["coins"] != kept:
         raise GameError("a new page shows %s coins, not the %s the first page kept" % (state["coins"], kept))
     say("a new page shows the first page's %d coins" % kept)
