@@ -21,6 +21,10 @@ the configuration came from it (the lobby's refresh succeeded) and that the sess
 (registration, session_start) reached its store. Without it nothing answers the game's requests: the browser's "connection refused"
 lines are then expected.
 
+--full-disk plays the level while the browser's storage refuses every write (IndexedDB's quota
+exceeded, as on a full phone): the game says so once, the coins stay in play, and once the storage
+takes writes again the pending data is written without a new commit and is there after a reload.
+
 --two-pages opens the game in two windows of one browser: the first keeps the player's data, the second
 starts from it but must never write it back. Both play a level; once both are closed, a new page shows the
 first one's coins (the second's would otherwise overwrite them).
@@ -119,6 +123,19 @@ class LiveopsService:
 
 
 NOTCH = (47, 34)  # CSS pixels of notch (top) and home bar (bottom), as on a 19.5:9 phone
+
+# IndexedDB refusing every write while window.__bexmoorFullDisk is true, as when its quota is used up.
+FULL_DISK_JS = """
+window.__bexmoorFullDisk = false;
+(function () {
+  var put = IDBObjectStore.prototype.put;
+  IDBObjectStore.prototype.put = function () {
+    if (window.__bexmoorFullDisk) throw new DOMException("The quota has been exceeded.", "QuotaExceededError");
+    return put.apply(this, arguments);
+  };
+})();
+"""
+FULL_DISK_ERRORS = [re.compile(r"could not be written to the browser's storage")]
 
 HIDE_STORAGE_JS = "Object.defineProperty(window, 'indexedDB', {value: undefined, configurable: false});"
 # What the game may log when the browser keeps nothing for it.
@@ -262,6 +279,37 @@ def open_game(browser, url, scale, name, storage):
     return page, game, state
 
 
+def full_disk(page, url, scale):
+    """Writes to IndexedDB fail through a level and come back afterwards: nothing earned is lost."""
+    game = Game(page, log=say)
+    page.emulate_phone(scale=scale)
+    page.add_init_script(FULL_DISK_JS)
+    page.navigate(url)
+    game.wait_lobby(timeout=60)
+    page.evaluate("window.__bexmoorFullDisk = true")
+    say("the browser's storage refuses writes from now on")
+    _, coins = play_first_level(game, page)
+    time.sleep(3)  # a write and a retry fail meanwhile
+    state = game.probe()
+    if state.get("storeSynced"):
+        raise GameError("the page says its data is written while the storage refuses every write")
+    warnings = [t for _, t in page.console if FULL_DISK_ERRORS[0].search(t)]
+    if len(warnings) != 1:
+        raise GameError("the failing writes were reported %d times, not once" % len(warnings))
+    if state["coins"] != coins:
+        raise GameError("the coins in play changed while saving failed: %s, not %s" % (state["coins"], coins))
+    say("writes fail: reported once, %d coins still in play" % coins)
+    page.evaluate("window.__bexmoorFullDisk = false")
+    game.wait(lambda s: s.get("storeSynced") is True, "the pending data to be written once the storage takes "
+              "writes again", timeout=20)
+    check_console(page, EXPECTED_ERRORS + OFFLINE_ERRORS + FULL_DISK_ERRORS)
+    page.reload()
+    state = game.wait_lobby(timeout=60)
+    if state["coins"] != coins:
+        raise GameError("after the storage came back and a reload, the coins are %s, not %s" % (state["coins"], coins))
+    say("the storage came back: the %d coins were written and kept across a reload" % coins)
+
+
 def two_pages(browser, url, scale):
     """The first page keeps the data; the second reads it and writes nothing back."""
     first_page, first, state = open_game(browser, url, scale, "first", "kept")
@@ -295,6 +343,7 @@ def main(argv=None):
                         help="device pixels per CSS pixel (default 1; a phone has 2 to 3, slower in software)")
     parser.add_argument("--without-storage", action="store_true", help="play in a browser without IndexedDB")
     parser.add_argument("--liveops", metavar="BIN", help="play against this bexmoor-liveops, started on a free port")
+    parser.add_argument("--full-disk", action="store_true", help="the browser's storage refuses writes for a while")
     parser.add_argument("--two-pages", action="store_true", help="two pages of one browser: only the first keeps "
                         "the player's data")
     args = parser.parse_args(argv)
@@ -313,6 +362,8 @@ def main(argv=None):
         try:
             if args.two_pages:
                 two_pages(browser, server.url, args.scale)
+            elif args.full_disk:
+                full_disk(page, server.url, args.scale)
             elif args.liveops:
                 with LiveopsService(args.liveops, server.url.rstrip("/")) as service:
                     play(page, server.url, shots, args.scale, storage=not args.without_storage, service=service)
@@ -337,6 +388,8 @@ def main(argv=None):
             return 1
     if args.two_pages:
         say("PASS: two pages, only the first kept the player's data")
+    elif args.full_disk:
+        say("PASS: writes refused for a while; nothing earned was lost")
     else:
         say("PASS: lobby, level, route, coins paid" + (" and kept across a reload" if not args.without_storage else
                                                         ", and a restart without storage"))
