@@ -37,6 +37,7 @@ import shutil
 import subprocess
 import sys
 import tempfile
+import threading
 import time
 import urllib.parse
 import urllib.request
@@ -92,6 +93,8 @@ class LiveopsService:
             if m:
                 self.base = m.group(1)
         say("live-ops service at %s" % self.base)
+        # Keep reading what it prints, so that a full pipe never stops it.
+        threading.Thread(target=lambda: [None for _ in self.process.stdout], daemon=True).start()
 
     def settings_query(self):
         pairs = {"ConfigDevelopmentUrl": self.base + "/configapi/get/Bexmoor",
