@@ -1,11 +1,13 @@
 #!/usr/bin/env bash
 # Sets up, builds and starts the game. Arguments go to the game (./run.sh --help lists them).
 #
-# The game talks to the live-ops service (configurations, statistics, error logs). When nothing
-# answers on its port, run.sh starts it on 127.0.0.1 for the length of the game and stops it
-# afterwards; the game is pointed at it through its settings (BEXMOOR_* environment values).
+# The game talks to the live-ops service (configurations, statistics, error logs). When this
+# checkout's service does not answer on its port, run.sh starts it on 127.0.0.1 for the length of
+# the game and stops it afterwards; the game is pointed at it through its settings (BEXMOOR_*
+# environment values). It builds only what it runs: the game and the service.
 #
 #   ./run.sh                 the game, with the live-ops service
+#   ./run.sh --help          these modes and the game's options (starts nothing)
 #   ./run.sh --offline       the game alone (it keeps its statistics queued and uses its cached
 #                            or shipped configuration)
 #   ./run.sh --liveops ...   the live-ops service alone, in the foreground; the rest of the
@@ -16,8 +18,15 @@
 #
 #   BEXMOOR_LIVEOPS_PORT     the service's port (default 8780)
 #   BEXMOOR_LIVEOPS_DATA     its data folder (default ${XDG_DATA_HOME:-~/.local/share}/bexmoor-liveops)
+#
+# A service that answers on the port but keeps another data folder (another checkout's, another
+# user's) is not used: run.sh starts this checkout's own on a free port instead.
 set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")"
+
+usage() {
+  sed -n '/^#   \.\/run.sh /,/^#   BEXMOOR_LIVEOPS_DATA/p' "$0" | sed 's/^# \{0,1\}//'
+}
 
 # --web: the browser build (it sets itself up through scripts/setup-web.sh), served on 127.0.0.1
 # with the live-ops service beside it, which lets the page's origin call the game's endpoints.
@@ -29,7 +38,23 @@ if [ "${1:-}" = --web ]; then
   ./build-web.sh
 fi
 
-scripts/setup.sh
+case "${1:-}" in
+  --help|-h)
+    echo "usage: ./run.sh [--offline | --liveops [service options] | --web] [game options]"
+    echo
+    usage
+    echo
+    [ -x build/apps/bexmoor/bexmoor ] || echo "run.sh: building the game to list its options..." >&2
+    BUILD_TARGETS=bexmoor scripts/setup.sh >/dev/null
+    echo "The game's options:"
+    exec build/apps/bexmoor/bexmoor --help ;;
+esac
+
+if [ "$web" = 1 ]; then
+  BUILD_TARGETS=bexmoor-liveops scripts/setup.sh
+else
+  BUILD_TARGETS="bexmoor bexmoor-liveops" scripts/setup.sh
+fi
 
 port=${BEXMOOR_LIVEOPS_PORT:-8780}
 data=${BEXMOOR_LIVEOPS_DATA:-${XDG_DATA_HOME:-$HOME/.local/share}/bexmoor-liveops}
@@ -44,7 +69,22 @@ case "${1:-}" in
     exec build/apps/bexmoor/bexmoor "$@" ;;
 esac
 
-answers() { curl -fsS --max-time 1 "http://127.0.0.1:$port/healthz" >/dev/null 2>&1; }
+# Whether this checkout's service answers on $port: its /healthz names the instance id kept in
+# its data folder.
+answers() {
+  local id theirs
+  id=$(cat "$data/instance-id" 2>/dev/null || true)
+  theirs=$(curl -fsS --max-time 1 -o /dev/null -D - "http://127.0.0.1:$port/healthz" 2>/dev/null |
+    tr -d '\r' | sed -n 's/^[Xx]-[Ll]iveops-[Ii]nstance: //p')
+  [ -n "$id" ] && [ "$theirs" = "$id" ]
+}
+# Whether anything at all holds $port.
+taken() {
+  ! python3 -c 'import socket, sys
+s = socket.socket(); s.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1); s.bind(("127.0.0.1", int(sys.argv[1])))' \
+    "$port" 2>/dev/null
+}
+free_port() { python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])'; }
 
 started=""
 stop_service() {
@@ -56,8 +96,13 @@ stop_service() {
 trap stop_service EXIT
 
 if answers; then
-  echo "run.sh: a live-ops service already answers on 127.0.0.1:$port; the game uses it"
+  echo "run.sh: this checkout's live-ops service already answers on 127.0.0.1:$port; the game uses it"
 else
+  if taken; then
+    other=$port
+    port=$(free_port)
+    echo "run.sh: 127.0.0.1:$other is held by something other than the service of $data; starting ours on $port"
+  fi
   origins=()
   [ "$web" = 1 ] && origins=(--allow-origin "http://127.0.0.1:$web_port" --allow-origin "http://localhost:$web_port")
   "$service" --data-dir "$data" --port "$port" "${origins[@]}" &

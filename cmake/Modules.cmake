@@ -4,11 +4,12 @@
 #     Builds src/<folder>/*.cpp into <target> (in the browser build, src/<folder>/web/<Name>.cpp
 #     takes the place of src/<folder>/<Name>.cpp). A folder without sources yet becomes an
 #     INTERFACE target, so dependants can already name it. The target sees only its own headers and
-#     those of its dependencies: its include root holds a link to its folder alone, so an include of a
-#     module it does not depend on fails to compile.
+#     the public headers of its dependencies: src/<folder>/*.h is its face, src/<folder>/internal/*.h
+#     its back room (see bex_include_root), so an include of a module it does not depend on, or of
+#     another module's internal header, fails to compile.
 #   bex_tests(<target> <folder under tests> LABEL <label> DEPS <targets...>)
 #     Builds tests/<folder>/*.cpp into test_<target>, registered per test case with ctest
-#     and labelled <label> and <target>.
+#     and labelled <label> and <target>. The tests see the module's internal headers too.
 
 set(BEX_WARNINGS -Wall -Wextra -Wpedantic)
 if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
@@ -29,15 +30,55 @@ if(BEXMOOR_SANITIZE)
 endif()
 target_link_options(bex_options INTERFACE -rdynamic)
 
-# Makes <binary>/include-roots/<target>/<folder> a link to src/<folder> and returns the root.
+# Precompiled headers: what most units include and nothing of ours changes, so touching a header of
+# the project never rebuilds them. Each target builds its own (its flags and defines); the header
+# check compiles without them, so a header that forgets an include still fails there.
+set(BEX_PCH_HEADERS <algorithm> <chrono> <cstdint> <functional> <map> <memory> <optional> <string>
+                    <string_view> <unordered_map> <utility> <vector> <glm/glm.hpp> <glm/gtc/quaternion.hpp>)
+if(BEXMOOR_PCH AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+  # ccache caches units that use a precompiled header when GCC names it in the preprocessed text.
+  target_compile_options(bex_options INTERFACE -fpch-preprocess)
+endif()
+function(bex_precompile target)
+  if(BEXMOOR_PCH)
+    target_precompile_headers(${target} PRIVATE ${BEX_PCH_HEADERS} ${ARGN})
+  endif()
+endfunction()
+
+# A module's face and its back room. Its public headers (src/<folder>/*.h) are linked one by one into
+# <binary>/include-roots/<target>/<folder>/, the root every dependant sees; its internal headers
+# (src/<folder>/internal/*.h) are reachable only through <binary>/include-internal/<target>, which the
+# module itself and its tests see. So an include of another module's internal header, or of a module
+# that is not declared, fails to compile. Sets <out_var> to the public root and <out_var>_INTERNAL to
+# the internal one.
 function(bex_include_root target folder out_var)
   set(_root ${PROJECT_BINARY_DIR}/include-roots/${target})
-  get_filename_component(_parent ${_root}/${folder} DIRECTORY)
-  file(MAKE_DIRECTORY ${_parent})
-  if(NOT IS_SYMLINK ${_root}/${folder})
-    file(CREATE_LINK ${PROJECT_SOURCE_DIR}/src/${folder} ${_root}/${folder} SYMBOLIC)
+  set(_face ${_root}/${folder})
+  if(IS_SYMLINK ${_face})
+    file(REMOVE ${_face})  # a tree configured before the split linked the whole folder
+  endif()
+  file(MAKE_DIRECTORY ${_face})
+  file(GLOB _headers CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/src/${folder}/*.h)
+  file(GLOB _linked LIST_DIRECTORIES false ${_face}/*.h)
+  foreach(_old ${_linked})
+    get_filename_component(_name ${_old} NAME)
+    if(NOT EXISTS ${PROJECT_SOURCE_DIR}/src/${folder}/${_name})
+      file(REMOVE ${_old})  # a header that moved or went away
+    endif()
+  endforeach()
+  foreach(_h ${_headers})
+    get_filename_component(_name ${_h} NAME)
+    if(NOT IS_SYMLINK ${_face}/${_name})
+      file(CREATE_LINK ${_h} ${_face}/${_name} SYMBOLIC)
+    endif()
+  endforeach()
+  set(_back ${PROJECT_BINARY_DIR}/include-internal/${target})
+  file(MAKE_DIRECTORY ${_back}/${folder})
+  if(NOT IS_SYMLINK ${_back}/${folder}/internal)
+    file(CREATE_LINK ${PROJECT_SOURCE_DIR}/src/${folder}/internal ${_back}/${folder}/internal SYMBOLIC)
   endif()
   set(${out_var} ${_root} PARENT_SCOPE)
+  set(${out_var}_INTERNAL ${_back} PARENT_SCOPE)
 endfunction()
 
 function(bex_module target folder)
@@ -53,10 +94,12 @@ function(bex_module target folder)
     list(APPEND _src ${_web})
   endif()
   bex_include_root(${target} ${folder} _root)
+  set_property(GLOBAL PROPERTY BEX_INTERNAL_ROOT_${target} ${_root_INTERNAL})
   if(_src)
     add_library(${target} STATIC ${_src})
     target_link_libraries(${target} PUBLIC bex_options ${M_DEPS})
-    target_include_directories(${target} PUBLIC ${_root})
+    target_include_directories(${target} PUBLIC ${_root} PRIVATE ${_root_INTERNAL})
+    bex_precompile(${target})
   else()
     add_library(${target} INTERFACE)
     target_link_libraries(${target} INTERFACE bex_options ${M_DEPS})
@@ -67,16 +110,23 @@ function(bex_module target folder)
   endif()
 endfunction()
 
+# The internal include root of a module's target (for its tests and benchmarks), or "".
+function(bex_internal_root target out_var)
+  get_property(_r GLOBAL PROPERTY BEX_INTERNAL_ROOT_${target})
+  set(${out_var} "${_r}" PARENT_SCOPE)
+endfunction()
+
 # Compiles every header of the folder on its own (twice in one file, so a missing include guard
 # shows too): a header that leans on what its includer happened to include first fails here.
 function(bex_header_check target folder)
-  file(GLOB _headers CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/src/${folder}/*.h)
+  file(GLOB _headers CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/src/${folder}/*.h
+                                      ${PROJECT_SOURCE_DIR}/src/${folder}/internal/*.h)
   if(NOT _headers)
     return()
   endif()
   set(_units)
   foreach(_h ${_headers})
-    get_filename_component(_name ${_h} NAME)
+    file(RELATIVE_PATH _name ${PROJECT_SOURCE_DIR}/src/${folder} ${_h})
     set(_unit ${PROJECT_BINARY_DIR}/header-check/${folder}/${_name}.cpp)
     set(_text "#include \"${folder}/${_name}\"\n#include \"${folder}/${_name}\"\n")
     if(EXISTS ${_unit})
@@ -91,6 +141,9 @@ function(bex_header_check target folder)
   endforeach()
   add_library(${target}_headers OBJECT ${_units})
   target_link_libraries(${target}_headers PRIVATE ${target})
+  set_target_properties(${target}_headers PROPERTIES DISABLE_PRECOMPILE_HEADERS ON)
+  bex_internal_root(${target} _back)
+  target_include_directories(${target}_headers PRIVATE ${_back})
 endfunction()
 
 include(GoogleTest)
@@ -102,6 +155,10 @@ function(bex_tests target folder)
   endif()
   add_executable(test_${target} ${_src})
   target_link_libraries(test_${target} PRIVATE ${target} bex_test_support ${T_DEPS} GTest::gmock GTest::gtest_main)
+  # A module's tests may look at its internals.
+  bex_internal_root(${target} _back)
+  target_include_directories(test_${target} PRIVATE ${_back})
+  bex_precompile(test_${target} <gtest/gtest.h> <gmock/gmock.h>)
   gtest_discover_tests(test_${target}
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 60

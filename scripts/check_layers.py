@@ -2,7 +2,9 @@
 """Compares the include graph of src/ with the module dependencies declared in src/CMakeLists.txt.
 
 Every `#include "folder/.../X.h"` in a module must name a header of the module itself or of a
-module it declares directly (DEPS of its bex_module line). A declared dependency on another module
+module it declares directly (DEPS of its bex_module line), and never another module's internal
+header (src/<folder>/internal/, seen only by the module and its tests); apps/, bench/ and the other
+modules' tests may not include internal headers either. A declared dependency on another module
 that no file of the module includes is reported as unused. Exits 1 on any finding.
 
     scripts/check_layers.py [repository root]
@@ -35,7 +37,8 @@ problems = []
 for target, (folder, deps) in sorted(modules.items()):
     declared = {d for d in deps if d in modules}
     used = set()
-    for f in sorted((src / folder).glob("*")):
+    own = [f for sub in ("", "web", "internal") for f in sorted((src / folder / sub).glob("*"))]
+    for f in own:
         if f.suffix not in (".h", ".cpp"):
             continue
         for inc in include_re.findall(f.read_text(errors="replace")):
@@ -44,12 +47,28 @@ for target, (folder, deps) in sorted(modules.items()):
             other = owner(inc.rsplit("/", 1)[0])
             if other is None or other == target:
                 continue
+            if "/internal/" in inc:
+                problems.append(f"{f.relative_to(root)}: includes \"{inc}\", an internal header of {other}")
             used.add(other)
             if other not in declared:
                 problems.append(f"{f.relative_to(root)}: includes \"{inc}\" of {other}, "
                                 f"which {target} does not declare (add it to DEPS or remove the include)")
     for d in sorted(declared - used):
         problems.append(f"src/CMakeLists.txt: {target} declares {d} but includes none of its headers")
+
+# Outside src/: only a module's own tests (tests/<folder>/) may reach into its internal headers.
+for top in ("apps", "bench", "tests"):
+    for f in sorted((root / top).rglob("*")):
+        if f.suffix not in (".h", ".cpp"):
+            continue
+        rel = f.relative_to(root / top).parent.as_posix()
+        for inc in include_re.findall(f.read_text(errors="replace")):
+            if "/internal/" not in inc:
+                continue
+            folder = inc.split("/internal/", 1)[0]
+            if top == "tests" and (rel == folder or rel.startswith(folder + "/")) and owner(rel) == owner(folder):
+                continue
+            problems.append(f"{f.relative_to(root)}: includes \"{inc}\", an internal header of {owner(folder)}")
 
 for p in problems:
     print(p)

@@ -6,6 +6,11 @@
 #   scripts/setup.sh              install what is missing, configure, build
 #   SETUP_SKIP_BUILD=1 scripts/setup.sh   install only
 #   BUILD_DIR=build-asan BUILD_FLAVOUR=asan scripts/setup.sh   the sanitizer tree
+#   BUILD_TARGETS="bexmoor bexmoor-liveops" scripts/setup.sh    only those targets (./run.sh)
+#   BUILD_BENCH=OFF scripts/setup.sh       without the benchmark programs (./test.sh outside CI)
+#
+# Every option that depends on the command is given on each configure, so a CI run's -Werror and
+# header check do not stay behind in the tree for the next local build.
 set -euo pipefail
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 cd "$here"
@@ -55,15 +60,20 @@ case "$flavour" in
   asan)    args+=(-DCMAKE_BUILD_TYPE=Debug -DBEXMOOR_SANITIZE=ON -DBEXMOOR_BUILD_BENCH=OFF) ;;
   *) echo "setup: unknown BUILD_FLAVOUR '$flavour' (release, debug, asan)" >&2; exit 2 ;;
 esac
+werror=OFF check_headers=OFF
 if [ "${CI:-}" = true ]; then
-  args+=(-DBEXMOOR_WERROR=ON)
-  [ "$flavour" = asan ] || args+=(-DBEXMOOR_CHECK_HEADERS=ON)  # every header compiled on its own
+  werror=ON
+  [ "$flavour" = asan ] || check_headers=ON  # every header compiled on its own
 fi
+args+=(-DBEXMOOR_WERROR=$werror -DBEXMOOR_CHECK_HEADERS=$check_headers)
+[ "$flavour" = asan ] || args+=(-DBEXMOOR_BUILD_BENCH="${BUILD_BENCH:-ON}")
 if command -v ccache >/dev/null 2>&1; then
   args+=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
   # Paths inside the checkout are hashed relative to it, so a second clone (a CI run in another
   # folder) reuses what an earlier build compiled.
   export CCACHE_BASEDIR=${CCACHE_BASEDIR:-$here} CCACHE_NOHASHDIR=${CCACHE_NOHASHDIR:-1}
+  # What ccache needs to cache units built with a precompiled header.
+  export CCACHE_SLOPPINESS=${CCACHE_SLOPPINESS:-pch_defines,time_macros,include_file_mtime,include_file_ctime}
 fi
 
 if [ ! -f "$build_dir/build.ninja" ]; then
@@ -71,4 +81,9 @@ if [ ! -f "$build_dir/build.ninja" ]; then
 else
   cmake "${args[@]}" >/dev/null
 fi
-cmake --build "$build_dir" -j "$jobs"
+read -r -a targets <<< "${BUILD_TARGETS:-}"
+if [ "${#targets[@]}" -gt 0 ]; then
+  cmake --build "$build_dir" -j "$jobs" --target "${targets[@]}"
+else
+  cmake --build "$build_dir" -j "$jobs"
+fi

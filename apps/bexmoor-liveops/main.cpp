@@ -22,6 +22,7 @@
 #include "liveops/ConfigCatalog.h"
 #include "liveops/DashboardAuth.h"
 #include "liveops/LiveopsServer.h"
+#include "liveops/OpenStore.h"
 #include "liveops/Store.h"
 
 namespace fs = std::filesystem;
@@ -48,6 +49,26 @@ fs::path FindUp(const fs::path& relative) {
 
 bool IsLoopback(const std::string& host) {
     return host == "127.0.0.1" || host == "localhost" || host == "::1" || host.rfind("127.", 0) == 0;
+}
+
+// The data folder's name for itself: made once (random), kept in the folder, and given in every
+// /healthz answer, so a script can tell whether the service answering on a port is the one that
+// keeps this folder. Empty when it can be neither read nor made.
+std::string InstanceId(const fs::path& dataDir) {
+    const fs::path file = dataDir / "instance-id";
+    std::string id;
+    if (std::ifstream in(file); in && std::getline(in, id) && id.size() == 32) return id;
+    std::ifstream random("/dev/urandom", std::ios::binary);
+    unsigned char bytes[16] = {};
+    if (!random.read(reinterpret_cast<char*>(bytes), sizeof bytes)) return {};
+    static constexpr char Hex[] = "0123456789abcdef";
+    id.clear();
+    for (unsigned char b : bytes) id += {Hex[b >> 4], Hex[b & 15]};
+    const fs::path partial = dataDir / "instance-id.partial";
+    if (std::ofstream out(partial, std::ios::trunc); !(out << id << '\n')) return {};
+    std::error_code ec;
+    fs::rename(partial, file, ec);
+    return ec ? std::string() : id;
 }
 
 int Fail(const std::string& message) {
@@ -97,6 +118,7 @@ int main(int argc, char** argv) {
             return Fail("another bexmoor-liveops is already using " + dataDir);
     }
 
+    server.InstanceId = InstanceId(dataDir);
     if (seedConfig.empty()) seedConfig = FindUp("content/resources/config.json").string();
     if (levelsDir.empty()) levelsDir = FindUp("content/levels").string();
     bexmoor::ConfigValidationOptions checks;

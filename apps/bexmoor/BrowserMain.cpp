@@ -19,7 +19,7 @@
 #include "engine/platform/PlatformServices.h"
 #include "engine/platform/PreferenceStore.h"
 #include "engine/sdl/Window.h"
-#include "flow/GameProbe.h"
+#include "tools/GameProbe.h"
 
 namespace bexmoor {
 

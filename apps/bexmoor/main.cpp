@@ -22,8 +22,9 @@
 #include "engine/platform/Console.h"
 #include "engine/platform/PlatformServices.h"
 #include "engine/sdl/Window.h"
-#include "flow/AutoplayBot.h"
 #include "flow/LevelLoader.h"
+#include "levelfiles/LevelFolder.h"
+#include "tools/AutoplayBot.h"
 #ifdef __EMSCRIPTEN__
 #include "BrowserMain.h"
 #endif
@@ -93,9 +94,9 @@ int RunHeadless(const Options& o) {
     engine::Screen::Of(engine).SetSize(540, 960);
     bexmoor::LoadStartScene(engine, o.SceneName);
     if (o.AutoplayAll && o.Autoplay == 0) {
-        auto folder = bexmoor::LevelLoader::FindLevelsFolder(engine::PlatformServices::Of(engine).GetResources());
+        auto folder = bexmoor::LevelFolder::Find(engine::PlatformServices::Of(engine).GetResources());
         Options all = o;
-        all.Autoplay = folder ? int(bexmoor::LevelLoader::ReadFolder(*folder).size()) : 0;
+        all.Autoplay = folder ? int(bexmoor::LevelFolder::Read(*folder).size()) : 0;
         if (all.Autoplay > 0) return RunAutoplay(engine, manual, all);
     }
     if (o.Autoplay > 0) return RunAutoplay(engine, manual, o);

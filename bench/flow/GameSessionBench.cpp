@@ -42,14 +42,15 @@
 #include "engine/sdl/GlRenderer.h"
 #include "engine/sdl/Window.h"
 #include "engine/ui/UiSystem.h"
-#include "flow/AutoplayBot.h"
 #include "flow/GameLogic.h"
 #include "flow/LevelLoader.h"
 #include "flow/SceneBuilders.h"
 #include "level/LevelLogic.h"
+#include "levelfiles/LevelFolder.h"
 #include "support/KinematicReplay.h"
 #include "support/LoopbackServer.h"
 #include "support/TempDir.h"
+#include "tools/AutoplayBot.h"
 
 extern char** environ;
 
@@ -58,7 +59,7 @@ namespace {
 constexpr double FrameSeconds = 1.0 / 60.0;
 
 std::vector<bexmoor::LevelFile> ShippedLevels() {
-    return bexmoor::LevelLoader::ReadFolder(engine::Resources::DefaultRoots().front().parent_path() / "levels");
+    return bexmoor::LevelFolder::Read(engine::Resources::DefaultRoots().front().parent_path() / "levels");
 }
 
 // The level with the most things in it (breakables, stack boxes, walls), by index.
@@ -506,3 +507,5 @@ void BM_ResidentMemory_Window540x960_RoundsOfEveryLevel(benchmark::State& state)
 BENCHMARK(BM_ResidentMemory_Window540x960_RoundsOfEveryLevel)->Unit(benchmark::kSecond)->Iterations(1)->UseRealTime();
 
 }  // namespace
+
+BENCHMARK_MAIN();

@@ -21,6 +21,7 @@
 #include "liveops/ConfigCatalog.h"
 #include "liveops/DashboardAuth.h"
 #include "liveops/LiveopsServer.h"
+#include "liveops/OpenStore.h"
 #include "liveops/PostgresServer.h"
 #include "liveops/Store.h"
 #include "support/TempDir.h"

@@ -22,13 +22,14 @@
 #include "engine/ui/Canvas.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/UiSystem.h"
-#include "flow/AutoplayBot.h"
 #include "flow/GameLogic.h"
 #include "flow/LevelLoader.h"
 #include "flow/SceneBuilders.h"
 #include "level/LevelLogic.h"
+#include "levelfiles/LevelFolder.h"
 #include "support/LoopbackServer.h"
 #include "support/TempDir.h"
+#include "tools/AutoplayBot.h"
 
 namespace {
 
@@ -39,8 +40,7 @@ double ThreadCpuSeconds() {
 }
 
 int DensestLevel() {
-    const auto levels =
-        bexmoor::LevelLoader::ReadFolder(engine::Resources::DefaultRoots().front().parent_path() / "levels");
+    const auto levels = bexmoor::LevelFolder::Read(engine::Resources::DefaultRoots().front().parent_path() / "levels");
     int best = 0, bestCount = -1;
     for (std::size_t i = 0; i < levels.size(); ++i) {
         int count = levels[i].BreakableCount() + int(levels[i].Walls.size());

@@ -6,12 +6,13 @@
 #include "engine/core/GameObject.h"
 #include "engine/platform/PlatformServices.h"
 #include "flow/LevelLoader.h"
-#include "flow/StatisticsManager.h"
-#include "flow/TesselManager.h"
 #include "level/FeedbackSettings.h"
+#include "levelfiles/LevelFolder.h"
 #include "progress/ApplicationUpdatedService.h"
 #include "progress/PlayerModelService.h"
 #include "progress/RemoteConfigsService.h"
+#include "statistics/StatisticsManager.h"
+#include "statistics/TesselManager.h"
 
 namespace bexmoor {
 
@@ -30,8 +31,8 @@ T* FindOrCreate(engine::Engine& engine, const char* name, Init&& init) {
 
 // How many levels the game ships: every configuration answer must carry a record for each.
 std::size_t ShippedLevelCount(engine::PlatformServices& platform) {
-    auto folder = LevelLoader::FindLevelsFolder(platform.GetResources());
-    return folder ? LevelLoader::ReadFolder(*folder).size() : 0;
+    auto folder = LevelFolder::Find(platform.GetResources());
+    return folder ? LevelFolder::Read(*folder).size() : 0;
 }
 
 }  // namespace

@@ -5,7 +5,7 @@
 #include "engine/ui/RectTransform.h"
 #include "flow/BasicFeaturesDemoSceneLogic.h"
 #include "flow/SceneBuilders.h"
-#include "flow/SceneParts.h"
+#include "flow/internal/SceneParts.h"
 #include "level/DisplayTank.h"
 #include "ui/CoinsCounterUI.h"
 #include "ui/OpenChestsUI.h"

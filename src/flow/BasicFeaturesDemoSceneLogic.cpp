@@ -5,7 +5,7 @@
 #include "engine/core/Random.h"
 #include "engine/platform/Console.h"
 #include "engine/ui/Button.h"
-#include "flow/ScenesEnum.h"
+#include "flow/internal/ScenesEnum.h"
 #include "progress/PlayerModelService.h"
 #include "progress/RemoteConfigsService.h"
 #include "ui/CoinsCounterUI.h"

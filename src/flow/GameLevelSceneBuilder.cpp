@@ -17,15 +17,17 @@
 #include "flow/GameLogic.h"
 #include "flow/LevelLoader.h"
 #include "flow/SceneBuilders.h"
-#include "flow/SceneParts.h"
-#include "flow/ScenesEnum.h"
-#include "flow/SideViewCamera.h"
+#include "flow/internal/SceneParts.h"
+#include "flow/internal/ScenesEnum.h"
+#include "flow/internal/SideViewCamera.h"
 #include "level/FuelUI.h"
+#include "level/GameLayers.h"
 #include "level/JoystickController.h"
 #include "level/JoystickUI.h"
 #include "level/PropTextures.h"
 #include "level/TankSideView.h"
 #include "level/input/TouchHandler.h"
+#include "levelfiles/LevelFolder.h"
 #include "ui/ChooseLevelUI.h"
 #include "ui/CoinsCounterUI.h"
 #include "ui/ScreenBuilders.h"
@@ -148,8 +150,8 @@ void BuildGameLevelScene(engine::Scene& scene, const SceneOptions& options) {
     auto groundTex = MakeGroundTexture();
     LevelLoader loader(groundTex);
     auto& resources = engine::PlatformServices::Of(engine).GetResources();
-    auto folder = options.LevelsFolder ? options.LevelsFolder : LevelLoader::FindLevelsFolder(resources);
-    std::vector<LevelFile> files = folder ? LevelLoader::ReadFolder(*folder) : std::vector<LevelFile>{};
+    auto folder = options.LevelsFolder ? options.LevelsFolder : LevelFolder::Find(resources);
+    std::vector<LevelFile> files = folder ? LevelFolder::Read(*folder) : std::vector<LevelFile>{};
 
     GameCanvas canvas = BuildGameCanvas(scene, "GameCanvas");
     UiKit kit(UiSprites::Of(engine));
@@ -187,6 +189,7 @@ void BuildGameLevelScene(engine::Scene& scene, const SceneOptions& options) {
 }
 
 void RegisterGameScenes(engine::Engine& engine, const SceneOptions& options) {
+    GameLayers::Register();
     engine.RegisterScene("LobbyScene", BuildLobbyScene);
     engine.RegisterScene("GameLevel", [options](engine::Scene& scene) { BuildGameLevelScene(scene, options); });
     engine.RegisterScene(std::string(BasicFeaturesDemoSceneName), BuildBasicFeaturesDemoScene);

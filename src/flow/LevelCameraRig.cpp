@@ -1,4 +1,4 @@
-#include "flow/LevelCameraRig.h"
+#include "flow/internal/LevelCameraRig.h"
 
 #include <cmath>
 

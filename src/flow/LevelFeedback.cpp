@@ -1,4 +1,4 @@
-#include "flow/LevelFeedback.h"
+#include "flow/internal/LevelFeedback.h"
 
 #include <algorithm>
 #include <cmath>

@@ -10,7 +10,7 @@
 #include "engine/ui/Text.h"
 #include "flow/MainMenuLogic.h"
 #include "flow/SceneBuilders.h"
-#include "flow/SceneParts.h"
+#include "flow/internal/SceneParts.h"
 #include "level/DisplayTank.h"
 #include "level/GameMeshes.h"
 #include "level/PropTextures.h"

@@ -8,7 +8,7 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/UiSystem.h"
-#include "flow/ScenesEnum.h"
+#include "flow/internal/ScenesEnum.h"
 #include "framework/tasks/LumoTasksUtilitys.h"
 #include "progress/RemoteConfigsService.h"
 

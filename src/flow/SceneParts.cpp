@@ -1,4 +1,4 @@
-#include "flow/SceneParts.h"
+#include "flow/internal/SceneParts.h"
 
 #include "engine/core/GameObject.h"
 #include "engine/core/Scene.h"

@@ -1,4 +1,4 @@
-#include "flow/SideViewCamera.h"
+#include "flow/internal/SideViewCamera.h"
 
 #include "engine/core/Engine.h"
 #include "engine/core/Transform.h"

@@ -1,12 +1,12 @@
-#include "level/AnimationBreaker.h"
+#include "level/internal/AnimationBreaker.h"
 
 #include "engine/anim/Animator.h"
 #include "engine/core/GameObject.h"
 #include "engine/platform/Console.h"
 #include "engine/tween/Tweens.h"
 #include "framework/tasks/LumoTasksUtilitys.h"
-#include "level/BrokenCopy.h"
-#include "level/MorphBreaker.h"
+#include "level/internal/BrokenCopy.h"
+#include "level/internal/MorphBreaker.h"
 
 namespace bexmoor {
 

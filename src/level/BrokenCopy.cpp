@@ -1,4 +1,4 @@
-#include "level/BrokenCopy.h"
+#include "level/internal/BrokenCopy.h"
 
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"

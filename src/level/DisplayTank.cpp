@@ -6,8 +6,8 @@
 #include "engine/gfx/MeshRenderer.h"
 #include "level/GameMeshes.h"
 #include "level/LevelPrefabs.h"
-#include "level/PrefabParts.h"
 #include "level/TankSkin.h"
+#include "level/internal/PrefabParts.h"
 
 namespace bexmoor {
 

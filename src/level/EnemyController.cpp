@@ -1,4 +1,4 @@
-#include "level/EnemyController.h"
+#include "level/internal/EnemyController.h"
 
 #include <cmath>
 

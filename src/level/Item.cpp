@@ -2,7 +2,7 @@
 
 #include "engine/core/GameObject.h"
 #include "engine/physics/Collider.h"
-#include "level/IBreakHandler.h"
+#include "level/internal/IBreakHandler.h"
 
 namespace bexmoor {
 

@@ -1,4 +1,4 @@
-#include "level/KavuTaskUtils.h"
+#include "level/internal/KavuTaskUtils.h"
 
 #include <functional>
 

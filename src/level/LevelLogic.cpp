@@ -9,17 +9,18 @@
 #include "engine/platform/Console.h"
 #include "engine/tween/Tweens.h"
 #include "level/ColliderHelper.h"
-#include "level/EnemyController.h"
 #include "level/FloorObstacles.h"
+#include "level/GameLayers.h"
 #include "level/Item.h"
 #include "level/JoystickController.h"
 #include "level/MoveByJoystickController.h"
 #include "level/MoveController.h"
 #include "level/RouteDrawer.h"
-#include "level/TankPushProxy.h"
 #include "level/TankSideView.h"
-#include "level/TraceCreator.h"
 #include "level/input/PointerDragListener.h"
+#include "level/internal/EnemyController.h"
+#include "level/internal/TankPushProxy.h"
+#include "level/internal/TraceCreator.h"
 #include "progress/PlayerModelService.h"
 #include "progress/RemoteConfigsService.h"
 
@@ -112,7 +113,7 @@ void LevelLogic::InitRoute(RemoteConfigsService& remoteConfigsService) {
     // so a press on the tank starts a route; the creator itself reads only floor points.
     auto& input = engine::InputSystem::Of(GetEngine());
     if (!_savedSceneMask) _savedSceneMask = input.SceneRaycastMask();
-    input.SetSceneRaycastMask(engine::LayerMask{1u << engine::Layers::Ground});
+    input.SetSceneRaycastMask(engine::LayerMask{1u << GameLayers::Ground});
     const std::vector<FloorBox> walls = FloorObstacles(GetGameObject());
     _routeCreator->SetObstacles(walls, RouteClearance);
     _routeCreator->Init();
@@ -146,7 +147,7 @@ void LevelLogic::ResolveLevel() {
 }
 
 void LevelLogic::OnFinishEnter(engine::Collider& obj) {
-    if (obj.GetGameObject().Layer() == engine::Layers::NameToLayer(TankLayerName)) ResolveLevel();
+    if (obj.GetGameObject().Layer() == GameLayers::Tank) ResolveLevel();
 }
 
 void LevelLogic::OnRouteComplete() {

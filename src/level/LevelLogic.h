@@ -47,7 +47,6 @@ class LevelLogic : public engine::Component {
 public:
     // Coins paid for every break.
     static constexpr int CoinsPerBreak = 10;
-    static constexpr const char* TankLayerName = "Tank";
     // Route levels: a press this close to the tank (metres, on its hull or just in front) starts
     // the route from the tank; a route keeps its middle this far from a wall, and a drive stops
     // where the tank's middle comes closer than WallStopDistance.

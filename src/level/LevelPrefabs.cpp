@@ -18,12 +18,13 @@
 #include "engine/physics/Rigidbody.h"
 #include "level/ColliderHelper.h"
 #include "level/CreateObjectOnCollision.h"
+#include "level/GameLayers.h"
 #include "level/GameMeshes.h"
-#include "level/PrefabParts.h"
 #include "level/PropTextures.h"
-#include "level/RemoveIsKinematicByTrigger.h"
-#include "level/TumbleLimit.h"
 #include "level/input/PointerDragListener.h"
+#include "level/internal/PrefabParts.h"
+#include "level/internal/RemoveIsKinematicByTrigger.h"
+#include "level/internal/TumbleLimit.h"
 
 namespace bexmoor {
 
@@ -160,7 +161,7 @@ engine::Prefab LevelPrefabs::Floor(float width, float depth, std::shared_ptr<eng
     collision->Indices = mesh->Triangles();
     std::shared_ptr<const engine::CollisionMesh> shape = collision;
     return engine::Prefab("Floor", [=](engine::GameObject& root) {
-        root.SetLayer(engine::Layers::Ground);
+        root.SetLayer(GameLayers::Ground);
         // Its own material: the scene's ground texture goes onto this copy only.
         auto material = engine::Material::Create("Ground", engine::Color::White(), groundTex);
         // Nothing stands under the floor: it only receives shadows.

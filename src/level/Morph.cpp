@@ -1,4 +1,4 @@
-#include "level/Morph.h"
+#include "level/internal/Morph.h"
 
 #include "engine/gfx/SkinnedMeshRenderer.h"
 

@@ -1,4 +1,4 @@
-#include "level/MorphBreaker.h"
+#include "level/internal/MorphBreaker.h"
 
 #include <cmath>
 
@@ -8,9 +8,9 @@
 #include "engine/physics/Collider.h"
 #include "engine/platform/Console.h"
 #include "engine/tween/Tweens.h"
-#include "level/BrokenCopy.h"
-#include "level/Morph.h"
 #include "level/MoveController.h"
+#include "level/internal/BrokenCopy.h"
+#include "level/internal/Morph.h"
 
 namespace bexmoor {
 

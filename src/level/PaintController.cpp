@@ -3,6 +3,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Layers.h"
 #include "engine/gfx/MeshRenderer.h"
+#include "level/GameLayers.h"
 #include "level/PaintSource.h"
 #include "level/Painter.h"
 
@@ -22,7 +23,7 @@ int PaintController::WirePainters(engine::GameObject& levelCopy, const std::shar
     // The floor shows what the painters paint: each floor copy has its own material for this.
     if (source && source->GroundTex)
         for (engine::MeshRenderer* renderer : levelCopy.GetComponentsInChildren<engine::MeshRenderer>(true))
-            if (renderer->GetGameObject().Layer() == engine::Layers::Ground && renderer->SharedMaterial)
+            if (renderer->GetGameObject().Layer() == GameLayers::Ground && renderer->SharedMaterial)
                 renderer->SharedMaterial->MainTexture = source->GroundTex;
     return count;
 }

@@ -8,6 +8,7 @@
 #include "engine/gfx/RenderTexture.h"
 #include "engine/gfx/Texture2D.h"
 #include "engine/physics/PhysicsWorld.h"
+#include "level/GameLayers.h"
 
 namespace bexmoor {
 
@@ -26,7 +27,7 @@ engine::RectInt PaintUtils::ClipBounds(engine::RectInt r, const engine::Texture2
 }
 
 bool PaintUtils::GetGroundUV(engine::PhysicsWorld& physics, glm::vec3 rayOrigin, glm::vec2& texCoords) {
-    const engine::LayerMask ground{engine::Layers::GetMask({"Ground"})};
+    const engine::LayerMask ground{1u << GameLayers::Ground};
     if (auto hit = physics.Raycast(rayOrigin, glm::vec3(0.f, -1.f, 0.f), GroundRayLength, ground)) {
         texCoords = hit->TextureCoord;
         return true;

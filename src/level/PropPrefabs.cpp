@@ -7,16 +7,16 @@
 #include "engine/gfx/SkinnedMeshRenderer.h"
 #include "engine/physics/BoxCollider.h"
 #include "engine/physics/CapsuleCollider.h"
-#include "level/AnimationBreaker.h"
 #include "level/BreakFeel.h"
-#include "level/EnemyController.h"
 #include "level/GameMeshes.h"
 #include "level/Item.h"
 #include "level/LevelPrefabs.h"
-#include "level/Morph.h"
-#include "level/MorphBreaker.h"
-#include "level/PrefabParts.h"
 #include "level/PropTextures.h"
+#include "level/internal/AnimationBreaker.h"
+#include "level/internal/EnemyController.h"
+#include "level/internal/Morph.h"
+#include "level/internal/MorphBreaker.h"
+#include "level/internal/PrefabParts.h"
 
 namespace bexmoor {
 

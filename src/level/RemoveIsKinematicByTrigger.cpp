@@ -1,4 +1,4 @@
-#include "level/RemoveIsKinematicByTrigger.h"
+#include "level/internal/RemoveIsKinematicByTrigger.h"
 
 #include "engine/physics/Rigidbody.h"
 #include "level/ColliderHelper.h"

@@ -5,6 +5,7 @@
 #include "engine/core/Layers.h"
 #include "engine/gfx/Camera.h"
 #include "engine/physics/PhysicsWorld.h"
+#include "level/GameLayers.h"
 
 namespace bexmoor {
 
@@ -49,7 +50,7 @@ std::optional<glm::vec3> RouteCreator::FloorUnder(glm::vec2 screenPosition) cons
     if (!camera) return std::nullopt;
     const engine::Ray ray = camera->ScreenPointToRay(screenPosition);
     auto hit = engine::PhysicsWorld::Of(engine).Raycast(ray, camera->FarClipPlane - camera->NearClipPlane,
-                                                        engine::LayerMask{1u << engine::Layers::Ground},
+                                                        engine::LayerMask{1u << GameLayers::Ground},
                                                         engine::QueryTriggerInteraction::Ignore);
     if (!hit) return std::nullopt;
     return hit->Point;

@@ -11,6 +11,7 @@
 #include "engine/physics/BoxCollider.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/physics/SphereCollider.h"
+#include "level/GameLayers.h"
 #include "level/GameMeshes.h"
 #include "level/Item.h"
 #include "level/LevelPrefabs.h"
@@ -18,11 +19,11 @@
 #include "level/MoveController.h"
 #include "level/PaintController.h"
 #include "level/Painter.h"
-#include "level/PrefabParts.h"
 #include "level/Tank.h"
 #include "level/TankSkin.h"
-#include "level/TraceCreator.h"
 #include "level/TraceRemover.h"
+#include "level/internal/PrefabParts.h"
+#include "level/internal/TraceCreator.h"
 
 namespace bexmoor {
 
@@ -149,7 +150,7 @@ engine::Prefab LevelPrefabs::Tank(const TankOptions& options) {
         root.AddComponent<MoveByJoystickController>()->SetTank(tank);
         root.AddComponent<PaintController>()->SetPainters(painters[0], painters[1]);
         root.AddComponent<TankSkin>();  // the equipped skin's paint
-        root.SetLayerRecursively(engine::Layers::Tank);
+        root.SetLayerRecursively(GameLayers::Tank);
     });
 }
 

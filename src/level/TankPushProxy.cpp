@@ -1,4 +1,4 @@
-#include "level/TankPushProxy.h"
+#include "level/internal/TankPushProxy.h"
 
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"

@@ -1,4 +1,4 @@
-#include "level/TextureSaverUtils.h"
+#include "level/internal/TextureSaverUtils.h"
 
 #include <fstream>
 

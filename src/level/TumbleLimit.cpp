@@ -1,4 +1,4 @@
-#include "level/TumbleLimit.h"
+#include "level/internal/TumbleLimit.h"
 
 #include <algorithm>
 
@@ -9,13 +9,14 @@
 #include "engine/core/Layers.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/physics/Rigidbody.h"
+#include "level/GameLayers.h"
 
 namespace bexmoor {
 
 void TumbleLimit::Awake() {
     _body = GetComponent<engine::Rigidbody>();
     if (engine::Layers::LayerToName(DebrisLayer).empty()) engine::Layers::Define(DebrisLayer, "Debris");
-    engine::PhysicsWorld::Of(GetEngine()).IgnoreLayerCollision(engine::Layers::Tank, DebrisLayer);
+    engine::PhysicsWorld::Of(GetEngine()).IgnoreLayerCollision(GameLayers::Tank, DebrisLayer);
 }
 
 void TumbleLimit::FixedUpdate() {

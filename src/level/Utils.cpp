@@ -1,4 +1,4 @@
-#include "level/Utils.h"
+#include "level/internal/Utils.h"
 
 #include <cstdlib>
 

@@ -1,4 +1,4 @@
-#include "liveops/Charts.h"
+#include "liveops/internal/Charts.h"
 
 #include <algorithm>
 #include <cmath>

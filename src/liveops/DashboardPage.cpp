@@ -1,11 +1,11 @@
-#include "liveops/DashboardPage.h"
+#include "liveops/internal/DashboardPage.h"
 
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
 
-#include "liveops/Charts.h"
-#include "liveops/EventIngest.h"
+#include "liveops/internal/Charts.h"
+#include "liveops/internal/EventIngest.h"
 
 namespace liveops {
 

@@ -1,4 +1,4 @@
-#include "liveops/EventIngest.h"
+#include "liveops/internal/EventIngest.h"
 
 #include <nlohmann/json.hpp>
 

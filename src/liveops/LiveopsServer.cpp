@@ -8,9 +8,9 @@
 #include <chrono>
 #include <cstdio>
 
-#include "liveops/DashboardPage.h"
-#include "liveops/EventIngest.h"
-#include "liveops/RemoteLogIngest.h"
+#include "liveops/internal/DashboardPage.h"
+#include "liveops/internal/EventIngest.h"
+#include "liveops/internal/RemoteLogIngest.h"
 
 namespace liveops {
 
@@ -174,6 +174,7 @@ void LiveopsServer::Routes() {
     DashboardRoutes();
     _server->Get("/healthz", [this](const httplib::Request&, httplib::Response& res) {
         (void)_store.CountLogs();
+        if (!_options.InstanceId.empty()) res.set_header("X-Liveops-Instance", _options.InstanceId);
         res.set_content("ok", "text/plain");
     });
 }

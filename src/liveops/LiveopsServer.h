@@ -49,6 +49,8 @@ struct ServerOptions {
     // endpoints (configurations, events, error logs): the browser build of the game. The
     // dashboard's paths never answer another origin.
     std::vector<std::string> AllowedOrigins;
+    // Given as "X-Liveops-Instance" in every /healthz answer (the data folder's id; empty: none).
+    std::string InstanceId;
 };
 
 class LiveopsServer {

@@ -1,10 +1,10 @@
-#include "liveops/PostgresStore.h"
+#include "liveops/internal/PostgresStore.h"
 
 #include <libpq-fe.h>
 
 #include <map>
 
-#include "liveops/StoreSchema.h"
+#include "liveops/internal/StoreSchema.h"
 
 namespace liveops {
 

@@ -1,4 +1,4 @@
-#include "liveops/RemoteLogIngest.h"
+#include "liveops/internal/RemoteLogIngest.h"
 
 #include <nlohmann/json.hpp>
 

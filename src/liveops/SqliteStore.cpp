@@ -1,10 +1,10 @@
-#include "liveops/SqliteStore.h"
+#include "liveops/internal/SqliteStore.h"
 
 #include <sqlite3.h>
 
 #include <map>
 
-#include "liveops/StoreSchema.h"
+#include "liveops/internal/StoreSchema.h"
 
 namespace liveops {
 

@@ -7,7 +7,8 @@
 // that acknowledges after a write never acknowledges something a crash can take back. Failures
 // throw StoreError; the store stays usable.
 //
-//   auto store = liveops::OpenStore("sqlite:/var/lib/bexmoor-liveops/liveops.db");
+//   auto store = liveops::OpenStore(  // liveops/OpenStore.h
+//       "sqlite:/var/lib/bexmoor-liveops/liveops.db");
 //   auto result = store->AddEvents({event});
 #include <cstdint>
 #include <functional>
@@ -115,9 +116,5 @@ public:
 // `text` with every byte sequence that is not UTF-8, and every NUL, replaced by U+FFFD: what
 // both stores keep as text.
 std::string StorableText(std::string_view text);
-
-// "sqlite:<path>" or a plain path opens SQLite; "postgresql://..." or "postgres://..." or a libpq
-// key=value string starting with "pg:" opens PostgreSQL. Throws StoreError.
-std::unique_ptr<IStore> OpenStore(const std::string& location);
 
 }  // namespace liveops

@@ -4,7 +4,7 @@
 #include <limits>
 
 #include "engine/platform/Console.h"
-#include "progress/JsonFields.h"
+#include "progress/internal/JsonFields.h"
 
 namespace bexmoor {
 

@@ -1,8 +1,8 @@
-#include "progress/BuildInfo.h"
+#include "progress/internal/BuildInfo.h"
 
 #include "engine/platform/Console.h"
 #include "engine/platform/Resources.h"
-#include "progress/JsonFields.h"
+#include "progress/internal/JsonFields.h"
 
 namespace bexmoor {
 

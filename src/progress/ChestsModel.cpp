@@ -1,6 +1,6 @@
 #include "progress/ChestsModel.h"
 
-#include "progress/ModelFields.h"
+#include "progress/internal/ModelFields.h"
 
 #include "engine/core/Exceptions.h"
 #include "engine/core/Random.h"

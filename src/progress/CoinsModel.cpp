@@ -1,6 +1,6 @@
 #include "progress/CoinsModel.h"
 
-#include "progress/ModelFields.h"
+#include "progress/internal/ModelFields.h"
 
 #include <algorithm>
 #include <cstdint>

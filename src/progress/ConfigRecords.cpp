@@ -1,5 +1,5 @@
 #include "progress/ConfigRecords.h"
-#include "progress/JsonFields.h"
+#include "progress/internal/JsonFields.h"
 
 #include <cmath>
 

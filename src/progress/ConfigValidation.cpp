@@ -4,8 +4,8 @@
 #include <set>
 
 #include "progress/ConfigRecords.h"
-#include "progress/JsonFields.h"
 #include "progress/StaticConfigs.h"
+#include "progress/internal/JsonFields.h"
 
 namespace bexmoor {
 

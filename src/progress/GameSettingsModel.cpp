@@ -1,6 +1,6 @@
 #include "progress/GameSettingsModel.h"
 
-#include "progress/ModelFields.h"
+#include "progress/internal/ModelFields.h"
 
 namespace bexmoor {
 

@@ -1,4 +1,4 @@
-#include "progress/IsoDateTime.h"
+#include "progress/internal/IsoDateTime.h"
 
 #include <cstdio>
 

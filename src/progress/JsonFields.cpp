@@ -1,10 +1,10 @@
-#include "progress/JsonFields.h"
+#include "progress/internal/JsonFields.h"
 
 #include <cmath>
 #include <limits>
 
 #include "engine/core/Exceptions.h"
-#include "progress/IsoDateTime.h"
+#include "progress/internal/IsoDateTime.h"
 
 namespace bexmoor::json {
 namespace {

@@ -1,6 +1,6 @@
 #include "progress/PeriodicGiftModel.h"
 
-#include "progress/ModelFields.h"
+#include "progress/internal/ModelFields.h"
 
 #include <algorithm>
 #include <cmath>

@@ -11,8 +11,8 @@
 #include "engine/platform/WebRequest.h"
 #include "framework/tasks/LumoTaskCompletionSource.h"
 #include "progress/DeploymentSettings.h"
-#include "progress/JsonFields.h"
 #include "progress/StaticConfigs.h"
+#include "progress/internal/JsonFields.h"
 
 namespace bexmoor {
 

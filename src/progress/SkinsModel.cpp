@@ -1,6 +1,6 @@
 #include "progress/SkinsModel.h"
 
-#include "progress/ModelFields.h"
+#include "progress/internal/ModelFields.h"
 
 #include <algorithm>
 

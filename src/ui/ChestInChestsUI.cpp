@@ -1,4 +1,4 @@
-#include "ui/ChestInChestsUI.h"
+#include "ui/internal/ChestInChestsUI.h"
 
 #include "framework/utils/StringUtils.h"
 
@@ -8,7 +8,7 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
-#include "ui/UiParticleBurst.h"
+#include "ui/internal/UiParticleBurst.h"
 
 namespace bexmoor {
 

@@ -1,4 +1,4 @@
-#include "ui/CounterPunch.h"
+#include "ui/internal/CounterPunch.h"
 
 #include <cmath>
 

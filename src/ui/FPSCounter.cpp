@@ -1,4 +1,4 @@
-#include "ui/FPSCounter.h"
+#include "ui/internal/FPSCounter.h"
 
 #include "engine/ui/RectTransform.h"
 

@@ -8,14 +8,14 @@
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
 #include "ui/CoinsCounterUI.h"
-#include "ui/CounterPunch.h"
-#include "ui/FPSCounter.h"
-#include "ui/SafeScreenHelper.h"
 #include "ui/ScreenBuilders.h"
 #include "ui/ThreeKeysTopUI.h"
 #include "ui/UiKit.h"
-#include "ui/UiParticleBurst.h"
 #include "ui/UiSprites.h"
+#include "ui/internal/CounterPunch.h"
+#include "ui/internal/FPSCounter.h"
+#include "ui/internal/SafeScreenHelper.h"
+#include "ui/internal/UiParticleBurst.h"
 
 namespace bexmoor {
 

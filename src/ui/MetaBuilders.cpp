@@ -10,16 +10,16 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
-#include "ui/ChestInChestsUI.h"
 #include "ui/OpenChestsUI.h"
-#include "ui/OpenPeriodicGiftUI.h"
 #include "ui/PeriodicGiftUI.h"
 #include "ui/ScreenBuilders.h"
 #include "ui/SkinsShopElementUI.h"
 #include "ui/SkinsShopUI.h"
 #include "ui/UiKit.h"
-#include "ui/UiParticleBurst.h"
 #include "ui/UiSprites.h"
+#include "ui/internal/ChestInChestsUI.h"
+#include "ui/internal/OpenPeriodicGiftUI.h"
+#include "ui/internal/UiParticleBurst.h"
 
 namespace bexmoor {
 

@@ -9,8 +9,8 @@
 #include "progress/ConfigRecords.h"
 #include "progress/PlayerModelService.h"
 #include "progress/RemoteConfigsService.h"
-#include "ui/ChestInChestsUI.h"
-#include "ui/UiSounds.h"
+#include "ui/internal/ChestInChestsUI.h"
+#include "ui/internal/UiSounds.h"
 
 namespace bexmoor {
 

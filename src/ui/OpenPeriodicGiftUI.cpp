@@ -1,4 +1,4 @@
-#include "ui/OpenPeriodicGiftUI.h"
+#include "ui/internal/OpenPeriodicGiftUI.h"
 
 #include <string>
 
@@ -14,20 +14,17 @@
 #include "progress/PeriodicGiftModel.h"
 #include "progress/PlayerModelService.h"
 #include "progress/RemoteConfigsService.h"
-#include "ui/PeriodicGiftUI.h"
-#include "ui/UiSounds.h"
 #include "ui/UiSprites.h"
+#include "ui/internal/UiSounds.h"
 
 namespace bexmoor {
 
-void OpenPeriodicGiftUI::Show(PlayerModelService& playerModelService, RemoteConfigsService& remoteConfigsService,
-                              PeriodicGiftUI& periodicGiftUI) {
+void OpenPeriodicGiftUI::Show(PlayerModelService& playerModelService, RemoteConfigsService& remoteConfigsService) {
     BaseUI::Show();
     _playerModelService = &playerModelService;
     _remoteConfigsService = &remoteConfigsService;
-    _periodicGiftUI = &periodicGiftUI;
     if (auto* b = _closeButton.Get())
-        b->OnClick.AddListener(WhileAlive(this, [](OpenPeriodicGiftUI& ui) { ui.ReturnToWidget(); }));
+        b->OnClick.AddListener(WhileAlive(this, [](OpenPeriodicGiftUI& ui) { ui.Close(); }));
     if (auto* b = _openButton.Get())
         b->OnClick.AddListener(WhileAlive(
             this, [](OpenPeriodicGiftUI& ui) { OpenGift(engine::Ref<OpenPeriodicGiftUI>(&ui), ui.Token()); }));
@@ -43,11 +40,9 @@ void OpenPeriodicGiftUI::Hide() {
     BaseUI::Hide();
 }
 
-void OpenPeriodicGiftUI::ReturnToWidget() {
-    PlayerModelService* players = _playerModelService.Get();
-    RemoteConfigsService* configs = _remoteConfigsService.Get();
-    if (PeriodicGiftUI* widget = _periodicGiftUI.Get(); widget && players && configs) widget->Show(*players, *configs);
+void OpenPeriodicGiftUI::Close() {
     Hide();
+    OnClosed.Raise();
 }
 
 void OpenPeriodicGiftUI::UpdateState() {
@@ -67,7 +62,7 @@ void OpenPeriodicGiftUI::Collect() {
     if (!gift.GiftReady()) return;
     gift.CollectGift();
     PlayUiSound(GetEngine(), "gift_fanfare", 0.8f);
-    ReturnToWidget();
+    Close();
 }
 
 lumo::Async<> OpenPeriodicGiftUI::WaitUntilReady(engine::Ref<OpenPeriodicGiftUI> self,

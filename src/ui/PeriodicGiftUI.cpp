@@ -7,7 +7,7 @@
 #include "progress/PeriodicGiftModel.h"
 #include "progress/PlayerModelService.h"
 #include "progress/RemoteConfigsService.h"
-#include "ui/OpenPeriodicGiftUI.h"
+#include "ui/internal/OpenPeriodicGiftUI.h"
 
 namespace bexmoor {
 
@@ -30,8 +30,19 @@ void PeriodicGiftUI::OpenGift() {
     PlayerModelService* players = _playerModelService.Get();
     RemoteConfigsService* configs = _remoteConfigsService.Get();
     if (!players || !configs) return;
-    if (OpenPeriodicGiftUI* window = _openPeriodicGiftUi.Get()) window->Show(*players, *configs, *this);
+    if (OpenPeriodicGiftUI* window = _openPeriodicGiftUi.Get()) {
+        // The window knows nothing of the widget: closing it raises OnClosed, and the widget comes back.
+        _windowClosed = window->OnClosed.SubscribeScoped(WhileAlive(this, [](PeriodicGiftUI& ui) { ui.Reopen(); }));
+        window->Show(*players, *configs);
+    }
     Hide();
+}
+
+void PeriodicGiftUI::Reopen() {
+    _windowClosed.Reset();
+    PlayerModelService* players = _playerModelService.Get();
+    RemoteConfigsService* configs = _remoteConfigsService.Get();
+    if (players && configs) Show(*players, *configs);
 }
 
 void PeriodicGiftUI::Refresh() {

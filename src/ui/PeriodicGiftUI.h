@@ -2,6 +2,7 @@
 // PeriodicGiftUI: the gift button of the main screen - a countdown that turns into a ready
 // marker. Pressing it opens the gift window and hides the widget. Once the sequence of gift boxes
 // is finished the widget no longer shows.
+#include "engine/core/Event.h"
 #include "engine/core/Ref.h"
 #include "framework/tasks/Async.h"
 #include "ui/BaseUI.h"
@@ -33,11 +34,13 @@ public:
 
 private:
     void OpenGift();
+    void Reopen();
     void Refresh();
     static lumo::Async<> RefreshRoutine(engine::Ref<PeriodicGiftUI> self, engine::CancellationToken token);
 
     engine::Ref<PlayerModelService> _playerModelService;
     engine::Ref<RemoteConfigsService> _remoteConfigsService;
+    engine::ScopedSubscription _windowClosed;
 };
 
 }  // namespace bexmoor

@@ -1,4 +1,4 @@
-#include "ui/SafeScreenHelper.h"
+#include "ui/internal/SafeScreenHelper.h"
 
 #include <algorithm>
 #include <cmath>

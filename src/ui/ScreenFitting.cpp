@@ -1,4 +1,4 @@
-#include "ui/ScreenFitting.h"
+#include "ui/internal/ScreenFitting.h"
 
 #include <algorithm>
 #include <cmath>
@@ -8,7 +8,7 @@
 #include "engine/ui/Canvas.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/UiSystem.h"
-#include "ui/SafeScreenHelper.h"
+#include "ui/internal/SafeScreenHelper.h"
 
 namespace bexmoor {
 

@@ -19,8 +19,8 @@
 #include "progress/RemoteConfigsService.h"
 #include "progress/SkinsModel.h"
 #include "ui/SkinsShopElementUI.h"
-#include "ui/UiParticleBurst.h"
-#include "ui/UiSounds.h"
+#include "ui/internal/UiParticleBurst.h"
+#include "ui/internal/UiSounds.h"
 
 namespace bexmoor {
 

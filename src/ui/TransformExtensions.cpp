@@ -1,4 +1,4 @@
-#include "ui/TransformExtensions.h"
+#include "ui/internal/TransformExtensions.h"
 
 #include <cmath>
 

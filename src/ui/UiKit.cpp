@@ -5,9 +5,9 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
-#include "ui/ScreenFitting.h"
-#include "ui/UiSounds.h"
 #include "ui/UiSprites.h"
+#include "ui/internal/ScreenFitting.h"
+#include "ui/internal/UiSounds.h"
 
 namespace bexmoor {
 

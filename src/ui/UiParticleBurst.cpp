@@ -1,4 +1,4 @@
-#include "ui/UiParticleBurst.h"
+#include "ui/internal/UiParticleBurst.h"
 
 #include <cmath>
 

@@ -1,4 +1,4 @@
-#include "ui/UiSounds.h"
+#include "ui/internal/UiSounds.h"
 
 #include <string>
 

@@ -13,10 +13,10 @@
 #include "engine/platform/Console.h"
 #include "engine/platform/PlatformServices.h"
 #include "engine/platform/WebRequestSystem.h"
-#include "flow/StatisticsManager.h"
-#include "flow/TesselManager.h"
 #include "progress/KillScript.h"
 #include "progress/RemoteConfigsService.h"
+#include "statistics/StatisticsManager.h"
+#include "statistics/TesselManager.h"
 #include "support/TestWorld.h"
 
 namespace {

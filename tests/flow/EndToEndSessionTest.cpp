@@ -2,8 +2,8 @@
 // server for the configuration, statistics and remote-log endpoints.
 #include "EndToEndFixture.h"
 
-#include "flow/StatisticsManager.h"
-#include "flow/TesselManager.h"
+#include "statistics/StatisticsManager.h"
+#include "statistics/TesselManager.h"
 
 using namespace bexmoor;
 

@@ -14,13 +14,13 @@
 #include "engine/haptics/CountingHapticsBackend.h"
 #include "engine/haptics/Haptics.h"
 #include "engine/ui/Text.h"
-#include "flow/AutoplayBot.h"
 #include "flow/BasicFeaturesDemoSceneLogic.h"
-#include "flow/LevelFeedback.h"
-#include "flow/ScenesEnum.h"
+#include "flow/internal/LevelFeedback.h"
+#include "flow/internal/ScenesEnum.h"
 #include "progress/GameSettingsModel.h"
 #include "progress/LevelStarsModel.h"
 #include "support/RawAudio.h"
+#include "tools/AutoplayBot.h"
 #include "ui/SettingsUI.h"
 
 namespace {

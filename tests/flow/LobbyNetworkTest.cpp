@@ -4,8 +4,9 @@
 #include <nlohmann/json.hpp>
 
 #include "EndToEndFixture.h"
-#include "flow/AutoplayBot.h"
 #include "flow/LevelLoader.h"
+#include "levelfiles/LevelFolder.h"
+#include "tools/AutoplayBot.h"
 
 using namespace bexmoor;
 using namespace std::chrono_literals;
@@ -13,7 +14,7 @@ using namespace std::chrono_literals;
 namespace e2e {
 namespace {
 
-std::size_t ShippedLevelCount() { return LevelLoader::ReadFolder(ContentFolder() / "levels").size(); }
+std::size_t ShippedLevelCount() { return LevelFolder::Read(ContentFolder() / "levels").size(); }
 
 // The shipped answer with the record `ident` edited (set to null: left out).
 std::string EditedAnswer(const std::string& ident, const std::function<void(nlohmann::json&)>& edit) {

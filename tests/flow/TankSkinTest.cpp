@@ -11,7 +11,7 @@
 #include "engine/sdl/GlRenderer.h"
 #include "engine/sdl/Window.h"
 #include "flow/BasicFeaturesDemoSceneLogic.h"
-#include "flow/ScenesEnum.h"
+#include "flow/internal/ScenesEnum.h"
 #include "level/SkinLooks.h"
 #include "level/TankSkin.h"
 #include "progress/SkinsModel.h"

@@ -13,13 +13,13 @@
 #include "engine/gfx/SkinnedMeshRenderer.h"
 #include "engine/physics/BoxCollider.h"
 #include "engine/physics/Rigidbody.h"
-#include "level/AnimationBreaker.h"
 #include "level/ColliderHelper.h"
-#include "level/EnemyController.h"
 #include "level/Item.h"
-#include "level/Morph.h"
-#include "level/MorphBreaker.h"
 #include "level/MoveController.h"
+#include "level/internal/AnimationBreaker.h"
+#include "level/internal/EnemyController.h"
+#include "level/internal/Morph.h"
+#include "level/internal/MorphBreaker.h"
 
 namespace levelprops {
 namespace {

@@ -6,6 +6,7 @@
 #include "engine/input/InputSystem.h"
 #include "level/ColliderHelper.h"
 #include "level/FuelUI.h"
+#include "level/GameLayers.h"
 #include "level/Item.h"
 #include "level/LevelLogic.h"
 #include "level/MoveByJoystickController.h"
@@ -235,7 +236,7 @@ TEST_F(LevelLogicTest, ARouteLevelPointsTheSceneRayAtTheFloorWhileItLivesAndGive
     const engine::LayerMask before = input.SceneRaycastMask();
     MakeRouteLevel();
     Init();
-    EXPECT_EQ(input.SceneRaycastMask().Value, 1u << engine::Layers::Ground);
+    EXPECT_EQ(input.SceneRaycastMask().Value, 1u << bexmoor::GameLayers::Ground);
     World.Engine().Destroy(Root);
     World.Step();
     EXPECT_EQ(input.SceneRaycastMask().Value, before.Value) << "a torn-down level left the scene ray on the floor";

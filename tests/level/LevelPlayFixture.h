@@ -22,6 +22,7 @@
 #include "engine/ui/CanvasScaler.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
+#include "level/GameLayers.h"
 #include "level/JoystickController.h"
 #include "level/JoystickUI.h"
 #include "level/MoveController.h"
@@ -69,7 +70,7 @@ protected:
     engine::GameObject* MakeLevelRoot() {
         auto* root = World.Engine().CreateGameObject("Level");
         auto* floor = root->CreateChild("Floor");
-        floor->SetLayer(engine::Layers::Ground);
+        floor->SetLayer(bexmoor::GameLayers::Ground);
         floor->GetTransform().SetPosition({0.f, -0.5f, 0.f});
         floor->AddComponent<engine::BoxCollider>(glm::vec3(60.f, 1.f, 60.f));
         FloorRelay = floor->AddComponent<bexmoor::PointerDragListener>();
@@ -79,7 +80,7 @@ protected:
     // A kinematic tank on the "Tank" layer with one track collider tagged "Track".
     bexmoor::MoveController* MakeTank(engine::GameObject& parent, glm::vec3 position) {
         auto* tank = parent.CreateChild("Tank");
-        tank->SetLayer(engine::Layers::Tank);
+        tank->SetLayer(bexmoor::GameLayers::Tank);
         tank->GetTransform().SetPosition(position);
         auto* body = tank->AddComponent<engine::Rigidbody>();
         body->SetIsKinematic(true);

@@ -11,7 +11,7 @@
 #include "level/FuelUI.h"
 #include "level/RouteCreator.h"
 #include "level/RouteDrawer.h"
-#include "level/Utils.h"
+#include "level/internal/Utils.h"
 
 using namespace leveltest;
 using bexmoor::FuelUI;

@@ -15,13 +15,14 @@
 #include "engine/physics/Rigidbody.h"
 #include "engine/physics/SphereCollider.h"
 #include "engine/platform/PlatformServices.h"
+#include "level/GameLayers.h"
 #include "level/Item.h"
 #include "level/MoveController.h"
 #include "level/PaintUtils.h"
 #include "level/Tank.h"
-#include "level/TextureSaverUtils.h"
-#include "level/TraceCreator.h"
 #include "level/TraceRemover.h"
+#include "level/internal/TextureSaverUtils.h"
+#include "level/internal/TraceCreator.h"
 #include "support/TempDir.h"
 
 namespace levelprops {
@@ -97,7 +98,7 @@ TEST_F(TraceCreatorTest, TheTanksOwnTracksAndOtherObjectsLayNothing) {
     auto* other = Engine().CreateGameObject("track");
     other->GetTransform().SetPosition({5.f, 1.f, 5.f});
     other->SetTag(bexmoor::Item::TrackTag);
-    other->SetLayer(engine::Layers::Ground);  // even on the ground's layer, a track is not ground
+    other->SetLayer(bexmoor::GameLayers::Ground);  // even on the ground's layer, a track is not ground
     other->AddComponent<engine::BoxCollider>()->SetIsTrigger(true);
     auto* crate = Engine().CreateGameObject("crate");
     crate->GetTransform().SetPosition({-5.f, 1.f, 5.f});

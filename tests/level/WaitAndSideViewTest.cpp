@@ -7,8 +7,8 @@
 #include "engine/ui/Canvas.h"
 #include "engine/ui/RectTransform.h"
 #include "framework/tasks/TaskErrors.h"
-#include "level/KavuTaskUtils.h"
 #include "level/TankSideView.h"
+#include "level/internal/KavuTaskUtils.h"
 #include "support/TestWorld.h"
 
 using bexmoor::KavuTaskUtils;

@@ -4,14 +4,15 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
+#include <fstream>
 #include <nlohmann/json.hpp>
 #include <regex>
 #include <thread>
 
 #include "engine/platform/PreferenceStore.h"
-#include "flow/SavedStatsEvents.h"
 #include "liveops/ServiceProcess.h"
-#include "liveops/SqliteStore.h"
+#include "liveops/internal/SqliteStore.h"
+#include "statistics/SavedStatsEvents.h"
 #include "support/TempDir.h"
 
 namespace {
@@ -213,6 +214,25 @@ TEST(EndToEndTest, ASecondServiceOnTheSameDataFolderRefusesToStart) {
     EXPECT_NE(second.ExitCode, 0);
     EXPECT_NE(second.Errors.find("already using"), std::string::npos) << second.Errors;
     EXPECT_EQ(first.Client()->Get("/healthz")->body, "ok");
+}
+
+// ./run.sh tells this checkout's service from any other on the port by this id.
+TEST(EndToEndTest, TheHealthAnswerNamesTheDataFolderItKeeps) {
+    bextest::TempDir dir;
+    std::string first;
+    {
+        ServiceProcess service(dir / "one");
+        first = service.Client()->Get("/healthz")->get_header_value("X-Liveops-Instance");
+        std::ifstream kept(dir / "one" / "instance-id");
+        std::string id;
+        std::getline(kept, id);
+        EXPECT_EQ(first.size(), 32u);
+        EXPECT_EQ(first, id);
+    }
+    ServiceProcess again(dir / "one");
+    EXPECT_EQ(again.Client()->Get("/healthz")->get_header_value("X-Liveops-Instance"), first);
+    ServiceProcess other(dir / "two");
+    EXPECT_NE(other.Client()->Get("/healthz")->get_header_value("X-Liveops-Instance"), first);
 }
 
 }  // namespace

@@ -2,7 +2,7 @@
 // game's analytics rules refuse is refused with the rule's message.
 #include <gtest/gtest.h>
 
-#include "liveops/EventIngest.h"
+#include "liveops/internal/EventIngest.h"
 
 namespace {
 

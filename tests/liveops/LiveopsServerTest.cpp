@@ -5,8 +5,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include "liveops/RemoteLogIngest.h"
 #include "liveops/ServiceFixture.h"
+#include "liveops/internal/RemoteLogIngest.h"
 #include "progress/ConfigValidation.h"
 
 namespace {

@@ -13,7 +13,7 @@
 #include "liveops/ConfigCatalog.h"
 #include "liveops/DashboardAuth.h"
 #include "liveops/LiveopsServer.h"
-#include "liveops/SqliteStore.h"
+#include "liveops/internal/SqliteStore.h"
 #include "support/TempDir.h"
 
 namespace liveopstest {

@@ -9,10 +9,10 @@
 #include <nlohmann/json.hpp>
 
 #include "liveops/PostgresServer.h"
-#include "liveops/PostgresStore.h"
-#include "liveops/RemoteLogIngest.h"
 #include "liveops/ServiceFixture.h"
 #include "liveops/ServiceProcess.h"
+#include "liveops/internal/PostgresStore.h"
+#include "liveops/internal/RemoteLogIngest.h"
 
 namespace {
 

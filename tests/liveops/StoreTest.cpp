@@ -6,8 +6,9 @@
 
 #include <thread>
 
-#include "liveops/PostgresStore.h"
+#include "liveops/internal/PostgresStore.h"
 
+#include "liveops/OpenStore.h"
 #include "liveops/StoreFixture.h"
 
 using liveops::EventRecord;

@@ -1,8 +1,8 @@
 // Version change, the installation's user id and the build description.
 #include "ProgressFixture.h"
 #include "progress/ApplicationUpdatedService.h"
-#include "progress/BuildInfo.h"
 #include "progress/UserIdUtils.h"
+#include "progress/internal/BuildInfo.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // The persistent models: documents as stored, loading rules, the coin and settings operations.
 #include "ProgressFixture.h"
-#include "progress/IsoDateTime.h"
+#include "progress/internal/IsoDateTime.h"
 
 namespace {
 

@@ -9,9 +9,9 @@
 #include "progress/GameSettingsModel.h"
 #include "progress/PeriodicGiftModel.h"
 #include "ui/EulaHelper.h"
-#include "ui/OpenPeriodicGiftUI.h"
 #include "ui/PeriodicGiftUI.h"
 #include "ui/SettingsUI.h"
+#include "ui/internal/OpenPeriodicGiftUI.h"
 
 using namespace bexmoor;
 

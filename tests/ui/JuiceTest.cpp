@@ -5,11 +5,11 @@
 #include "engine/ui/Canvas.h"
 #include "progress/CoinsModel.h"
 #include "ui/CoinsCounterUI.h"
-#include "ui/CounterPunch.h"
 #include "ui/FlyingCoin.h"
 #include "ui/UiKit.h"
-#include "ui/UiSounds.h"
 #include "ui/UiSprites.h"
+#include "ui/internal/CounterPunch.h"
+#include "ui/internal/UiSounds.h"
 
 namespace screenstest {
 namespace {

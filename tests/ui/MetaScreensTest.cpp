@@ -10,12 +10,12 @@
 #include "progress/CoinsModel.h"
 #include "progress/ConfigRecords.h"
 #include "progress/SkinsModel.h"
-#include "ui/ChestInChestsUI.h"
 #include "ui/OpenChestsUI.h"
 #include "ui/SkinsShopElementUI.h"
 #include "ui/SkinsShopUI.h"
 #include "ui/UiKit.h"
 #include "ui/UiSprites.h"
+#include "ui/internal/ChestInChestsUI.h"
 
 using namespace bexmoor;
 

@@ -12,19 +12,19 @@
 #include "progress/CoinsModel.h"
 #include "progress/PeriodicGiftModel.h"
 #include "progress/SkinsModel.h"
-#include "ui/ChestInChestsUI.h"
 #include "ui/ChooseLevelUI.h"
 #include "ui/CoinsCounterUI.h"
-#include "ui/FPSCounter.h"
 #include "ui/OpenChestsUI.h"
-#include "ui/OpenPeriodicGiftUI.h"
 #include "ui/PeriodicGiftUI.h"
 #include "ui/RewardMultiplyerUI.h"
-#include "ui/SafeScreenHelper.h"
 #include "ui/SettingsUI.h"
 #include "ui/SkinsShopUI.h"
 #include "ui/ThreeKeysTopUI.h"
 #include "ui/WinUI.h"
+#include "ui/internal/ChestInChestsUI.h"
+#include "ui/internal/FPSCounter.h"
+#include "ui/internal/OpenPeriodicGiftUI.h"
+#include "ui/internal/SafeScreenHelper.h"
 
 using namespace bexmoor;
 

@@ -10,14 +10,14 @@
 #include "progress/CoinsModel.h"
 #include "ui/ChooseLevelUI.h"
 #include "ui/CoinsCounterUI.h"
-#include "ui/FPSCounter.h"
 #include "ui/RewardMultiplyerUI.h"
-#include "ui/SafeScreenHelper.h"
-#include "ui/ScreenFitting.h"
 #include "ui/SettingsUI.h"
 #include "ui/UiKit.h"
 #include "ui/UiSprites.h"
 #include "ui/WinUI.h"
+#include "ui/internal/FPSCounter.h"
+#include "ui/internal/SafeScreenHelper.h"
+#include "ui/internal/ScreenFitting.h"
 
 using namespace bexmoor;
 

@@ -10,8 +10,8 @@
 #include "ScreenCatalogue.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/Text.h"
-#include "ui/ScreenFitting.h"
-#include "ui/UiParticleBurst.h"
+#include "ui/internal/ScreenFitting.h"
+#include "ui/internal/UiParticleBurst.h"
 
 namespace {
 

@@ -5,10 +5,10 @@
 #include "progress/ChestsModel.h"
 #include "progress/CoinsModel.h"
 #include "ui/CoinsCounterUI.h"
-#include "ui/FPSCounter.h"
-#include "ui/SafeScreenHelper.h"
 #include "ui/ThreeKeysTopUI.h"
-#include "ui/TransformExtensions.h"
+#include "ui/internal/FPSCounter.h"
+#include "ui/internal/SafeScreenHelper.h"
+#include "ui/internal/TransformExtensions.h"
 
 using namespace bexmoor;
 

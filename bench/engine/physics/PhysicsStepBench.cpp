@@ -43,7 +43,7 @@ struct Level {
             item->AddComponent<CountTriggers>();
         }
         tank = engine->CreateGameObject("tank");
-        tank->SetLayer(Layers::Tank);
+        tank->SetLayer(Layers::FirstUserLayer);
         tank->AddComponent<BoxCollider>(glm::vec3(1.5f, 1.f, 2.f));
         tank->AddComponent<Rigidbody>()->SetIsKinematic(true);
         tankHeard = tank->AddComponent<CountTriggers>();

@@ -1,4 +1,4 @@
-#include "engine/anim/BlendShapeDriver.h"
+#include "engine/anim/internal/BlendShapeDriver.h"
 
 #include <algorithm>
 #include <string>

@@ -1,3 +1,10 @@
+// Engine. Index of this file, in order (each part opens with "// ---- name ----"):
+//   the engine stack        which engine is current on this thread; construction and destruction
+//   scenes                  RegisterScene, LoadScene (deferred) and LoadSceneNow, DontDestroyOnLoad, Find, Build
+//   component states        enable/disable, the hook lists a started component joins, system lookup, Compact
+//   destruction             Destroy (marks, with a delay), DestroyImmediate, ReleaseDestroyed (the frame's flush)
+//   application state       pause and resume
+//   the frame               the hook loops, the fixed step, Frame() in the order the architecture guide gives
 #include "engine/core/Engine.h"
 
 #include "engine/core/Memory.h"

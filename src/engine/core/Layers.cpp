@@ -15,10 +15,6 @@ std::array<std::string, Layers::Count>& Table() {
         n[2] = "Ignore Raycast";
         n[4] = "Water";
         n[5] = "UI";
-        n[8] = "Tank";
-        n[9] = "Ground";
-        n[10] = "Items";
-        n[11] = "Enemies";
         return n;
     }();
     return names;
@@ -38,7 +34,8 @@ std::string Layers::LayerToName(int layer) {
 }
 
 void Layers::Define(int layer, std::string name) {
-    if (layer < 8 || layer >= Count) throw ArgumentOutOfRangeException("layer", "User layers are 8 to 31.");
+    if (layer < FirstUserLayer || layer >= Count)
+        throw ArgumentOutOfRangeException("layer", "User layers are 8 to 31.");
     Table()[layer] = std::move(name);
 }
 

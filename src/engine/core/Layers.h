@@ -1,6 +1,7 @@
 #pragma once
 // Named object layers (0..31) and layer masks. The table is a project setting shared by physics,
-// ray casts and cameras; the game's names are registered by default.
+// ray casts and cameras; the engine names its own layers, and a game names its user layers (8..31)
+// with Define() at start.
 #include <cstdint>
 #include <initializer_list>
 #include <string>
@@ -14,8 +15,7 @@ public:
     static constexpr int Default = 0;
     static constexpr int IgnoreRaycast = 2;
     static constexpr int UI = 5;
-    static constexpr int Tank = 8;
-    static constexpr int Ground = 9;
+    static constexpr int FirstUserLayer = 8;
 
     // The index of a named layer, or -1.
     static int NameToLayer(std::string_view name);

@@ -1,6 +1,6 @@
 #include "engine/gfx/Light.h"
 
-#include "engine/gfx/RenderRegistry.h"
+#include "engine/gfx/internal/RenderRegistry.h"
 
 namespace engine {
 

@@ -8,8 +8,8 @@
 #include "engine/gfx/Camera.h"
 #include "engine/gfx/Light.h"
 #include "engine/gfx/Material.h"
-#include "engine/gfx/RenderRegistry.h"
 #include "engine/gfx/Renderer.h"
+#include "engine/gfx/internal/RenderRegistry.h"
 
 namespace engine {
 

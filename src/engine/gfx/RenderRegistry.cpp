@@ -1,4 +1,4 @@
-#include "engine/gfx/RenderRegistry.h"
+#include "engine/gfx/internal/RenderRegistry.h"
 
 #include "engine/core/Engine.h"
 

@@ -1,14 +1,14 @@
-#include "engine/physics/PairTracker.h"
+#include "engine/physics/internal/PairTracker.h"
 
 #include <btBulletDynamicsCommon.h>
 
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
-#include "engine/physics/BulletMath.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/Collision.h"
 #include "engine/physics/LayerCollisionMatrix.h"
 #include "engine/physics/Rigidbody.h"
+#include "engine/physics/internal/BulletMath.h"
 
 namespace engine {
 

@@ -1,3 +1,9 @@
+// PhysicsWorld over Bullet. Index of this file, in order (each part opens with "// ---- name ----"):
+//   set-up                  object info for the broadphase, our overlap filter, the Bullet world, gravity
+//   registration            colliders and bodies joining and leaving
+//   binding                 Flush: colliders bound to their bodies (compound shapes) or standing alone
+//   stepping                the fixed step: transforms in, one Bullet step, transforms out, contacts and
+//                           triggers as enter / stay / exit (ray casts live in PhysicsRaycast.cpp)
 #include "engine/physics/PhysicsWorld.h"
 
 #include <BulletCollision/CollisionShapes/btEmptyShape.h>
@@ -7,10 +13,10 @@
 
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
-#include "engine/physics/BulletMath.h"
 #include "engine/physics/Collider.h"
-#include "engine/physics/PairTracker.h"
 #include "engine/physics/Rigidbody.h"
+#include "engine/physics/internal/BulletMath.h"
+#include "engine/physics/internal/PairTracker.h"
 
 namespace engine {
 

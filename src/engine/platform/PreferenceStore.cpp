@@ -1,3 +1,12 @@
+// PreferenceStore over SQLite. Index of this file, in order (each part opens with "// ---- name ----"):
+//   the file system layer   SQLite's own VFS, wrapped with a switch that fails writes as a full disk would
+//   helpers                 statement scopes, binding, file: URIs, private file modes
+//   opening                 ProblemName, the constructor, OpenFile, CheckIntegrity, playing in memory,
+//                           setting a damaged file aside and carrying its rows over, Classify, Exec, Statement
+//   reads                   pending writes first, then the table: Read, TryGetString, GetString, GetInt
+//   writes                  the open transaction, keys (WriteKey, SetString, DeleteAll) and the queue rows
+//                           (QueueAppend, QueueUpdate, QueueOldest, QueueSizes)
+//   commits                 HasUnsavedChanges, Rebuild, Commit, Save, RetryIfDue, Batch
 #include "engine/platform/PreferenceStore.h"
 
 #include <fcntl.h>

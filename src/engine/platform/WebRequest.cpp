@@ -5,7 +5,7 @@
 
 #include "engine/core/Exceptions.h"
 #include "engine/platform/WebRequest.h"
-#include "engine/platform/WebRequestText.h"
+#include "engine/platform/internal/WebRequestText.h"
 
 namespace engine {
 

@@ -12,7 +12,7 @@
 #include "engine/platform/Settings.h"
 #include "engine/platform/WebRequest.h"
 #include "engine/platform/WebRequestSystem.h"
-#include "engine/platform/WebRequestText.h"
+#include "engine/platform/internal/WebRequestText.h"
 
 namespace engine {
 

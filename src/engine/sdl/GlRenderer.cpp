@@ -1,6 +1,14 @@
+// GlRenderer: OpenGL 3.3 core / GLES 3 drawing. Index of this file, in order:
+//   shadow quality          names, parsing, the map size of each quality, the software-renderer guess
+//   set-up                  the constructor (programs, buffers), the destructor
+//   GPU copies              Upload (meshes), BindTexture (textures), Evict (copies of what went away)
+//   the frame               RenderFrame: every camera by depth, then the UI; viewports
+//   one camera              DrawCamera: shadow map, opaque items, blended items; UseMeshProgram
+//   passes                  DrawShadowMap, DrawItems, DrawSprites (the UI batch)
+//   read-back               ReadPixels (screenshots)
 #include "engine/sdl/GlRenderer.h"
 
-#include "engine/sdl/Gl.h"
+#include "engine/sdl/internal/Gl.h"
 
 #include <algorithm>
 #include <cctype>
@@ -15,7 +23,7 @@
 #include "engine/gfx/Material.h"
 #include "engine/gfx/SpriteBatch.h"
 #include "engine/gfx/Texture2D.h"
-#include "engine/sdl/GlShaders.h"
+#include "engine/sdl/internal/GlShaders.h"
 
 namespace engine {
 

@@ -1,6 +1,6 @@
-#include "engine/sdl/GlShaders.h"
+#include "engine/sdl/internal/GlShaders.h"
 
-#include "engine/sdl/Gl.h"
+#include "engine/sdl/internal/Gl.h"
 
 #include "engine/core/Exceptions.h"
 

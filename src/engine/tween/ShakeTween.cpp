@@ -11,9 +11,9 @@
 #include "engine/core/Random.h"
 #include "engine/core/Ref.h"
 #include "engine/core/Transform.h"
-#include "engine/tween/TweenArgs.h"
 #include "engine/tween/TweenSystem.h"
 #include "engine/tween/Tweens.h"
+#include "engine/tween/internal/TweenArgs.h"
 
 namespace engine {
 

@@ -3,7 +3,7 @@
 #include "engine/core/Engine.h"
 #include "engine/ui/UiSystem.h"
 
-#include "engine/ui/TextLayout.h"
+#include "engine/ui/internal/TextLayout.h"
 
 namespace engine {
 

@@ -7,8 +7,8 @@
 #include "engine/core/GameObject.h"
 #include "engine/ui/LayoutGroup.h"
 #include "engine/ui/RectTransform.h"
-#include "engine/ui/TextLayout.h"
 #include "engine/ui/UiSystem.h"
+#include "engine/ui/internal/TextLayout.h"
 
 namespace engine {
 

@@ -1,4 +1,4 @@
-#include "engine/ui/TextLayout.h"
+#include "engine/ui/internal/TextLayout.h"
 
 #include <algorithm>
 #include <string>

@@ -1,7 +1,7 @@
 #include "framework/analytics/AnalyticsManager.h"
 
 #include "framework/analytics/AnalyticsErrors.h"
-#include "framework/analytics/LumoAnalyticsErrorEvent.h"
+#include "framework/analytics/internal/LumoAnalyticsErrorEvent.h"
 #include "framework/tasks/LumoTaskCompletionSource.h"
 
 namespace lumo {

@@ -1,4 +1,4 @@
-#include "framework/analytics/AnalyticsManagerBuilder.h"
+#include "framework/analytics/internal/AnalyticsManagerBuilder.h"
 
 #include "engine/core/Engine.h"
 #include "engine/platform/PlatformServices.h"

@@ -1,4 +1,4 @@
-#include "framework/analytics/AnalyticsManagerFacade.h"
+#include "framework/analytics/internal/AnalyticsManagerFacade.h"
 
 #include "engine/platform/Console.h"
 #include "framework/tasks/LumoTaskCompletionSource.h"

@@ -1,4 +1,4 @@
-#include "framework/analytics/DebugLogAnalyticsBackend.h"
+#include "framework/analytics/internal/DebugLogAnalyticsBackend.h"
 
 #include "engine/platform/Console.h"
 #include "framework/tasks/LumoTasksUtilitys.h"

@@ -1,4 +1,4 @@
-#include "framework/analytics/LumoAnalyticsErrorEvent.h"
+#include "framework/analytics/internal/LumoAnalyticsErrorEvent.h"
 
 #include "engine/core/Exceptions.h"
 #include "engine/platform/Console.h"

@@ -1,4 +1,4 @@
-#include "framework/analytics/LumoAnalyticsEventFacade.h"
+#include "framework/analytics/internal/LumoAnalyticsEventFacade.h"
 
 #include "engine/platform/Console.h"
 

@@ -1,7 +1,7 @@
-#include "framework/http/EngineHttpConnectionWithLogging.h"
+#include "framework/http/internal/EngineHttpConnectionWithLogging.h"
 
 #include "framework/http/EngineHttpConnection.h"
-#include "framework/http/HttpLogger.h"
+#include "framework/http/internal/HttpLogger.h"
 
 namespace lumo {
 

@@ -1,4 +1,4 @@
-#include "framework/http/HttpLogger.h"
+#include "framework/http/internal/HttpLogger.h"
 
 #include <fmt/format.h>
 

@@ -1,4 +1,4 @@
-#include "framework/http/JsonTokenExtensions.h"
+#include "framework/http/internal/JsonTokenExtensions.h"
 
 #include <algorithm>
 #include <cctype>

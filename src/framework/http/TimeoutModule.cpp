@@ -1,4 +1,4 @@
-#include "framework/http/TimeoutModule.h"
+#include "framework/http/internal/TimeoutModule.h"
 
 #include "engine/core/Exceptions.h"
 

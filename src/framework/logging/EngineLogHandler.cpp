@@ -1,6 +1,6 @@
-#include "framework/logging/EngineLogHandler.h"
+#include "framework/logging/internal/EngineLogHandler.h"
 
-#include "framework/logging/Logger.h"
+#include "framework/logging/internal/Logger.h"
 
 namespace lumo {
 

@@ -1,4 +1,4 @@
-#include "framework/logging/Logger.h"
+#include "framework/logging/internal/Logger.h"
 
 #include <cxxabi.h>
 

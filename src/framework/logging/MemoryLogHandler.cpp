@@ -1,4 +1,4 @@
-#include "framework/logging/MemoryLogHandler.h"
+#include "framework/logging/internal/MemoryLogHandler.h"
 
 #include "engine/core/Clock.h"
 

@@ -1,4 +1,4 @@
-#include "framework/logging/SerializableLogLevelsProvider.h"
+#include "framework/logging/internal/SerializableLogLevelsProvider.h"
 
 #include <fmt/format.h>
 

@@ -1,4 +1,4 @@
-#include "framework/scheduling/CoroutineExceptions.h"
+#include "framework/scheduling/internal/CoroutineExceptions.h"
 
 namespace lumo {
 

@@ -1,6 +1,6 @@
-#include "framework/scheduling/CoroutineManager.h"
+#include "framework/scheduling/internal/CoroutineManager.h"
 
-#include "framework/scheduling/CoroutineExceptions.h"
+#include "framework/scheduling/internal/CoroutineExceptions.h"
 
 namespace lumo {
 

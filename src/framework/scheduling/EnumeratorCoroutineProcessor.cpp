@@ -1,7 +1,7 @@
-#include "framework/scheduling/EnumeratorCoroutineProcessor.h"
+#include "framework/scheduling/internal/EnumeratorCoroutineProcessor.h"
 
-#include "framework/scheduling/CoroutineExceptions.h"
-#include "framework/scheduling/WaitProcessors.h"
+#include "framework/scheduling/internal/CoroutineExceptions.h"
+#include "framework/scheduling/internal/WaitProcessors.h"
 
 namespace lumo {
 

@@ -1,4 +1,4 @@
-#include "framework/scheduling/FrameTimeProvider.h"
+#include "framework/scheduling/internal/FrameTimeProvider.h"
 
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"

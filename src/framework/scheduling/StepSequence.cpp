@@ -1,4 +1,4 @@
-#include "framework/scheduling/StepSequence.h"
+#include "framework/scheduling/internal/StepSequence.h"
 
 namespace lumo {
 

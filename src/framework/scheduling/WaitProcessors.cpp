@@ -1,4 +1,4 @@
-#include "framework/scheduling/WaitProcessors.h"
+#include "framework/scheduling/internal/WaitProcessors.h"
 
 namespace lumo {
 

@@ -1,4 +1,4 @@
-#include "framework/tasks/CompositeProgressTracker.h"
+#include "framework/tasks/internal/CompositeProgressTracker.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "framework/utils/NumberText.h"
+#include "framework/utils/internal/NumberText.h"
 
 #include <fmt/format.h>
 #include <charconv>

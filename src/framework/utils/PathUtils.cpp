@@ -1,4 +1,4 @@
-#include "framework/utils/PathUtils.h"
+#include "framework/utils/internal/PathUtils.h"
 
 #include <algorithm>
 #include <cctype>

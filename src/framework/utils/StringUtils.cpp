@@ -7,7 +7,7 @@
 #include <cstdlib>
 
 #include "engine/core/Exceptions.h"
-#include "framework/utils/NumberText.h"
+#include "framework/utils/internal/NumberText.h"
 
 namespace lumo {
 

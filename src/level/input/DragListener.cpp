@@ -1,4 +1,4 @@
-#include "level/input/DragListener.h"
+#include "level/input/internal/DragListener.h"
 
 namespace bexmoor {
 

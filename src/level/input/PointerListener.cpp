@@ -1,4 +1,4 @@
-#include "level/input/PointerListener.h"
+#include "level/input/internal/PointerListener.h"
 
 namespace bexmoor {
 

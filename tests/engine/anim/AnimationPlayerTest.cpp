@@ -6,7 +6,7 @@
 
 #include "engine/anim/AnimationPlayer.h"
 #include "engine/anim/AnimationSystem.h"
-#include "engine/anim/BlendShapeDriver.h"
+#include "engine/anim/internal/BlendShapeDriver.h"
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/gfx/Mesh.h"

@@ -13,6 +13,10 @@ using namespace engine;
 
 namespace {
 
+// A user layer of the test's own, named as a game would name it at start.
+constexpr int GroundLayer = 9;
+[[maybe_unused]] const bool GroundLayerNamed = (Layers::Define(GroundLayer, "Ground"), true);
+
 struct GroundCase {
     const char* name;
     glm::vec3 position;
@@ -38,7 +42,7 @@ TEST(Raycast, ADownwardRayReturnsTheTextureCoordinateOfATexturedPlane) {
         SCOPED_TRACE(c.name);
         bextest::TestWorld world;
         GameObject* ground = world.Engine().CreateGameObject("ground");
-        ground->SetLayer(Layers::Ground);
+        ground->SetLayer(GroundLayer);
         ground->GetTransform().SetPosition(c.position);
         ground->GetTransform().SetEulerAngles({0.f, c.yaw, 0.f});
         ground->GetTransform().SetLocalScale(c.scale);
@@ -61,7 +65,7 @@ TEST(Raycast, MasksDistanceAndTriggersDecideWhatARaySees) {
     bextest::TestWorld world;
     auto& physics = PhysicsWorld::Of(world.Engine());
     GameObject* ground = world.Engine().CreateGameObject("ground");
-    ground->SetLayer(Layers::Ground);
+    ground->SetLayer(GroundLayer);
     ground->AddComponent<MeshCollider>(CollisionMesh::Plane(10.f));
     GameObject* crate = world.Engine().CreateGameObject("crate");  // Default layer, top at y = 1
     crate->GetTransform().SetPosition({0.f, 0.5f, 0.f});

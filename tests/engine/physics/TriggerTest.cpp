@@ -109,8 +109,8 @@ TEST(Trigger, AnObjectDestroyedInsideATriggerGetsNoLateCallbackAndTheOtherSideNo
 
 TEST(Trigger, LayersThatIgnoreEachOtherNeverMeet) {
     TriggerScene s;
-    s.box->SetLayer(Layers::Tank);
-    PhysicsWorld::Of(s.world.Engine()).IgnoreLayerCollision(Layers::Tank, Layers::Default);
+    s.box->SetLayer(Layers::FirstUserLayer);
+    PhysicsWorld::Of(s.world.Engine()).IgnoreLayerCollision(Layers::FirstUserLayer, Layers::Default);
     Tween drive = s.Drive();
     s.world.StepUntil([&] { return drive.IsComplete(); }, 600);
     EXPECT_TRUE(s.gateHeard->Log.empty());

@@ -4,7 +4,7 @@
 #include "UiTestSupport.h"
 #include "engine/ui/GridLayoutGroup.h"
 #include "engine/ui/HorizontalOrVerticalLayoutGroup.h"
-#include "engine/ui/LayoutElement.h"
+#include "engine/ui/internal/LayoutElement.h"
 
 using namespace engine;
 using uitest::UiWorld;

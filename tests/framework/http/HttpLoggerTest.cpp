@@ -3,8 +3,8 @@
 
 #include "HttpTestFixture.h"
 #include "framework/http/EngineHttpConnection.h"
-#include "framework/http/EngineHttpConnectionWithLogging.h"
-#include "framework/http/HttpLogger.h"
+#include "framework/http/internal/EngineHttpConnectionWithLogging.h"
+#include "framework/http/internal/HttpLogger.h"
 
 using lumo::HttpContent;
 using lumo::HttpLogger;

@@ -8,10 +8,10 @@
 
 #include "engine/core/Exceptions.h"
 #include "framework/http/HttpErrors.h"
-#include "framework/http/IDRequestManager.h"
 #include "framework/http/RequestCountLimiter.h"
-#include "framework/http/TimeoutModule.h"
-#include "framework/http/TypedMessageFilter.h"
+#include "framework/http/internal/IDRequestManager.h"
+#include "framework/http/internal/TimeoutModule.h"
+#include "framework/http/internal/TypedMessageFilter.h"
 #include "framework/tasks/TaskErrors.h"
 
 using lumo::LumoTaskStatus;

@@ -8,11 +8,11 @@
 #include "engine/core/Clock.h"
 #include "engine/core/Exceptions.h"
 #include "engine/platform/Console.h"
-#include "framework/logging/EngineLogHandler.h"
 #include "framework/logging/FileLogHandler.h"
 #include "framework/logging/LogManager.h"
-#include "framework/logging/Logger.h"
-#include "framework/logging/MemoryLogHandler.h"
+#include "framework/logging/internal/EngineLogHandler.h"
+#include "framework/logging/internal/Logger.h"
+#include "framework/logging/internal/MemoryLogHandler.h"
 #include "support/TempDir.h"
 
 namespace {

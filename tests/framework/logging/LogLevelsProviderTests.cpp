@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "framework/logging/SerializableLogLevelsProvider.h"
+#include "framework/logging/internal/SerializableLogLevelsProvider.h"
 #include "framework/utils/Exceptions.h"
 
 namespace {

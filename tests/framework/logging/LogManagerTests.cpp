@@ -7,7 +7,7 @@
 
 #include "engine/core/Exceptions.h"
 #include "framework/logging/LogManager.h"
-#include "framework/logging/Logger.h"
+#include "framework/logging/internal/Logger.h"
 
 namespace {
 

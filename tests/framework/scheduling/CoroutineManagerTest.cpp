@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "engine/core/GameObject.h"
-#include "framework/scheduling/Scheduling.h"
+#include "framework/scheduling/internal/Scheduling.h"
 #include "framework/tasks/LumoTask.h"
 #include "support/TestWorld.h"
 

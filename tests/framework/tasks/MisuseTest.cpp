@@ -10,10 +10,10 @@
 #include "framework/tasks/Coroutine.h"
 
 #include "TaskTestHelpers.h"
-#include "framework/tasks/CompositeProgressTracker.h"
 #include "framework/tasks/Coroutine.h"
-#include "framework/tasks/ProgressTracker.h"
 #include "framework/tasks/Tasks.h"
+#include "framework/tasks/internal/CompositeProgressTracker.h"
+#include "framework/tasks/internal/ProgressTracker.h"
 #include "support/TestWorld.h"
 
 namespace {

@@ -4,9 +4,9 @@
 #include <cmath>
 #include <vector>
 
-#include "framework/tasks/CompositeProgressTracker.h"
-#include "framework/tasks/ProgressTracker.h"
 #include "framework/tasks/TaskErrors.h"
+#include "framework/tasks/internal/CompositeProgressTracker.h"
+#include "framework/tasks/internal/ProgressTracker.h"
 
 namespace {
 

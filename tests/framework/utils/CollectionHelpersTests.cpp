@@ -7,13 +7,13 @@
 #include <vector>
 
 #include "engine/core/Exceptions.h"
-#include "framework/utils/ActionExtensions.h"
-#include "framework/utils/ByteArrayExtensions.h"
-#include "framework/utils/DictionaryExtensions.h"
-#include "framework/utils/EnumExtensions.h"
-#include "framework/utils/EnumerableExtensions.h"
-#include "framework/utils/Mask.h"
-#include "framework/utils/ObjectExtensions.h"
+#include "framework/utils/internal/ActionExtensions.h"
+#include "framework/utils/internal/ByteArrayExtensions.h"
+#include "framework/utils/internal/DictionaryExtensions.h"
+#include "framework/utils/internal/EnumExtensions.h"
+#include "framework/utils/internal/EnumerableExtensions.h"
+#include "framework/utils/internal/Mask.h"
+#include "framework/utils/internal/ObjectExtensions.h"
 
 namespace {
 

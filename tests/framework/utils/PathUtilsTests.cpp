@@ -4,7 +4,7 @@
 #include <filesystem>
 
 #include "engine/core/Exceptions.h"
-#include "framework/utils/PathUtils.h"
+#include "framework/utils/internal/PathUtils.h"
 #include "support/TempDir.h"
 
 namespace {

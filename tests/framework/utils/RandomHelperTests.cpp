@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "engine/core/Exceptions.h"
-#include "framework/utils/EnumerableExtensions.h"
 #include "framework/utils/RandomHelper.h"
+#include "framework/utils/internal/EnumerableExtensions.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 
 #include "engine/core/Exceptions.h"
 #include "framework/utils/DateTimeExtensions.h"
-#include "framework/utils/NumberText.h"
 #include "framework/utils/StringUtils.h"
+#include "framework/utils/internal/NumberText.h"
 
 namespace {
 

@@ -9,9 +9,9 @@
 #include "engine/gfx/Camera.h"
 #include "engine/input/InputSimulator.h"
 #include "engine/physics/BoxCollider.h"
-#include "level/input/DragListener.h"
 #include "level/input/PointerDragListener.h"
-#include "level/input/PointerListener.h"
+#include "level/input/internal/DragListener.h"
+#include "level/input/internal/PointerListener.h"
 #include "support/TestWorld.h"
 
 namespace {

@@ -10,7 +10,7 @@
 #include <cstring>
 #include <memory>
 
-#include "engine/platform/WebRequestText.h"
+#include "engine/platform/internal/WebRequestText.h"
 #include "engine/platform/web/FetchTransfer.h"
 
 // The browser side, in JavaScript (clang-format would break its operators).
