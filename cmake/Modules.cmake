@@ -47,8 +47,8 @@ endfunction()
 
 # A module's face and its back room. Its public headers (src/<folder>/*.h) are linked one by one into
 # <binary>/include-roots/<target>/<folder>/, the root every dependant sees; its internal headers
-# (src/<folder>/internal/*.h) are reachable only through <binary>/include-internal/<target>, which the
-# module itself and its tests see. So an include of another module's internal header, or of a module
+# (src/<folder>/internal/*.h, and its browser flavours' src/<folder>/web/*.h) are reachable only through
+# <binary>/include-internal/<target>, which the module itself and its tests see. So an include of another module's internal header, or of a module
 # that is not declared, fails to compile. Sets <out_var> to the public root and <out_var>_INTERNAL to
 # the internal one.
 function(bex_include_root target folder out_var)
@@ -74,9 +74,12 @@ function(bex_include_root target folder out_var)
   endforeach()
   set(_back ${PROJECT_BINARY_DIR}/include-internal/${target})
   file(MAKE_DIRECTORY ${_back}/${folder})
-  if(NOT IS_SYMLINK ${_back}/${folder}/internal)
-    file(CREATE_LINK ${PROJECT_SOURCE_DIR}/src/${folder}/internal ${_back}/${folder}/internal SYMBOLIC)
-  endif()
+  # The browser flavours' own headers (src/<folder>/web/*.h) are the module's business too.
+  foreach(_sub internal web)
+    if(NOT IS_SYMLINK ${_back}/${folder}/${_sub})
+      file(CREATE_LINK ${PROJECT_SOURCE_DIR}/src/${folder}/${_sub} ${_back}/${folder}/${_sub} SYMBOLIC)
+    endif()
+  endforeach()
   set(${out_var} ${_root} PARENT_SCOPE)
   set(${out_var}_INTERNAL ${_back} PARENT_SCOPE)
 endfunction()
