@@ -282,7 +282,9 @@ TEST_F(FuelTest, TheFuelCutsTheRouteTheGaugeEmptiesAsItIsDrivenAndEachLevelStart
     ASSERT_TRUE(move->Move(creator.RoutePoints()));
     ASSERT_TRUE(World.StepUntil([&] { return !move->IsDriving(); }, 600));
     ASSERT_GE(seen.size(), 4u);
-    auto empties = [](const std::vector<std::string>& cells) { return std::count(cells.begin(), cells.end(), "empty"); };
+    auto empties = [](const std::vector<std::string>& cells) {
+        return std::count(cells.begin(), cells.end(), "empty");
+    };
     for (std::size_t i = 1; i < seen.size(); ++i) EXPECT_GE(empties(seen[i]), empties(seen[i - 1])) << i;
     EXPECT_LE(empties(seen.front()), 1);
     EXPECT_EQ(seen[seen.size() / 2].back(), "empty");
