@@ -51,8 +51,13 @@ void LevelCameraRig::Place(float blend) {
     const glm::vec3 direction = target - position;
     if (_follow.IsAlive()) {
         _aim += (FollowGoal() - _aim) * blend;
-        t.SetPosition(_aim - direction);
-        t.LookAt(_aim);
+        // The view is lowered so that the point it follows stands TankRaise above its middle,
+        // clear of a thumb on the joystick below.
+        const glm::vec3 f = glm::normalize(direction);
+        const glm::vec3 up = glm::cross(f, glm::normalize(glm::cross(glm::vec3(0.f, 1.f, 0.f), f)));
+        const float lower = glm::length(direction) * std::tan(glm::radians(camera->FieldOfView) * 0.5f) * TankRaise;
+        t.SetPosition(_aim - direction - up * lower);
+        t.LookAt(_aim - up * lower);
         return;
     }
     _framedAspect = camera->Aspect();

@@ -31,6 +31,9 @@ std::vector<std::pair<std::string, glm::vec3>> Seen(bexmoor::LevelLogic& level, 
 
 class LevelFramingTest : public e2e::EndToEndTest {};
 
+// The share of the view's height below which a thumb on the joystick and its ring may be.
+constexpr float JoystickTop = 0.6f;
+
 TEST_F(LevelFramingTest, EveryLevelOpensWithTheTankAndItsTargetsInViewOnEveryPhoneShape) {
     const auto levels = bexmoor::LevelFolder::Read(e2e::ContentFolder() / "levels");
     ASSERT_FALSE(levels.empty());
@@ -67,11 +70,12 @@ TEST_F(LevelFramingTest, EveryLevelOpensWithTheTankAndItsTargetsInViewOnEveryPho
                 EXPECT_LE(p.y, thumb) << what << " is under the thumb";
             }
             if (follows) {
-                // The following camera: the tank stands near the middle across and in the upper
-                // two thirds (the view looks a little ahead of it).
+                // The following camera: the tank near the middle across, and high enough that a
+                // thumb on the joystick in the lower part of the screen does not cover it.
                 const glm::vec3 tank =
                     camera->WorldToScreenPoint(level->PlayerMoveController()->GetTransform().Position());
                 EXPECT_NEAR(tank.x, view.X + view.Width * 0.5f, view.Width * 0.1f);
+                EXPECT_LE(tank.y, view.Y + view.Height * JoystickTop) << "the tank is in the thumb's reach";
             }
         }
     }

@@ -4,8 +4,9 @@
 // tank and everything to break or reach - from that angle, as close as the main camera's view
 // allows with all of them inside it, clear of the edges and of the thumb's band at the bottom;
 // it frames again whenever the view's shape changes (a window resized, a phone turned). A
-// following rig keeps the file's distance and centres the view on a point LookAhead metres ahead
-// of the tank, smoothed so bumps do not shake the view.
+// following rig keeps the file's distance and has a point LookAhead metres ahead of the tank in
+// the middle across and a little above the middle (TankRaise), clear of the thumb on the joystick,
+// smoothed so bumps do not shake the view.
 #include <vector>
 
 #include <glm/glm.hpp>
@@ -23,8 +24,10 @@ class LevelCameraRig : public engine::Component {
 public:
     // Seconds for the following camera to close most of the gap to where it should be.
     static constexpr float FollowLag = 0.25f;
-    // Metres ahead of the tank the following camera looks at.
+    // Metres ahead of the tank the following camera looks at, and how far above the view's middle
+    // (a share of its half height) that point stands.
     static constexpr float LookAhead = 3.f;
+    static constexpr float TankRaise = 0.35f;
     // The share of the view's height at the bottom kept free for the thumb, and at the other edges.
     static constexpr float ThumbBand = 0.15f;
     static constexpr float EdgeBand = 0.04f;
