@@ -34,9 +34,8 @@ extern char** environ;
 
 #ifdef __EMSCRIPTEN__
 // Opens `url` in a new tab of the browser; the address goes over as data, never as script.
-EM_JS(void, bexmoor_open_in_new_tab, (const char* url), {
-    window.open(UTF8ToString(url), "_blank", "noopener,noreferrer");
-});
+EM_JS(void, bexmoor_open_in_new_tab, (const char* url),
+      { window.open(UTF8ToString(url), "_blank", "noopener,noreferrer"); });
 #endif
 
 namespace engine {

@@ -264,9 +264,7 @@ void GlRenderer::Evict() {
     if (released) ReleaseFreeMemory();
 }
 
-void GlRenderer::SetSceneScale(float scale) {
-    _sceneScale = std::isfinite(scale) ? std::clamp(scale, 0.1f, 1.f) : 1.f;
-}
+void GlRenderer::SetSceneScale(float scale) { _sceneScale = std::isfinite(scale) ? std::clamp(scale, 0.1f, 1.f) : 1.f; }
 
 void GlRenderer::BindSceneTarget(glm::ivec2 size) {
     if (!_sceneFbo) {

@@ -5,8 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <limits>
 #include <fstream>
+#include <limits>
 #include <string>
 
 #include "engine/core/Engine.h"
@@ -88,10 +88,9 @@ protected:
         Picture out{renderer.ReadPixels(size), renderer.LastFrame().ShadowMaps, renderer.LastFrame().Cameras};
         // For people to look at: shadows_<quality>.png in the test's working folder.
         auto png = out.Pixels->EncodeToPNG();
-        std::ofstream(
-            std::string("shadows_") + ShadowQualityName(quality) + (sideCamera ? "_two_cameras" : "") +
-                (sceneScale < 1.f ? "_scaled" : "") + ".png",
-            std::ios::binary)
+        std::ofstream(std::string("shadows_") + ShadowQualityName(quality) + (sideCamera ? "_two_cameras" : "") +
+                          (sceneScale < 1.f ? "_scaled" : "") + ".png",
+                      std::ios::binary)
             .write(reinterpret_cast<const char*>(png.data()), std::streamsize(png.size()));
         return out;
     }
