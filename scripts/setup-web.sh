@@ -58,7 +58,7 @@ if [ "$(id -u)" -ne 0 ]; then
 fi
 
 # --- packages -------------------------------------------------------------------------------
-packages=(emscripten nodejs node-acorn tcl dpkg-dev xz-utils python3 build-essential cmake ninja-build chromium libglm-dev nlohmann-json3-dev libstb-dev libcli11-dev fonts-dejavu-core)
+packages=(emscripten nodejs node-acorn tcl dpkg-dev xz-utils python3 build-essential cmake ninja-build chromium libglm-dev nlohmann-json3-dev libstb-dev libcli11-dev fonts-dejavu-core brotli python3-fonttools)
 if [ "${WEB_SKIP_INSTALL:-0}" != 1 ]; then
   missing=()
   for p in "${packages[@]}"; do

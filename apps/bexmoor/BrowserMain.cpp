@@ -3,6 +3,7 @@
 #include <emscripten.h>
 #include <emscripten/html5.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <memory>
@@ -11,6 +12,7 @@
 #include <nlohmann/json.hpp>
 
 #include "BrowserPage.h"
+#include "FrameRateGovernor.h"
 #include "WindowedGame.h"
 #include "engine/core/Engine.h"
 #include "engine/gfx/Rect.h"
@@ -18,6 +20,7 @@
 #include "engine/platform/Console.h"
 #include "engine/platform/PlatformServices.h"
 #include "engine/platform/PreferenceStore.h"
+#include "engine/sdl/GlRenderer.h"
 #include "engine/sdl/Window.h"
 #include "tools/GameProbe.h"
 
@@ -27,25 +30,29 @@ namespace {
 
 // Where the IndexedDB-backed file system is mounted; the player's data folder is inside it.
 constexpr const char* PersistentMount = "/persistent";
-constexpr double SyncRetrySeconds = 2.0;
+// A failed write is tried again after FirstRetrySeconds, then after twice as long each time, up to
+// LastRetrySeconds.
+constexpr double FirstRetrySeconds = 1.0;
+constexpr double LastRetrySeconds = 30.0;
 
-// Everything the page's game holds. It lives as long as the page: the browser calls the frame
-// function long after main has returned.
-// Whether this page keeps the player's data (BrowserPage.h's storage states).
-enum class Storage { None = 0, Kept = 1, ReadOnly = 2 };
+// Whether this page keeps the player's data (BrowserPage.h's storage states; SteppedDown: it kept
+// them until another tab took over).
+enum class Storage { None = 0, Kept = 1, SteppedDown = 2 };
 
 const char* StorageName(Storage s) {
     switch (s) {
         case Storage::Kept:
             return "kept";
-        case Storage::ReadOnly:
-            return "another-page";
+        case Storage::SteppedDown:
+            return "stepped-down";
         case Storage::None:
             break;
     }
     return "none";
 }
 
+// Everything the page's game holds. It lives as long as the page: the browser calls the frame
+// function long after main has returned.
 struct BrowserGame {
     Options options;
     bool storageLoaded = false;
@@ -53,14 +60,18 @@ struct BrowserGame {
     std::unique_ptr<engine::Window> window;
     std::unique_ptr<WindowedGame> game;
     std::unique_ptr<GameProbe> probe;
+    std::unique_ptr<FrameRateGovernor> governor;
     bool over = false;
     // IndexedDB writes: the commit count last written, the one being written, and when a failed
-    // write may be tried again.
+    // write may be tried again (after retryDelay seconds, doubling while writes fail).
     std::uint64_t syncedCommits = 0;
     std::uint64_t syncingCommits = 0;
     bool syncing = false;
     bool syncFailing = false;
     double retrySyncAt = 0;
+    double retryDelay = FirstRetrySeconds;
+    // Another tab asked to play: this one writes what it has, then hands the data over.
+    bool steppingDown = false;
     // The frame rate over the last whole second, and the mean time a frame took to run in it.
     double fpsSince = 0;
     int fpsFrames = 0;
@@ -80,11 +91,23 @@ engine::PreferenceStore* Prefs() {
     return services ? &services->Prefs() : nullptr;
 }
 
-// Writes the data folder to IndexedDB when the store has committed since the last write.
+// The data is written: another tab may have it (it gets the lock, reads them and plays).
+void StepDown() {
+    gGame->steppingDown = false;
+    gGame->storage = Storage::SteppedDown;
+    engine::Console::Global().Log("bexmoor: the game goes on in another tab; this one has stepped down");
+    bexmoor_page_stepped_down();
+}
+
+// Writes the data folder to IndexedDB when the store has committed since the last write that
+// completed (or that write failed), and steps down when asked to once nothing is left to write.
 void SyncIfChanged() {
     engine::PreferenceStore* prefs = Prefs();
-    if (!prefs || gGame->storage != Storage::Kept || gGame->syncing || prefs->CommitCount() == gGame->syncedCommits)
+    if (!prefs || gGame->storage != Storage::Kept || gGame->syncing) return;
+    if (prefs->CommitCount() == gGame->syncedCommits && !gGame->syncFailing) {
+        if (gGame->steppingDown) StepDown();
         return;
+    }
     if (gGame->syncFailing && emscripten_get_now() / 1000.0 < gGame->retrySyncAt) return;
     gGame->syncing = true;
     gGame->syncingCommits = prefs->CommitCount();
@@ -123,6 +146,13 @@ void OpenGame() {
     }
     gGame->game = std::make_unique<WindowedGame>(gGame->options, *gGame->window);
     gGame->probe = std::make_unique<GameProbe>(gGame->game->Engine(), gGame->options.Seed);
+    // Shadows chosen by the player (?shadows=, the ShadowQuality setting) stay; otherwise the
+    // measured frame rate may lower them, before the scene's resolution.
+    engine::Engine& engine = gGame->game->Engine();
+    const bool chosen = !gGame->options.Shadows.empty() ||
+                        !engine::PlatformServices::Of(engine).GetSettings().Get("ShadowQuality").empty();
+    gGame->governor = std::make_unique<FrameRateGovernor>(emscripten_get_device_pixel_ratio(), !chosen);
+    gGame->game->Renderer().SetSceneScale(gGame->governor->SceneScale());
     if (engine::PreferenceStore* prefs = Prefs()) gGame->syncedCommits = prefs->CommitCount();
     gGame->fpsSince = emscripten_get_now();
     bexmoor_page_started();
@@ -154,6 +184,14 @@ void BrowserFrame() {
         gGame->fpsFrames = 0;
         gGame->frameMsSum = 0;
         gGame->fpsSince = now;
+        engine::GlRenderer& renderer = gGame->game->Renderer();
+        const FrameRateGovernor::Choice choice = gGame->governor->Observe(gGame->fps);
+        if (choice.LowerShadows && renderer.GetShadowQuality() == engine::ShadowQuality::High) {
+            renderer.SetShadowQuality(engine::ShadowQuality::Low);
+            engine::Console::Global().Log("bexmoor: " + std::to_string(int(gGame->fps)) +
+                                          " frames a second: low shadows from now on");
+        }
+        renderer.SetSceneScale(choice.SceneScale);
     }
 }
 
@@ -178,14 +216,10 @@ EMSCRIPTEN_KEEPALIVE void bexmoor_storage_loaded(int state) {
     auto* g = bexmoor::gGame;
     if (!g || g->storageLoaded) return;
     using bexmoor::Storage;
-    g->storage = state == 1 ? Storage::Kept : state == 2 ? Storage::ReadOnly : Storage::None;
+    g->storage = state == 1 ? Storage::Kept : Storage::None;
     if (g->storage == Storage::None)
         engine::Console::Global().LogWarning(
             "bexmoor: the browser keeps no data for this page; the game plays, but keeps nothing after it closes");
-    else if (g->storage == Storage::ReadOnly)
-        engine::Console::Global().LogWarning(
-            "bexmoor: the game is open in another tab or window of this browser, which keeps the player's data; "
-            "this one starts from it but keeps nothing");
     g->storageLoaded = true;
 }
 
@@ -197,21 +231,43 @@ EMSCRIPTEN_KEEPALIVE void bexmoor_storage_synced(int ok) {
     if (ok) {
         if (g->syncFailing) engine::Console::Global().Log("bexmoor: the browser's storage takes the saved data again");
         g->syncFailing = false;
+        g->retryDelay = bexmoor::FirstRetrySeconds;
         g->syncedCommits = g->syncingCommits;
+        if (g->steppingDown) bexmoor::SyncIfChanged();
         return;
     }
     if (!g->syncFailing)
         engine::Console::Global().LogError(
             "bexmoor: the saved data could not be written to the browser's storage; trying again");
     g->syncFailing = true;
-    g->retrySyncAt = emscripten_get_now() / 1000.0 + bexmoor::SyncRetrySeconds;
+    g->retrySyncAt = emscripten_get_now() / 1000.0 + g->retryDelay;
+    g->retryDelay = std::min(g->retryDelay * 2, bexmoor::LastRetrySeconds);
+    if (g->steppingDown) {
+        // The other tab is waiting: it gets what the storage last took.
+        engine::Console::Global().LogError(
+            "bexmoor: the latest progress could not be written before another tab took over");
+        bexmoor::StepDown();
+    }
+}
+
+// Another tab asks to play: save, write, then let it have the data (bexmoor_page_stepped_down).
+EMSCRIPTEN_KEEPALIVE void bexmoor_page_step_down() {
+    auto* g = bexmoor::gGame;
+    if (!g || g->storage != bexmoor::Storage::Kept || g->steppingDown) return;
+    g->steppingDown = true;
+    emscripten_pause_main_loop();
+    if (engine::PreferenceStore* prefs = bexmoor::Prefs()) prefs->Save();
+    g->retrySyncAt = 0;
+    bexmoor::SyncIfChanged();
+    // Before the game opened (nothing to write yet) there is nothing to wait for.
+    if (g->steppingDown && !g->syncing) bexmoor::StepDown();
 }
 
 // The page is being hidden or left: save and write to IndexedDB now.
 EMSCRIPTEN_KEEPALIVE void bexmoor_page_hidden() {
     if (engine::PreferenceStore* prefs = bexmoor::Prefs()) {
         prefs->Save();
-        if (bexmoor::gGame) bexmoor::gGame->syncFailing = false;
+        if (bexmoor::gGame) bexmoor::gGame->retrySyncAt = 0;  // no waiting for the next retry
         bexmoor::SyncIfChanged();
     }
 }
@@ -231,6 +287,10 @@ EMSCRIPTEN_KEEPALIVE const char* bexmoor_probe() {
     out["storage"] = g ? bexmoor::StorageName(g->storage) : "none";
     out["fps"] = g ? g->fps : 0.0;
     out["frameMs"] = g ? g->frameMs : 0.0;
+    if (g && g->game) {
+        out["sceneScale"] = g->game->Renderer().SceneScale();
+        out["shadows"] = engine::ShadowQualityName(g->game->Renderer().GetShadowQuality());
+    }
     if (!g) return "{}";
     g->probeText = out.dump();
     return g->probeText.c_str();

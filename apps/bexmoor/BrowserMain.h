@@ -5,14 +5,19 @@
 // after every commit of the preference store (and when the page is hidden), so a reload or a
 // closed tab keeps what the player earned.
 //
-// One page at a time keeps the data: a second tab or window of the same browser starts from what
-// is saved but writes nothing back (as a second copy on the desktop plays in memory). A browser
-// that gives the page no IndexedDB (some private windows) still plays; it keeps nothing.
+// Writes that fail (a full quota) are tried again, ever more slowly up to every 30 s, and the page
+// tells the player progress is not kept until one completes.
+//
+// One page at a time plays and keeps the data: a second tab or window of the same browser waits,
+// saying so, with a button to play there; the first then saves, writes, stops and says so, and the
+// second starts from what was written. A waiting page also starts when the owner closes. A
+// browser that gives the page no IndexedDB (some private windows) still plays; it keeps nothing.
 //
 // For tests driving the page, the module exports `bexmoor_probe` (GameProbe's document plus
-// "storage" ("kept", "another-page" or "none"), "storeSynced" (every commit has reached
-// IndexedDB), "fps" (the frame rate over the last second) and "frameMs" (the mean time the game's
-// frames took in it, rendering included)):
+// "storage" ("kept", "stepped-down" or "none"), "storeSynced" (every commit has reached
+// IndexedDB), "fps" (the frame rate over the last second), "frameMs" (the mean time the game's
+// frames took in it, rendering included), "sceneScale" and "shadows" (what FrameRateGovernor
+// chose)):
 //   JSON.parse(Module.ccall('bexmoor_probe', 'string', [], []))
 #include "Options.h"
 

@@ -2,13 +2,20 @@
 // What the browser build's game asks of its page (apps/bexmoor/web/page.js, linked as a JavaScript
 // library). Browser build only.
 extern "C" {
-// Mounts the IndexedDB-backed file system at `mount` and reads the saved data in; the page then
-// calls bexmoor_storage_loaded(state): 1 when this page owns the data (it is then also told
-// bexmoor_page_hidden() when it is hidden or left), 2 when another page of this browser owns it
-// (read, never written back), 0 when the browser has no storage for the page.
+// Reads the saved data in from IndexedDB (storage.js) into a memory file system at `mount`, once
+// this page owns them; the page then calls bexmoor_storage_loaded(state): 1 when this page owns the
+// data (it is then also told bexmoor_page_hidden() when it is hidden or left, and
+// bexmoor_page_step_down() when another tab asks to play), 0 when the browser has no storage for
+// the page. While another tab owns the data the page says so and the call waits; a storage that
+// cannot be opened or read is shown to the player with a retry and never calls back.
 void bexmoor_page_mount_storage(const char* mount);
-// Writes the mounted file system to IndexedDB; the page then calls bexmoor_storage_synced(ok).
+// Writes what changed under the mount to IndexedDB; the page then calls bexmoor_storage_synced(ok)
+// once the write has completed (ok 1) or failed (ok 0, and the player is told progress is not kept
+// until a write completes).
 void bexmoor_page_sync_storage();
+// After bexmoor_page_step_down: the data is written (or cannot be); the page gives up its ownership
+// and tells the player the game plays in another tab.
+void bexmoor_page_stepped_down();
 // The page's safe-area inset of `side` (0 top, 1 right, 2 bottom, 3 left), in CSS pixels.
 double bexmoor_page_safe_area_inset(int side);
 // The page's viewport, in CSS pixels.

@@ -39,6 +39,7 @@ public:
     bool FixedSteps() const { return _manual != nullptr; }
 
     engine::Engine& Engine() { return *_engine; }
+    engine::GlRenderer& Renderer() { return *_renderer; }
 
 private:
     Options _options;

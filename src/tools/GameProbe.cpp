@@ -33,6 +33,18 @@ nlohmann::json Centre(const engine::Component& c) {
 
 bool Showing(const engine::Component& c) { return c.GetGameObject().ActiveInHierarchy(); }
 
+// A press at the button's centre reaches it: the topmost UI there is the button's object or one of
+// its children (a dialog or a blocker drawn over it takes the press instead).
+bool Pressable(engine::UiSystem* ui, const engine::Button& button) {
+    if (!button.IsInteractable() || !Showing(button)) return false;
+    if (!ui) return true;
+    engine::Rect r = engine::RectTransform::Of(button, "GameProbe").WorldRect();
+    auto hit = ui->Raycaster().Raycast({r.X + r.Width * 0.5f, r.Y + r.Height * 0.5f});
+    for (const engine::GameObject* o = hit ? hit->Object : nullptr; o; o = o->Parent())
+        if (o == &button.GetGameObject()) return true;
+    return false;
+}
+
 }  // namespace
 
 GameProbe::GameProbe(engine::Engine& engine, std::uint64_t seed) : _engine(engine), _seed(seed) {}
@@ -55,7 +67,7 @@ nlohmann::json GameProbe::Snapshot() {
     // Every button that takes a press now, by its object's name (a repeated name gets "#2", "#3", ...).
     nlohmann::json buttons = nlohmann::json::object();
     for (auto* button : _engine.FindObjectsOfType<engine::Button>()) {
-        if (!button->IsInteractable() || !Showing(*button)) continue;
+        if (!Pressable(_engine.GetSystem<engine::UiSystem>(), *button)) continue;
         std::string name = button->GetGameObject().Name();
         for (int n = 2; buttons.contains(name); ++n) name = button->GetGameObject().Name() + "#" + std::to_string(n);
         buttons[name] = Centre(*button);

@@ -20,8 +20,9 @@
 //   "levels"    [[x, y], ...] centres of the level list's buttons while it shows
 //   "lobbyRefresh"  in the lobby: how its refresh of the configuration went ("running", "succeeded",
 //               "failed"), else null
-//   "buttons"   {name: [x, y]}: the centre of every button that takes a press now, by its object's
-//               name (a repeated name is followed by "#2", "#3", ...)
+//   "buttons"   {name: [x, y]}: the centre of every button that takes a press now (interactable,
+//               shown, and the topmost UI at its centre, so nothing a dialog covers), by its
+//               object's name (a repeated name is followed by "#2", "#3", ...)
 //   "continue"  [x, y] centre of the result dialog's Continue button while it shows, else null
 //   "level"     null, or {"index", "title", "mode" ("route"/"joystick"), "items", "broken", "done",
 //               "route"}: "route" is a stroke through the level's unbroken items in screen points

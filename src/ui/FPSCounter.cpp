@@ -15,7 +15,8 @@ std::string FPSCounter::LabelText() const { return "FPS:" + std::to_string(calcu
 
 void FPSCounter::Start() {
     auto* platform = GetEngine().GetSystem<engine::PlatformServices>();
-    isShowFPS = platform && platform->App().IsDevelopmentBuild();
+    developmentBuild = platform && platform->App().IsDevelopmentBuild();
+    isShowFPS = developmentBuild;
     _lastTapTime = GetEngine().GetClock().Now();
     tapsCount = 0;
     calculatedFPS = 0;
@@ -31,7 +32,7 @@ void FPSCounter::Update() {
         calculatedFPS = fpsCount;
         fpsCount = 0;
     }
-    if (!TappedThisFrame()) return;
+    if (!developmentBuild || !TappedThisFrame()) return;
     engine::DateTime now = GetEngine().GetClock().Now();
     if ((now - _lastTapTime).TotalSeconds() < double(secondsDurationToTapsToOff)) {
         if (++tapsCount >= countTapsToOff) {

@@ -96,6 +96,23 @@ TEST_F(GameProbeTest, ItsPointsPlayALevelFromTheLobbyToTheResult) {
     EXPECT_TRUE(s["continue"].is_null());
 }
 
+TEST_F(GameProbeTest, ButtonsADialogCoversAreNotListed) {
+    e2e::GameApp app(data, Live(), T0());
+    bexmoor::GameProbe probe(app.Engine());
+    nlohmann::json s = WaitFor(app, probe, "lobby");
+    // The features screen, then its settings dialog over it.
+    for (const char* name : {"FeaturesButton", "SettingsButton"}) {
+        ASSERT_TRUE(s["buttons"].contains(name)) << s["buttons"].dump();
+        Tap(app, At(s["buttons"][name]));
+        for (int i = 0; i < 120; ++i) app.Frame();
+        s = probe.Snapshot();
+    }
+    // The dialog's buttons take presses; the features screen's, still shown beneath it, do not.
+    for (const char* name : {"Eula", "Close", "Sound"}) EXPECT_TRUE(s["buttons"].contains(name)) << s["buttons"].dump();
+    for (const char* name : {"SettingsButton", "BackButton", "SkinsShopButton", "RewardButton"})
+        EXPECT_FALSE(s["buttons"].contains(name)) << name << " lies under the dialog: " << s["buttons"].dump();
+}
+
 TEST_F(GameProbeTest, BeforeAnySessionSceneItSaysLoading) {
     bextest::TestWorld world;
     bexmoor::GameProbe probe(world.Engine());

@@ -90,7 +90,7 @@ TEST_F(Utilities, SafeAreaBecomesTheAnchorsOfTheSafeRectangle) {
     EXPECT_TRUE(SafeScreenHelper::IsLandscape(Engine()));
 }
 
-TEST_F(Utilities, AQuickSeriesOfTapsTogglesTheFrameCounter) {
+TEST_F(Utilities, AQuickSeriesOfTapsTogglesTheFrameCounterInDevelopmentBuildsOnly) {
     FPSCounter* fps = BuildFPSCounter(Canvas());
     World.Step();
     EXPECT_FALSE(fps->isShowFPS);  // not a development build
@@ -105,6 +105,12 @@ TEST_F(Utilities, AQuickSeriesOfTapsTogglesTheFrameCounter) {
         now += World.FrameSeconds();
     };
     double now = 0;
+    for (double at : {0.0, 0.3, 0.6}) tapAt(at, now);
+    EXPECT_FALSE(fps->isShowFPS);  // a player's build never shows it
+
+    fps->developmentBuild = true;  // as a development build's counter learns at Start
+    now = 0;
+    World.StepSeconds(2.0);
     tapAt(0.0, now);
     tapAt(0.3, now);
     EXPECT_FALSE(fps->isShowFPS);

@@ -8,8 +8,11 @@ points are in the canvas's drawable pixels; `Game.to_css` turns them into the CS
 """
 
 import json
+import os
 import re
 import time
+
+import cdp
 
 PROBE_JS = (
     "(typeof Module !== 'undefined' && Module.calledRun && typeof Module.ccall === 'function')"
@@ -39,6 +42,15 @@ def error_lines(console, expected=EXPECTED_ERRORS):
 
 class GameError(AssertionError):
     pass
+
+
+def cannot_run(site):
+    """Why a browser test cannot run on `site` (no build there, no browser), or None."""
+    if not os.path.isfile(os.path.join(site, "index.html")):
+        return "no index.html in %s (build the browser version with ./build-web.sh)" % site
+    if not cdp.find_chromium():
+        return "no Chromium found (scripts/setup-web.sh installs it; BEXMOOR_CHROMIUM names another)"
+    return None
 
 
 class Game:

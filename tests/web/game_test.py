@@ -21,13 +21,19 @@ the configuration came from it (the lobby's refresh succeeded) and that the sess
 (registration, session_start) reached its store. Without it nothing answers the game's requests: the browser's "connection refused"
 lines are then expected.
 
---full-disk plays the level while the browser's storage refuses every write (IndexedDB's quota
-exceeded, as on a full phone): the game says so once, the coins stay in play, and once the storage
-takes writes again the pending data is written without a new commit and is there after a reload.
+The level is played by touch alone, and the page's sound must then run: browsers start audio only in a
+gesture they count (a touch's end, not its start).
 
---two-pages opens the game in two windows of one browser: the first keeps the player's data, the second
-starts from it but must never write it back. Both play a level; once both are closed, a new page shows the
-first one's coins (the second's would otherwise overwrite them).
+--full-disk plays the level with the site's storage quota set to one byte through the DevTools protocol
+(Storage.overrideQuotaForOrigin), as on a full phone: Chromium then aborts each IndexedDB write when it
+commits. The game must say so once in its log and to the player (the page's banner), keep the coins in
+play and retry; once the quota is back the pending data is written without a new commit and is there after
+a reload.
+
+--two-pages opens the game in two windows of one browser: the second waits, saying "Bexmoor is open in
+another tab", and its "Play here" button takes the game over (the first writes its data, stops and says
+so; the second starts from the first's coins). A third page then waits, and takes over from the second's
+saved coins when the second closes.
 """
 
 import argparse
@@ -47,7 +53,7 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import cdp  # noqa: E402
 import png  # noqa: E402
 import serve  # noqa: E402
-from game_probe import EXPECTED_ERRORS, Game, GameError, error_lines  # noqa: E402
+from game_probe import EXPECTED_ERRORS, Game, GameError, cannot_run, error_lines  # noqa: E402
 
 START = time.monotonic()
 
@@ -127,18 +133,22 @@ class LiveopsService:
 
 NOTCH = (47, 34)  # CSS pixels of notch (top) and home bar (bottom), as on a 19.5:9 phone
 
-# IndexedDB refusing every write while window.__bexmoorFullDisk is true, as when its quota is used up.
-FULL_DISK_JS = """
-window.__bexmoorFullDisk = false;
-(function () {
-  var put = IDBObjectStore.prototype.put;
-  IDBObjectStore.prototype.put = function () {
-    if (window.__bexmoorFullDisk) throw new DOMException("The quota has been exceeded.", "QuotaExceededError");
-    return put.apply(this, arguments);
-  };
-})();
-"""
 FULL_DISK_ERRORS = [re.compile(r"could not be written to the browser's storage")]
+# The page's own elements: the banner over the game, the notice that stops it, and its button.
+# (What shows is what the style computes to: an element's own style may say nothing.)
+BANNER_JS = "(() => { const b = document.getElementById('banner'); return b && getComputedStyle(b).display !== 'none' ? b.textContent : ''; })()"
+NOTICE_JS = "(() => { const n = document.getElementById('notice'); return n && getComputedStyle(n).display !== 'none' ? document.getElementById('notice-text').textContent : ''; })()"
+NOTICE_BUTTON_JS = ("(() => { const b = document.getElementById('notice-button'); if (!b || getComputedStyle(b).display === 'none' ||"
+                    " getComputedStyle(document.getElementById('notice')).display === 'none') return null;"
+                    " const r = b.getBoundingClientRect(); return [r.left + r.width / 2, r.top + r.height / 2, b.textContent]; })()")
+AUDIO_STATE_JS = "(() => { const s = window.Module && Module.SDL2; return s && s.audioContext ? s.audioContext.state : 'none'; })()"
+# Counts the page's input events by kind, to show that only touches were sent.
+COUNT_INPUT_JS = """
+window.__bexmoorInput = {};
+["touchstart", "touchend", "mousedown", "mouseup", "click"].forEach(function (type) {
+  window.addEventListener(type, function () { window.__bexmoorInput[type] = (window.__bexmoorInput[type] || 0) + 1; }, true);
+});
+"""
 
 HIDE_STORAGE_JS = "Object.defineProperty(window, 'indexedDB', {value: undefined, configurable: false});"
 # What the game may log when the browser keeps nothing for it.
@@ -164,6 +174,7 @@ def play(page, url, shots, scale, storage=True, service=None):
     if not storage:
         page.add_init_script(HIDE_STORAGE_JS)
         say("IndexedDB hidden from the page")
+    page.add_init_script(COUNT_INPUT_JS)
     page.navigate(url)
     say("opened %s" % url)
 
@@ -185,6 +196,7 @@ def play(page, url, shots, scale, storage=True, service=None):
     if game.last.get("storage") != want:
         raise GameError("the page says its storage is %r, not %r" % (game.last.get("storage"), want))
     coins_before, coins_after = play_first_level(game, page, shots)
+    check_sound_runs(page)
 
     if storage:
         game.wait(lambda s: s.get("storeSynced") is True, "the player's data to reach IndexedDB", timeout=20)
@@ -213,6 +225,20 @@ def play(page, url, shots, scale, storage=True, service=None):
                         (coins_after, state["coins"]))
     say("coins kept across the reload: %d" % state["coins"])
     open_licence(game, page)
+
+
+def check_sound_runs(page):
+    """After a level played by touch alone, the page's audio must run."""
+    events = page.evaluate("window.__bexmoorInput")
+    if events.get("mousedown") or events.get("click"):
+        raise GameError("the level was meant to be played by touch alone, but the page saw %s" % events)
+    deadline = time.monotonic() + 5
+    while page.evaluate(AUDIO_STATE_JS) != "running":
+        if time.monotonic() > deadline:
+            raise GameError("after a level played by touch (%s) the page's sound is %r, not running" %
+                            (events, page.evaluate(AUDIO_STATE_JS)))
+        time.sleep(0.1)
+    say("sound runs after touches alone (%s)" % events)
 
 
 def tap_button(game, name, timeout=30):
@@ -282,59 +308,124 @@ def open_game(browser, url, scale, name, storage):
     return page, game, state
 
 
+def set_quota(page, origin, size):
+    """The storage quota of `origin` in bytes; None gives back the browser's own."""
+    params = {"origin": origin}
+    if size is not None:
+        params["quotaSize"] = size
+    page.send("Storage.overrideQuotaForOrigin", params)
+
+
+UNSAVED_JS = "Object.keys(localStorage).filter(k => k.indexOf('bexmoor-unsaved:') === 0).length"
+
+
 def full_disk(page, url, scale):
-    """Writes to IndexedDB fail through a level and come back afterwards: nothing earned is lost."""
+    """The site's quota is one byte from the first start on, so Chromium aborts every IndexedDB write as it
+    commits: through a level and a reload the player is told and nothing earned is lost, and once the quota
+    is back it is all written."""
     game = Game(page, log=say)
+    origin = url.rstrip("/")
     page.emulate_phone(scale=scale)
-    page.add_init_script(FULL_DISK_JS)
+    # Chromium reads the quota when the site's database is first opened, so it is set before that.
+    set_quota(page, origin, 1)
+    say("the site's storage quota is one byte")
     page.navigate(url)
     game.wait_lobby(timeout=60)
-    page.evaluate("window.__bexmoorFullDisk = true")
-    say("the browser's storage refuses writes from now on")
     _, coins = play_first_level(game, page)
-    time.sleep(3)  # a write and a retry fail meanwhile
+    time.sleep(4)  # a write and a retry fail meanwhile
     state = game.probe()
     if state.get("storeSynced"):
-        raise GameError("the page says its data is written while the storage refuses every write")
+        raise GameError("the page says its data is written while the quota is used up")
     warnings = [t for _, t in page.console if FULL_DISK_ERRORS[0].search(t)]
     if len(warnings) != 1:
-        raise GameError("the failing writes were reported %d times, not once" % len(warnings))
+        raise GameError("the failing writes were logged %d times, not once" % len(warnings))
+    failures = [t for _, t in page.console if "writing the saved data to IndexedDB failed" in t]
+    if len(failures) < 2 or not all("Quota" in t for t in failures):
+        raise GameError("the writes should have been tried again and failed on the quota; the page said: %s" % failures)
+    banner = page.evaluate(BANNER_JS)
+    if "not being saved" not in banner or "full" not in banner:
+        raise GameError("the player is not told that progress is not kept (the banner says %r)" % banner)
     if state["coins"] != coins:
         raise GameError("the coins in play changed while saving failed: %s, not %s" % (state["coins"], coins))
-    say("writes fail: reported once, %d coins still in play" % coins)
-    page.evaluate("window.__bexmoorFullDisk = false")
+    say("writes abort on the quota: tried %d times, logged once, the player sees %r; %d coins still in play" %
+        (len(failures), banner, coins))
+
+    page.reload()
+    state = game.wait_lobby(timeout=60)
+    if state["coins"] != coins:
+        raise GameError("a reload while the quota is used up shows %s coins, not %s" % (state["coins"], coins))
+    say("reloaded with the quota still used up: the %d coins are back (kept aside)" % coins)
+    set_quota(page, origin, None)
+    say("the quota is back")
     game.wait(lambda s: s.get("storeSynced") is True, "the pending data to be written once the storage takes "
-              "writes again", timeout=20)
+              "writes again", timeout=45)
+    if page.evaluate(BANNER_JS):
+        raise GameError("the banner still says %r once the data is written" % page.evaluate(BANNER_JS))
+    if page.evaluate(UNSAVED_JS):
+        raise GameError("the data kept aside is still there once the storage took it")
     check_console(page, EXPECTED_ERRORS + OFFLINE_ERRORS + FULL_DISK_ERRORS)
     page.reload()
     state = game.wait_lobby(timeout=60)
     if state["coins"] != coins:
-        raise GameError("after the storage came back and a reload, the coins are %s, not %s" % (state["coins"], coins))
-    say("the storage came back: the %d coins were written and kept across a reload" % coins)
+        raise GameError("after the quota came back and a reload, the coins are %s, not %s" % (state["coins"], coins))
+    say("the quota came back: the %d coins were written and kept across a reload" % coins)
+
+
+def wait_notice(page, text, name, timeout=30):
+    """Waits until the page's notice shows `text`; returns its button's centre and label (None without one)."""
+    page.wait_for("(%s).indexOf(%r) >= 0" % (NOTICE_JS, text), timeout, "the %s page to say %r" % (name, text))
+    return page.evaluate(NOTICE_BUTTON_JS)
+
+
+def open_waiting(browser, url, scale, name):
+    """A page of its own window while another owns the data: it must wait, saying so, with its button."""
+    page = browser.new_page(new_window=True)
+    page.emulate_phone(scale=scale)
+    page.navigate(url)
+    button = wait_notice(page, "Bexmoor is open in another tab", name)
+    if not button or button[2] != "Play here":
+        raise GameError("the %s page offers no \"Play here\" button (%s)" % (name, button))
+    state = Game(page).probe()
+    if state is not None and state.get("state") != "loading":
+        raise GameError("the %s page plays while another owns the data: %s" % (name, Game.describe(state)))
+    say("%s page waits: \"Bexmoor is open in another tab\", with \"Play here\"" % name)
+    return page, button
+
+
+def took_over(page, name, coins):
+    """The waiting page `name` must start, keeping the data, with `coins`; returns its Game."""
+    game = Game(page, log=lambda t: say("%s: %s" % (name, t)))
+    state = game.wait_lobby(timeout=60)
+    if state.get("storage") != "kept" or state["coins"] != coins:
+        raise GameError("the %s page took over with storage %r and %s coins, not 'kept' and %s" %
+                        (name, state.get("storage"), state["coins"], coins))
+    return game
 
 
 def two_pages(browser, url, scale):
-    """The first page keeps the data; the second reads it and writes nothing back."""
+    """One tab plays: a second waits and takes over by its button, a third takes over when the owner closes."""
     first_page, first, state = open_game(browser, url, scale, "first", "kept")
-    start = state["coins"]
-    second_page, second, state = open_game(browser, url, scale, "second", "another-page")
-    if state["coins"] != start:
-        raise GameError("the second page did not start from the saved coins: %s, not %s" % (state["coins"], start))
-    play_first_level(second, second_page)
+    # Not waiting for the level's coins to be written: stepping down must write them.
+    _, coins = play_first_level(first, first_page)
+
+    second_page, button = open_waiting(browser, url, scale, "second")
+    second_page.tap(button[0], button[1])
+    say("second page: Play here")
+    second = took_over(second_page, "second", coins)
+    wait_notice(first_page, "Bexmoor is now playing in another tab", "first")
+    if first.probe().get("storage") != "stepped-down":
+        raise GameError("the first page did not step down: %s" % first.last.get("storage"))
+    say("the first page stepped down and says so; the second plays with its %d coins" % coins)
+
+    _, coins = play_first_level(second, second_page)
+    second.wait(lambda s: s.get("storeSynced") is True, "the second page's data to reach IndexedDB", timeout=20)
+    third_page, _ = open_waiting(browser, url, scale, "third")
     second_page.close()
     say("second page closed")
-
-    _, kept = play_first_level(first, first_page)
-    first.wait(lambda s: s.get("storeSynced") is True, "the first page's data to reach IndexedDB", timeout=20)
-    check_console(first_page, EXPECTED_ERRORS + OFFLINE_ERRORS)
-    check_console(second_page, EXPECTED_ERRORS + OFFLINE_ERRORS + SECOND_PAGE_ERRORS)
-    first_page.close()
-    say("first page closed")
-
-    _, _, state = open_game(browser, url, scale, "third", "kept")
-    if state["coins"] != kept:
-        raise GameError("a new page shows %s coins, not the %s the first page kept" % (state["coins"], kept))
-    say("a new page shows the first page's %d coins" % kept)
+    took_over(third_page, "third", coins)
+    for page in (first_page, third_page):
+        check_console(page, EXPECTED_ERRORS + OFFLINE_ERRORS)
+    say("the waiting page took over from the saved data: %d coins" % coins)
 
 
 def main(argv=None):
@@ -347,15 +438,13 @@ def main(argv=None):
     parser.add_argument("--without-storage", action="store_true", help="play in a browser without IndexedDB")
     parser.add_argument("--liveops", metavar="BIN", help="play against this bexmoor-liveops, started on a free port")
     parser.add_argument("--full-disk", action="store_true", help="the browser's storage refuses writes for a while")
-    parser.add_argument("--two-pages", action="store_true", help="two pages of one browser: only the first keeps "
-                        "the player's data")
+    parser.add_argument("--two-pages", action="store_true", help="pages of one browser: one plays, the others wait "
+                        "and take over")
     args = parser.parse_args(argv)
 
-    if not os.path.isfile(os.path.join(args.site, "index.html")):
-        print("game_test: no index.html in %s (build the browser version with ./build-web.sh)" % args.site)
-        return 2
-    if not cdp.find_chromium():
-        print("game_test: no Chromium found (scripts/setup-web.sh installs it; BEXMOOR_CHROMIUM names another)")
+    why = cannot_run(args.site)
+    if why:
+        print("game_test: " + why)
         return 2
     shots = args.shots or tempfile.mkdtemp(prefix="bexmoor-shots-")
     os.makedirs(shots, exist_ok=True)
@@ -390,7 +479,7 @@ def main(argv=None):
             print(browser.log_tail(20))
             return 1
     if args.two_pages:
-        say("PASS: two pages, only the first kept the player's data")
+        say("PASS: one tab plays; the data passed to the tab that asked and to the one that waited")
     elif args.full_disk:
         say("PASS: writes refused for a while; nothing earned was lost")
     else:

@@ -77,6 +77,8 @@ def measure(page, seconds, log, level=0):
         log("the game's own work per frame (main thread, GL calls queued, not the GPU process's drawing): "
             "%.1f ms on average of the one-second means" % (sum(frame_ms) / len(frame_ms)))
     log("the level at the end: " + game.describe(last))
+    log("drawn with %s shadows, the scene at %s of the screen's resolution" %
+        (last.get("shadows"), last.get("sceneScale")))
     return raf, engine, probe
 
 

@@ -5,6 +5,8 @@ judge of run_page.py and the game test's error filter. Needs Chromium; about 15 
     python3 tests/web/test_tools.py
 """
 
+import gzip
+import http.client
 import os
 import signal
 import subprocess
@@ -43,21 +45,42 @@ def wait_group_gone(pgid, seconds=10):
 
 
 class ServerTest(unittest.TestCase):
-    def test_types_and_no_store(self):
+    def test_types_encodings_and_caching(self):
+        hashed = "bexmoor.0123456789abcdef.wasm"
         with tempfile.TemporaryDirectory() as folder:
-            for name in ("a.wasm", "a.data", "a.js", "index.html"):
+            for name in ("a.wasm", "a.data", "a.js", "index.html", hashed):
                 with open(os.path.join(folder, name), "wb") as f:
-                    f.write(b"x")
+                    f.write(b"x" * 100)
+            with open(os.path.join(folder, hashed + ".gz"), "wb") as f:
+                f.write(gzip.compress(b"x" * 100))
+            with open(os.path.join(folder, hashed + ".br"), "wb") as f:
+                f.write(b"not really brotli")
             with serve.SiteServer(folder) as server:
                 self.assertTrue(server.url.startswith("http://127.0.0.1:"))
                 for name, kind in (("a.wasm", "application/wasm"), ("a.data", "application/octet-stream"),
                                    ("a.js", "text/javascript"), ("", "text/html")):
                     with urllib.request.urlopen(server.url + name) as answer:
                         self.assertTrue(answer.headers["Content-Type"].startswith(kind), (name, answer.headers))
-                        self.assertEqual(answer.headers["Cache-Control"], "no-store")
+                        self.assertEqual(answer.headers["Cache-Control"], "no-cache")
+                        self.assertIsNone(answer.headers["Content-Encoding"])
+                # A content-named file: immutable, and its compressed copy for a browser that takes it.
+                for accept, encoding, body in ((None, None, b"x" * 100), ("gzip, deflate", "gzip", None),
+                                               ("gzip;q=0, br", "br", b"not really brotli")):
+                    request = urllib.request.Request(server.url + hashed, headers={"Accept-Encoding": accept} if accept else {})
+                    with urllib.request.urlopen(request) as answer:
+                        self.assertEqual(answer.headers["Content-Encoding"], encoding, accept)
+                        self.assertEqual(answer.headers["Content-Type"], "application/wasm")
+                        self.assertEqual(answer.headers["Cache-Control"], "public, max-age=31536000, immutable")
+                        data = answer.read()
+                        self.assertEqual(gzip.decompress(data) if encoding == "gzip" else data, body or b"x" * 100)
                 with self.assertRaises(urllib.error.HTTPError) as missing:
                     urllib.request.urlopen(server.url + "../../etc/passwd")
                 self.assertEqual(missing.exception.code, 404)
+                # A cut body: the full length announced, half of it sent.
+                server.set_cut(["a.data"])
+                with self.assertRaises(http.client.IncompleteRead):
+                    with urllib.request.urlopen(server.url + "a.data") as answer:
+                        answer.read()
 
     def test_command_line_prints_the_address(self):
         proc = subprocess.Popen([sys.executable, os.path.join(HERE, "serve.py"), "--dir", FIXTURES, "--quiet"],

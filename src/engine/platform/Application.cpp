@@ -32,6 +32,12 @@
 
 extern char** environ;
 
+#ifdef __EMSCRIPTEN__
+// Opens `url` in a new tab of the browser; the address goes over as data, never as script.
+EM_JS(void, bexmoor_open_in_new_tab, (const char* url),
+      { window.open(UTF8ToString(url), "_blank", "noopener,noreferrer"); });
+#endif
+
 namespace engine {
 
 const char* RuntimePlatformName(RuntimePlatform platform) {
@@ -170,10 +176,10 @@ bool Application::OpenURL(std::string_view url) const {
         return false;
     }
 #ifdef __EMSCRIPTEN__
-    // In the browser the page opens it in a new tab; the address goes over as data, never as script.
-    // A press on screen just happened, so the browser's pop-up rule lets the tab open. (With
-    // "noopener" the browser tells nothing back, so the attempt counts as opened.)
-    EM_ASM({ window.open(UTF8ToString($0), "_blank", "noopener,noreferrer"); }, text.c_str());
+    // In the browser the page opens it in a new tab. A press on screen just happened, so the
+    // browser's pop-up rule lets the tab open. (With "noopener" the browser tells nothing back, so
+    // the attempt counts as opened.)
+    bexmoor_open_in_new_tab(text.c_str());
     return true;
 #else
     const char* opener = "xdg-open";

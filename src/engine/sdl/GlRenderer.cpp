@@ -135,6 +135,9 @@ GlRenderer::~GlRenderer() {
     glDeleteTextures(1, &_white);
     if (_shadowTexture) glDeleteTextures(1, &_shadowTexture);
     if (_shadowFbo) glDeleteFramebuffers(1, &_shadowFbo);
+    if (_sceneFbo) glDeleteFramebuffers(1, &_sceneFbo);
+    if (_sceneColor) glDeleteRenderbuffers(1, &_sceneColor);
+    if (_sceneDepth) glDeleteRenderbuffers(1, &_sceneDepth);
     glDeleteVertexArrays(1, &_spriteVao);
     glDeleteBuffers(1, &_spriteVbo);
     glDeleteBuffers(1, &_spriteIbo);
@@ -261,9 +264,42 @@ void GlRenderer::Evict() {
     if (released) ReleaseFreeMemory();
 }
 
-void GlRenderer::RenderFrame(Engine& engine, glm::ivec2 drawable) {
+void GlRenderer::SetSceneScale(float scale) { _sceneScale = std::isfinite(scale) ? std::clamp(scale, 0.1f, 1.f) : 1.f; }
+
+void GlRenderer::BindSceneTarget(glm::ivec2 size) {
+    if (!_sceneFbo) {
+        glGenFramebuffers(1, &_sceneFbo);
+        glGenRenderbuffers(1, &_sceneColor);
+        glGenRenderbuffers(1, &_sceneDepth);
+    }
+    glBindFramebuffer(GL_FRAMEBUFFER, _sceneFbo);
+    if (size == _sceneSize) return;
+    _sceneSize = size;
+    glBindRenderbuffer(GL_RENDERBUFFER, _sceneColor);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, size.x, size.y);
+    glBindRenderbuffer(GL_RENDERBUFFER, _sceneDepth);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, size.x, size.y);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, _sceneColor);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, _sceneDepth);
+}
+
+void GlRenderer::RenderFrame(Engine& engine, glm::ivec2 screen) {
     ++_frame;
     _stats = {};
+    // The cameras draw at the scene scale: into the offscreen target below 1, stretched over the
+    // screen before the 2D layer.
+    glm::ivec2 drawable = screen;
+    _cameraFbo = 0;
+    if (_sceneScale < 1.f) {
+        drawable = glm::max(glm::ivec2(1), glm::ivec2(glm::round(glm::vec2(screen) * _sceneScale)));
+        BindSceneTarget(drawable);
+        if (glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE) {
+            _cameraFbo = _sceneFbo;
+        } else {
+            drawable = screen;
+            glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        }
+    }
     std::vector<Camera*> cameras;
     for (Camera* c : engine.FindObjectsOfType<Camera>())
         if (c->IsActiveAndEnabled()) cameras.push_back(c);
@@ -296,9 +332,15 @@ void GlRenderer::RenderFrame(Engine& engine, glm::ivec2 drawable) {
         DrawCamera(engine, *c, vp);
         ++_stats.Cameras;
     }
+    if (_cameraFbo) {
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, _cameraFbo);
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+        glBlitFramebuffer(0, 0, drawable.x, drawable.y, 0, 0, screen.x, screen.y, GL_COLOR_BUFFER_BIT, GL_LINEAR);
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    }
     // The 2D layer covers the whole screen whatever the last camera's viewport was.
-    glViewport(0, 0, drawable.x, drawable.y);
-    DrawSprites(SpriteBatch::Of(engine), drawable);
+    glViewport(0, 0, screen.x, screen.y);
+    DrawSprites(SpriteBatch::Of(engine), screen);
     if (_frame % 60 == 0) Evict();
 }
 
@@ -319,7 +361,7 @@ void GlRenderer::DrawCamera(Engine& engine, Camera& camera, const GlViewport& vi
     _listCamera = nullptr;  // the next camera builds its own
     const bool shadows = _shadowsThisFrame && _list.LightCastsShadows;
 
-    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glBindFramebuffer(GL_FRAMEBUFFER, _cameraFbo);
     // The viewport may reach past the screen (a panel sliding in); the scissor keeps the clear
     // and everything drawn to its visible part, so other cameras' pixels and depth stay.
     glViewport(viewport.Full.X, viewport.Full.Y, viewport.Full.Width, viewport.Full.Height);

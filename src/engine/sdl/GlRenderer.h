@@ -74,6 +74,12 @@ public:
     static int ShadowMapSizeFor(ShadowQuality quality);
     // Half the side of the square around the camera's focus that the shadow map covers.
     float ShadowRange = 14.f;
+    // The share of the drawable's width and height the cameras draw at (0.1 to 1): below 1 they
+    // draw into an offscreen target that is stretched over the screen, and the 2D layer (the UI)
+    // is still drawn at full size on top, so text and buttons stay sharp. For holding the frame
+    // rate on a dense screen.
+    void SetSceneScale(float scale);
+    float SceneScale() const { return _sceneScale; }
 
 private:
     struct GpuMesh {
@@ -105,6 +111,8 @@ private:
     GpuMesh& Upload(const Mesh& mesh);
     unsigned BindTexture(const Texture2D* texture, int unit);
     void Evict();
+    // The offscreen target of `size` pixels (made or resized on demand), bound for drawing.
+    void BindSceneTarget(glm::ivec2 size);
 
     struct MeshUniforms {
         int Model, ViewProj, LightViewProj, NormalMatrix, UvTransform, Color, Texture, ShadowMap, Lit, LightDir,
@@ -131,6 +139,10 @@ private:
     unsigned _shadowProgram = 0, _spriteProgram = 0;
     unsigned _white = 0;
     unsigned _shadowFbo = 0, _shadowTexture = 0;
+    float _sceneScale = 1.f;
+    unsigned _sceneFbo = 0, _sceneColor = 0, _sceneDepth = 0;  // the scaled cameras' target
+    glm::ivec2 _sceneSize{0, 0};
+    unsigned _cameraFbo = 0;  // where this frame's cameras draw (0: the screen)
     int _shadowTextureSize = 0;
     unsigned _spriteVao = 0, _spriteVbo = 0, _spriteIbo = 0;
     std::size_t _spriteQuadCapacity = 0;

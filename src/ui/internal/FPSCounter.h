@@ -1,8 +1,8 @@
 #pragma once
 // FPSCounter: counts the frames of each interval (deltaTime seconds of real time) and, while on,
-// draws "FPS:<count>" in the immediate-mode pass. It starts on in development builds; a quick
-// series of taps (countTapsToOff taps after the one that opens a secondsDurationToTapsToOff
-// window) switches it on and off.
+// draws "FPS:<count>" in the immediate-mode pass. It starts on in development builds, where a
+// quick series of taps (countTapsToOff taps after the one that opens a secondsDurationToTapsToOff
+// window) switches it on and off; a player's build never shows it.
 #include "engine/core/Clock.h"
 #include "engine/core/Component.h"
 #include "engine/core/DateTime.h"
@@ -24,6 +24,8 @@ public:
     int calculatedFPS = 0;
     int tapsCount = 0;
     bool isShowFPS = false;
+    // Whether taps may switch it (a development build; read at Start).
+    bool developmentBuild = false;
 
     // The label text ("FPS:57").
     std::string LabelText() const;

@@ -6,6 +6,7 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <limits>
 #include <string>
 
 #include "engine/core/Engine.h"
@@ -15,6 +16,7 @@
 #include "engine/gfx/MeshRenderer.h"
 #include "engine/gfx/ProceduralMeshes.h"
 #include "engine/gfx/Screen.h"
+#include "engine/gfx/SpriteBatch.h"
 #include "engine/sdl/GlRenderer.h"
 #include "engine/sdl/Window.h"
 #include "support/GlRequirement.h"
@@ -46,11 +48,14 @@ protected:
     // The scene drawn once at `quality`; with `sideCamera` a second camera draws into a corner.
     // The ground only receives shadows (as the game's floor does); `blockCasts` false leaves the
     // block out of the shadow map too.
-    Picture Draw(ShadowQuality quality, bool sideCamera, bool blockCasts = true) {
+    // `sceneScale` below 1 draws the cameras at that share of the resolution, with a one-pixel
+    // white 2D line at x = LineX on top.
+    Picture Draw(ShadowQuality quality, bool sideCamera, bool blockCasts = true, float sceneScale = 1.f) {
         bextest::TestWorld world;
         Engine& engine = world.Engine();
         GlRenderer renderer(_window->IsGles());
         renderer.SetShadowQuality(quality);
+        renderer.SetSceneScale(sceneScale);
         const glm::ivec2 size = _window->DrawableSize();
         Screen::Of(engine).SetSize(size.x, size.y);
         engine.CreateGameObject("ground")
@@ -78,13 +83,14 @@ protected:
             cam->SetViewport({0.6f, 0.f, 0.4f, 0.3f});
         }
         world.Step();
+        if (sceneScale < 1.f) SpriteBatch::Of(engine).DrawRect({float(LineX), 0.f, 1.f, float(size.y)}, Color::White());
         renderer.RenderFrame(engine, size);
         Picture out{renderer.ReadPixels(size), renderer.LastFrame().ShadowMaps, renderer.LastFrame().Cameras};
         // For people to look at: shadows_<quality>.png in the test's working folder.
         auto png = out.Pixels->EncodeToPNG();
-        std::ofstream(
-            std::string("shadows_") + ShadowQualityName(quality) + (sideCamera ? "_two_cameras" : "") + ".png",
-            std::ios::binary)
+        std::ofstream(std::string("shadows_") + ShadowQualityName(quality) + (sideCamera ? "_two_cameras" : "") +
+                          (sceneScale < 1.f ? "_scaled" : "") + ".png",
+                      std::ios::binary)
             .write(reinterpret_cast<const char*>(png.data()), std::streamsize(png.size()));
         return out;
     }
@@ -104,6 +110,7 @@ protected:
         return {shadow / 5.f, lit / 5.f};
     }
 
+    static constexpr int LineX = 40;
     std::unique_ptr<Window> _window;
 };
 
@@ -149,6 +156,33 @@ TEST_F(ShadowQualityTest, OneShadowMapForEveryCameraAndTheShadowAtEachQuality) {
     EXPECT_EQ(single.Cameras, 1);
     const auto [noCasterShadow, noCasterLit] = ShadowAndLit(Draw(ShadowQuality::Low, false, false));
     EXPECT_NEAR(noCasterShadow, noCasterLit, 0.05f) << "a renderer that casts no shadow leaves the ground lit";
+}
+
+TEST_F(ShadowQualityTest, AScaledSceneLooksTheSameAndTheUiKeepsItsFullResolution) {
+    const Picture full = Draw(ShadowQuality::Low, true);
+    const Picture half = Draw(ShadowQuality::Low, true, true, 0.5f);
+    EXPECT_EQ(half.Cameras, 2);
+    EXPECT_EQ(half.ShadowMaps, 1);
+    const auto [fullShadow, fullLit] = ShadowAndLit(full);
+    const auto [halfShadow, halfLit] = ShadowAndLit(half);
+    EXPECT_NEAR(halfLit, fullLit, 0.03f) << "the scene is stretched over the whole screen";
+    EXPECT_NEAR(halfShadow, fullShadow, 0.05f);
+    // The side camera's corner shows the same at both resolutions (its viewport scales too).
+    const Color sideFull = full.Pixels->GetPixel(int(0.8f * 160), int(0.15f * 240));
+    const Color sideHalf = half.Pixels->GetPixel(int(0.8f * 160), int(0.15f * 240));
+    EXPECT_NEAR(sideHalf.R + sideHalf.G + sideHalf.B, sideFull.R + sideFull.G + sideFull.B, 0.3f);
+    // The 2D line is one sharp pixel wide, drawn after the stretch.
+    const int y = half.Pixels->Height() / 2;
+    EXPECT_EQ(half.Pixels->GetPixel(LineX, y), Color::White());
+    EXPECT_NE(half.Pixels->GetPixel(LineX - 1, y), Color::White());
+    EXPECT_NE(half.Pixels->GetPixel(LineX + 1, y), Color::White());
+
+    GlRenderer renderer(_window->IsGles());
+    for (float bad : {0.f, -1.f, 2.f, std::numeric_limits<float>::quiet_NaN()}) {
+        renderer.SetSceneScale(bad);
+        EXPECT_GE(renderer.SceneScale(), 0.1f) << bad;
+        EXPECT_LE(renderer.SceneScale(), 1.f) << bad;
+    }
 }
 
 }  // namespace

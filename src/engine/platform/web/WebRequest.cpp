@@ -11,7 +11,7 @@
 #include <memory>
 
 #include "engine/platform/internal/WebRequestText.h"
-#include "engine/platform/web/FetchTransfer.h"
+#include "engine/platform/internal/web/FetchTransfer.h"
 
 // The browser side, in JavaScript (clang-format would break its operators).
 // clang-format off

@@ -7,7 +7,7 @@
 
 #include <algorithm>
 
-#include "engine/platform/web/FetchTransfer.h"
+#include "engine/platform/internal/web/FetchTransfer.h"
 
 namespace engine {
 
