@@ -37,6 +37,10 @@ namespace {
 constexpr float StrokeStep = 0.15f;     // metres of floor between two dragged points
 constexpr float RouteOvershoot = 1.5f;  // metres driven past the last item
 constexpr int SettleFrames = 20;        // frames to let a new screen lay itself out
+// A long route is dragged in longer steps, so the drag ends within 15 s.
+constexpr std::size_t MaxDragFrames = 900;
+// The level's cameras place themselves in its first frames: the bot presses after them.
+constexpr int CameraSettleFrames = 3;
 
 glm::vec2 Centre(const engine::RectTransform& rect) {
     engine::Rect r = rect.WorldRect();
@@ -130,6 +134,7 @@ void AutoplayBot::Step() {
         _startTime = _engine.GetTime().UnscaledTime();
         _stroke.clear();
         _strokeAt = 0;
+        _levelFrames = 0;
         _routeDrawn = false;
         _pilot.Reset();
         _awaitingResult = true;
@@ -167,9 +172,19 @@ void AutoplayBot::Watch(LevelLogic& level) {
 std::vector<glm::vec2> AutoplayBot::RouteStroke(engine::Engine& engine, LevelLogic& level, engine::Random& random,
                                                 bool roundWalls) {
     engine::Camera* camera = engine::Camera::Main(engine);
-    MoveController* tank = level.PlayerMoveController();
     std::vector<glm::vec2> stroke;
-    if (!camera || !tank) return stroke;
+    if (!camera) return stroke;
+    for (const glm::vec3& p : RouteWay(level, random, roundWalls)) {
+        glm::vec3 screen = camera->WorldToScreenPoint(p);
+        stroke.push_back({screen.x, screen.y});
+    }
+    return stroke;
+}
+
+std::vector<glm::vec3> AutoplayBot::RouteWay(LevelLogic& level, engine::Random& random, bool roundWalls) {
+    MoveController* tank = level.PlayerMoveController();
+    std::vector<glm::vec3> way;
+    if (!tank) return way;
     glm::vec3 start = tank->GetTransform().Position() + tank->GetTransform().Forward() * 1.4f;
     std::vector<glm::vec3> stops{start};
     for (glm::vec3 p : WalkOrder(level, start, random)) stops.push_back(p);
@@ -193,9 +208,9 @@ std::vector<glm::vec2> AutoplayBot::RouteStroke(engine::Engine& engine, LevelLog
         for (const FloorBox& w : walls) floor.AddBox(w.Centre, w.HalfSize, w.AxisX, LevelLogic::RouteClearance + 0.3f);
         std::vector<glm::vec3> around{stops.front()};
         for (std::size_t i = 0; i + 1 < stops.size(); ++i) {
-            std::vector<glm::vec2> way = floor.FindPath(Flat(around.back()), Flat(stops[i + 1]));
-            if (way.empty()) way = {Flat(stops[i + 1])};
-            for (glm::vec2 p : way) around.push_back({p.x, 0.f, p.y});
+            std::vector<glm::vec2> detour = floor.FindPath(Flat(around.back()), Flat(stops[i + 1]));
+            if (detour.empty()) detour = {Flat(stops[i + 1])};
+            for (glm::vec2 p : detour) around.push_back({p.x, 0.f, p.y});
         }
         stops = std::move(around);
     }
@@ -205,27 +220,38 @@ std::vector<glm::vec2> AutoplayBot::RouteStroke(engine::Engine& engine, LevelLog
         for (int s = 0; s < steps; ++s) {
             glm::vec3 p = a + (b - a) * (float(s) / float(steps));
             p.y = 0.f;
-            glm::vec3 screen = camera->WorldToScreenPoint(p);
-            stroke.push_back({screen.x, screen.y});
+            way.push_back(p);
         }
     }
-    return stroke;
+    return way;
 }
 
 void AutoplayBot::PlanRoute(LevelLogic& level) {
+    // The way is planned on the floor and each point projected when it is dragged through, so a
+    // camera that places itself in the level's first frames (a following one) sees the stroke
+    // where the floor is now.
+    engine::Camera* camera = engine::Camera::Main(_engine);
+    // The level's cameras place themselves in its first frames: press only once they have.
+    if (!camera || ++_levelFrames < CameraSettleFrames) return;
+    auto screen = [camera](const glm::vec3& p) {
+        glm::vec3 s = camera->WorldToScreenPoint(p);
+        return glm::vec2(s.x, s.y);
+    };
     if (_stroke.empty() && !_routeDrawn) {
-        _stroke = RouteStroke(_engine, level, _random, _roundWalls);
+        _stroke = RouteWay(level, _random, _roundWalls);
         if (_stroke.empty()) return;
-        _input.MouseDown(_stroke.front());
+        _input.MouseDown(screen(_stroke.front()));
         _strokeAt = 1;
         return;
     }
     if (_routeDrawn) return;
     if (_strokeAt < _stroke.size()) {
-        _input.MouseMove(_stroke[_strokeAt++]);
+        _input.MouseMove(screen(_stroke[_strokeAt]));
+        // A route of a big level is dragged in longer steps, so the drag ends in a player's time.
+        _strokeAt += (_stroke.size() + MaxDragFrames - 1) / MaxDragFrames;
         return;
     }
-    _input.MouseUp(_stroke.back());
+    _input.MouseUp(screen(_stroke.back()));
     _routeDrawn = true;
 }
 

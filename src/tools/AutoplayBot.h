@@ -67,6 +67,8 @@ public:
 
 private:
     void Click(const engine::Button& button);
+    // The route's points on the floor (what RouteStroke projects onto the screen).
+    static std::vector<glm::vec3> RouteWay(LevelLogic& level, engine::Random& random, bool roundWalls);
     void PlanRoute(LevelLogic& level);
     void Steer(LevelLogic& level);
     void OnResult();
@@ -86,8 +88,9 @@ private:
     LevelResult _current;
     int _coinsAtStart = 0;
     double _startTime = 0;
-    std::vector<glm::vec2> _stroke;  // screen points still to drag through
+    std::vector<glm::vec3> _stroke;  // floor points of the route to drag through
     std::size_t _strokeAt = 0;
+    int _levelFrames = 0;  // frames of the level in play the bot has seen
     bool _routeDrawn = false;
     bool _fingerDown = false;
     glm::vec2 _fingerHome{0.f};

@@ -26,6 +26,7 @@
 namespace engine {
 
 class Camera;
+class Texture;
 class Texture2D;
 class SpriteBatch;
 class Material;
@@ -103,7 +104,8 @@ private:
     void DrawItems(const std::vector<DrawItem>& items, bool blended);
     void DrawSprites(SpriteBatch& batch, glm::ivec2 drawable);
     GpuMesh& Upload(const Mesh& mesh);
-    unsigned BindTexture(const Texture2D* texture, int unit);
+    // Binds a Texture2D or a CoverageTexture (uploading what changed); anything else binds white.
+    unsigned BindTexture(const Texture* texture, int unit);
     void Evict();
 
     struct MeshUniforms {
@@ -139,7 +141,7 @@ private:
     std::uint64_t _frame = 0;
     RenderList _list;
     Stats _stats;
-    int _shadowModel = -1, _shadowViewProj = -1, _spriteScreen = -1, _spriteTexture = -1;
+    int _shadowModel = -1, _shadowViewProj = -1, _spriteScreen = -1, _spriteTexture = -1, _spriteCoverage = -1;
 };
 
 // Draws the frame at the engine's render step (frame step 7), after everything else has run.
