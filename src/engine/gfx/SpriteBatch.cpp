@@ -43,18 +43,20 @@ void SpriteBatch::PopClipRect() {
     _clipStack.pop_back();
 }
 
-void SpriteBatch::AddVertices(const std::shared_ptr<Texture>& texture, const Vertex2D* v, std::size_t count) {
+template <typename T>
+void SpriteBatch::AddVertices(const std::shared_ptr<T>& texture, const Vertex2D* v, std::size_t count) {
     std::optional<Rect> clip;
     if (!_clipStack.empty()) clip = _clipStack.back();
     if (clip && (clip->Width <= 0.f || clip->Height <= 0.f)) return;  // fully clipped away
-    if (_batches.empty() || _batches.back().Texture != texture || _batches.back().Clip != clip)
+    const Texture* raw = texture.get();
+    if (_batches.empty() || _batches.back().Texture.get() != raw || _batches.back().Clip != clip)
         _batches.push_back(Batch{texture, clip, _vertices.size(), 0});
     _vertices.insert(_vertices.end(), v, v + count);
     _batches.back().VertexCount += count;
 }
 
-void SpriteBatch::AddQuad(const std::shared_ptr<Texture>& texture, Rect p, glm::vec2 uvMin, glm::vec2 uvMax,
-                          Color32 tint) {
+template <typename T>
+void SpriteBatch::AddQuad(const std::shared_ptr<T>& texture, Rect p, glm::vec2 uvMin, glm::vec2 uvMax, Color32 tint) {
     if (p.Width == 0.f || p.Height == 0.f || tint.A == 0) return;
     // Screen y grows downwards, texture v upwards: the top edge takes uvMax.y.
     Vertex2D quad[4] = {{{p.XMin(), p.YMin()}, {uvMin.x, uvMax.y}, tint},
@@ -64,7 +66,9 @@ void SpriteBatch::AddQuad(const std::shared_ptr<Texture>& texture, Rect p, glm::
     AddVertices(texture, quad, 4);
 }
 
-void SpriteBatch::DrawRect(Rect pixels, Color color) { AddQuad(nullptr, pixels, {0, 0}, {1, 1}, Color32::From(color)); }
+void SpriteBatch::DrawRect(Rect pixels, Color color) {
+    AddQuad(std::shared_ptr<Texture>(), pixels, {0, 0}, {1, 1}, Color32::From(color));
+}
 
 void SpriteBatch::DrawTexture(const std::shared_ptr<Texture2D>& texture, Rect pixels, Color tint, Rect uv) {
     AddQuad(texture, pixels, uv.Min(), uv.Max(), Color32::From(tint));

@@ -92,8 +92,12 @@ public:
     void OnInput(Engine&) override { Clear(); }
 
 private:
-    void AddQuad(const std::shared_ptr<Texture>& texture, Rect pixels, glm::vec2 uvMin, glm::vec2 uvMax, Color32 tint);
-    void AddVertices(const std::shared_ptr<Texture>& texture, const Vertex2D* v, std::size_t count);
+    // A texture is shared into a batch only when it starts one: quads of the same texture that
+    // follow cost no reference count.
+    template <typename T>
+    void AddQuad(const std::shared_ptr<T>& texture, Rect pixels, glm::vec2 uvMin, glm::vec2 uvMax, Color32 tint);
+    template <typename T>
+    void AddVertices(const std::shared_ptr<T>& texture, const Vertex2D* v, std::size_t count);
 
     std::vector<Vertex2D> _vertices;
     std::vector<Batch> _batches;
