@@ -82,23 +82,8 @@ GlRenderer::GlRenderer(bool gles) : _gles(gles) {
     if (const auto* name = glGetString(GL_RENDERER)) _rendererName = reinterpret_cast<const char*>(name);
     _software = IsSoftwareName(_rendererName);
     _shadowQuality = DefaultShadowQuality();
-    for (int v = 0; v < 3; ++v)
-        for (int cutout = 0; cutout < 2; ++cutout) {
-            const int taps[3] = {0, 1, 4};
-            const std::string defines =
-                "#define SHADOW_TAPS " + std::to_string(taps[v]) + "\n#define CUTOUT " + std::to_string(cutout) + "\n";
-            MeshProgram& p = _meshPrograms[v][cutout];
-            p.Id = gl::BuildProgram(gl::MeshVertex, gl::MeshFragment, gles, "mesh", defines);
-            auto loc = [&](const char* name) { return glGetUniformLocation(p.Id, name); };
-            p.U = {loc("uModel"),       loc("uViewProj"), loc("uLightViewProj"), loc("uNormalMatrix"),
-                   loc("uUvTransform"), loc("uColor"),    loc("uTexture"),       loc("uShadowMap"),
-                   loc("uLit"),         loc("uLightDir"), loc("uLightColor"),    loc("uAmbient"),
-                   loc("uShadowTexel")};
-        }
-    _shadowProgram = gl::BuildProgram(gl::ShadowVertex, gl::ShadowFragment, gles, "shadow");
+    // The mesh and shadow programs are compiled when first drawn with (see MeshProgramFor).
     _spriteProgram = gl::BuildProgram(gl::SpriteVertex, gl::SpriteFragment, gles, "sprite");
-    _shadowModel = glGetUniformLocation(_shadowProgram, "uModel");
-    _shadowViewProj = glGetUniformLocation(_shadowProgram, "uLightViewProj");
     _spriteScreen = glGetUniformLocation(_spriteProgram, "uScreen");
     _spriteTexture = glGetUniformLocation(_spriteProgram, "uTexture");
     _spriteCoverage = glGetUniformLocation(_spriteProgram, "uCoverage");
@@ -141,8 +126,9 @@ GlRenderer::~GlRenderer() {
     glDeleteBuffers(1, &_spriteVbo);
     glDeleteBuffers(1, &_spriteIbo);
     for (auto& variants : _meshPrograms)
-        for (auto& p : variants) glDeleteProgram(p.Id);
-    glDeleteProgram(_shadowProgram);
+        for (auto& p : variants)
+            if (p.Id) glDeleteProgram(p.Id);
+    if (_shadowProgram) glDeleteProgram(_shadowProgram);
     glDeleteProgram(_spriteProgram);
 }
 
@@ -359,6 +345,10 @@ void GlRenderer::DrawCamera(Engine& engine, Camera& camera, const GlViewport& vi
     glDisable(GL_BLEND);
     DrawItems(_list.Opaque, false);
 
+    if (_list.Decals.empty() && _list.Transparent.empty()) {
+        glDisable(GL_SCISSOR_TEST);
+        return;
+    }
     UseMeshProgram(taps, true, shadows);
     glEnable(GL_BLEND);
     glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
@@ -373,8 +363,22 @@ void GlRenderer::DrawCamera(Engine& engine, Camera& camera, const GlViewport& vi
     glDisable(GL_SCISSOR_TEST);
 }
 
+const GlRenderer::MeshProgram& GlRenderer::MeshProgramFor(int variant, bool cutout) {
+    MeshProgram& p = _meshPrograms[variant][cutout ? 1 : 0];
+    if (p.Id) return p;
+    const int taps[3] = {0, 1, 4};
+    const std::string defines = "#define SHADOW_TAPS " + std::to_string(taps[variant]) + "\n#define CUTOUT " +
+                                std::to_string(cutout ? 1 : 0) + "\n";
+    p.Id = gl::BuildProgram(gl::MeshVertex, gl::MeshFragment, _gles, "mesh", defines);
+    auto loc = [&](const char* name) { return glGetUniformLocation(p.Id, name); };
+    p.U = {loc("uModel"),      loc("uViewProj"), loc("uLightViewProj"), loc("uNormalMatrix"), loc("uUvTransform"),
+           loc("uColor"),      loc("uTexture"),  loc("uShadowMap"),     loc("uLit"),          loc("uLightDir"),
+           loc("uLightColor"), loc("uAmbient"),  loc("uShadowTexel")};
+    return p;
+}
+
 void GlRenderer::UseMeshProgram(int taps, bool cutout, bool shadows) {
-    const MeshProgram& p = _meshPrograms[taps][cutout ? 1 : 0];
+    const MeshProgram& p = MeshProgramFor(taps, cutout);
     _mu = &p.U;
     glUseProgram(p.Id);
     const glm::mat4 vp = _list.Projection * _list.View;
@@ -426,6 +430,11 @@ bool GlRenderer::DrawShadowMap(const RenderList& list) {
     glClear(GL_DEPTH_BUFFER_BIT);
     glEnable(GL_DEPTH_TEST);
     glDisable(GL_CULL_FACE);  // thin props cast from both sides
+    if (!_shadowProgram) {
+        _shadowProgram = gl::BuildProgram(gl::ShadowVertex, gl::ShadowFragment, _gles, "shadow");
+        _shadowModel = glGetUniformLocation(_shadowProgram, "uModel");
+        _shadowViewProj = glGetUniformLocation(_shadowProgram, "uLightViewProj");
+    }
     glUseProgram(_shadowProgram);
     glUniformMatrix4fv(_shadowViewProj, 1, GL_FALSE, glm::value_ptr(_lightViewProj));
     for (const DrawItem& item : list.Opaque) {

@@ -7,7 +7,8 @@
 // picture-in-picture view; the 2D layer never clears, so the picture shows through wherever no
 // UI graphic is drawn over it. Meshes and textures are copied to
 // the GPU on first use and again only when they change; a texture sends only the rectangle its
-// Apply() recorded. GPU copies unused for a while are released.
+// Apply() recorded. GPU copies unused for a while are released. Shader programs are compiled
+// when first drawn with, so a start pays only for the ones its first frame uses.
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -116,6 +117,8 @@ private:
         unsigned Id = 0;
         MeshUniforms U{};
     };
+    // The mesh program of a variant (0: no shadow map, 1: one look-up, 2: four), compiled on first use.
+    const MeshProgram& MeshProgramFor(int variant, bool cutout);
     // Uses the mesh program for `taps` shadow look-ups (0, 1 or 4; cutout for blended passes) and
     // gives it this camera pass's uniforms.
     void UseMeshProgram(int taps, bool cutout, bool shadows);
