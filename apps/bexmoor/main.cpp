@@ -22,6 +22,7 @@
 #include "engine/platform/Console.h"
 #include "engine/platform/PlatformServices.h"
 #include "engine/sdl/Window.h"
+#include "engine/ui/UiSystem.h"
 #include "flow/LevelLoader.h"
 #include "levelfiles/LevelFolder.h"
 #include "tools/AutoplayBot.h"
@@ -94,6 +95,7 @@ int RunHeadless(const Options& o) {
     engine::Engine engine(std::move(clock));
     engine.SetUnhandledErrorHandler([](std::exception_ptr e) { engine::Console::Global().LogException(e); });
     bexmoor::InstallServices(engine, o, true);
+    engine::UiSystem::Of(engine).DrawsIntoSpriteBatch = false;  // no window draws the 2D layer
     engine::Screen::Of(engine).SetSize(540, 960);
     bexmoor::LoadStartScene(engine, o.SceneName);
     if (o.AutoplayAll && o.Autoplay == 0) {

@@ -113,7 +113,8 @@ struct HeadlessGame {
                                       "RemoteLogUrl=" + dead};
         engine::PlatformServices::Install(*engine, options);
         engine->AddSystem<engine::WebRequestSystem>();
-        engine::UiSystem::Of(*engine);
+        // As headless play: the 2D layer is drawn only where a render system is added.
+        engine::UiSystem::Of(*engine).DrawsIntoSpriteBatch = bool(beforeScenes);
         engine::Screen::Of(*engine).SetSize(540, 960);
         if (beforeScenes) beforeScenes(*engine);
         bexmoor::RegisterGameScenes(*engine);
@@ -199,6 +200,8 @@ void BM_GameLevelFrame_DensestLevel(benchmark::State& state) {
     state.counters["cpu_p50_us"] = Percentile(frames, 0.5) * 1e6;
     state.counters["cpu_p95_us"] = Percentile(frames, 0.95) * 1e6;
     state.counters["cpu_max_us"] = Percentile(frames, 1.0) * 1e6;
+    state.counters["frames_over_1ms"] =
+        double(std::count_if(frames.begin(), frames.end(), [](double f) { return f > 1e-3; }));
     state.counters["levels_played"] = double(game.bot.Results().size());
 }
 BENCHMARK(BM_GameLevelFrame_DensestLevel)->Unit(benchmark::kMicrosecond)->Iterations(6000)->UseManualTime();
@@ -247,6 +250,8 @@ void BM_GameLevelFullFrame_Window540x960_DensestLevel(benchmark::State& state) {
                    engine::ShadowQualityName(renderer.GetShadowQuality()) + (state.range(0) == 3 ? " (default)" : ""));
     state.counters["wall_p50_ms"] = Percentile(frames, 0.5) * 1e3;
     state.counters["wall_p95_ms"] = Percentile(frames, 0.95) * 1e3;
+    state.counters["wall_max_ms"] = Percentile(frames, 1.0) * 1e3;
+    state.counters["p95_over_p50"] = Percentile(frames, 0.95) / std::max(1e-9, Percentile(frames, 0.5));
     state.counters["draw_calls"] = renderer.LastFrame().DrawCalls;
     state.counters["triangles"] = double(renderer.LastFrame().Triangles);
     state.counters["shadow_maps"] = renderer.LastFrame().ShadowMaps;
@@ -380,6 +385,13 @@ BENCHMARK(BM_Process_StartToFirstDrawnFrame_Offscreen540x960)
     ->UseRealTime()
     ->MinTime(2.0);
 
+// The same under X11 (Xvfb or a desktop: DISPLAY must name one; bench.sh starts Xvfb when none is set).
+void BM_Process_StartToFirstDrawnFrame_X11_540x960(benchmark::State& state) {
+    if (!std::getenv("DISPLAY")) return state.SkipWithError("no X display (DISPLAY is not set)");
+    RunAppBenchmark(state, {"--frames", "1", "--window", "540x960"}, {"SDL_VIDEODRIVER=x11"});
+}
+BENCHMARK(BM_Process_StartToFirstDrawnFrame_X11_540x960)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
+
 void BM_Baseline_Process_StartAndPrintVersion(benchmark::State& state) { RunAppBenchmark(state, {"--version"}, {}); }
 BENCHMARK(BM_Baseline_Process_StartAndPrintVersion)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
 
@@ -437,6 +449,7 @@ void RunMemoryChild(const char* out, bool windowed) {
     bool ok = false;
     const int rounds = MemoryRounds();
     if (!windowed) {
+        AddBreakdown(f, "before_game_");  // the baseline: this program with nothing of the game yet
         BotGame game;
         ok = PlayRounds(game, rounds, f);
     } else {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <chrono>
 
 #include "engine/core/Engine.h"
 #include "engine/core/Exceptions.h"
@@ -20,7 +21,7 @@ struct RemoteConfigsService::PendingUpdate {
     std::shared_ptr<engine::WebRequest> Request;
     lumo::LumoTaskCompletionSource<> Source;
     engine::CancellationTokenRegistration Cancellation;
-    double Deadline = 0;  // in the engine's unscaled time
+    std::chrono::steady_clock::time_point Deadline;  // in real time, whatever the engine's clock does
 };
 
 namespace {
@@ -194,7 +195,7 @@ lumo::TaskPtr<> RemoteConfigsService::UpdateConfigs(const engine::CancellationTo
                 pending->Source.SetError(engine::MakeError(engine::ObjectDisposedException("RemoteConfigsService")));
             }
         });
-        pending->Deadline = GetEngine().GetTime().UnscaledTime() + _updateTimeoutSeconds;
+        pending->Deadline = std::chrono::steady_clock::now() + std::chrono::seconds(_updateTimeoutSeconds);
         _pending.push_back(pending);
         pending->Request->Send();
         pending->Cancellation = token.Register([self, pending] {
@@ -240,7 +241,7 @@ void RemoteConfigsService::Complete(const std::shared_ptr<PendingUpdate>& pendin
 
 void RemoteConfigsService::Update() {
     if (_pending.empty()) return;
-    const double now = GetEngine().GetTime().UnscaledTime();
+    const auto now = std::chrono::steady_clock::now();
     std::vector<std::shared_ptr<PendingUpdate>> late;
     for (const auto& p : _pending)
         if (now >= p->Deadline) late.push_back(p);

@@ -1,5 +1,7 @@
 #include "statistics/SavedStatsEvents.h"
 
+#include <algorithm>
+
 #include <nlohmann/json.hpp>
 
 #include "engine/core/Utf8.h"
@@ -154,7 +156,8 @@ std::int64_t UnsentStatsQueue::Append(const StatEntry& entry, int attempts) {
     _bytes += text.size();
     ++_count;
     std::size_t dropped = 0;
-    while (_count > 1 && (_count > _limits.MaxEvents || _bytes > _limits.MaxBytes)) {
+    while (_count > 1 && (_count > _limits.MaxEvents || _bytes > _limits.MaxBytes) &&
+           dropped < std::max<std::size_t>(_limits.MaxDropsPerAppend, 1)) {
         auto oldest = _sizes.begin();
         _store.QueueRemove(oldest->first);
         _bytes -= oldest->second;

@@ -68,6 +68,9 @@ public:
     struct Limits {
         std::size_t MaxEvents = 1000;
         std::size_t MaxBytes = 5 * 1024 * 1024;
+        // The most rows one Append drops: a queue far over its limits (an older build's, or one
+        // opened with smaller limits) comes down over several appends instead of in one long stall.
+        std::size_t MaxDropsPerAppend = 64;
     };
     struct Row {
         std::int64_t Id = 0;
@@ -80,7 +83,7 @@ public:
     UnsentStatsQueue(engine::PreferenceStore& store, Limits limits);
 
     // Stores `entry` as the newest row and commits; drops the oldest rows beyond the limits (counted,
-    // logged). Returns the row's id.
+    // logged; at most MaxDropsPerAppend of them). Returns the row's id.
     std::int64_t Append(const StatEntry& entry, int attempts = 0);
     // Rewrites a row's entry and attempt count, and commits.
     void Replace(std::int64_t id, const StatEntry& entry, int attempts);

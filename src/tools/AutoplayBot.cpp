@@ -35,6 +35,10 @@ namespace {
 constexpr float StrokeStep = 0.15f;     // metres of floor between two dragged points
 constexpr float RouteOvershoot = 1.5f;  // metres driven past the last item
 constexpr int SettleFrames = 20;        // frames to let a new screen lay itself out
+// A long route is dragged in longer steps, so the drag ends within 15 s.
+constexpr std::size_t MaxDragFrames = 900;
+// The level's cameras place themselves in its first frames: the bot presses after them.
+constexpr int CameraSettleFrames = 3;
 
 glm::vec2 Centre(const engine::RectTransform& rect) {
     engine::Rect r = rect.WorldRect();
@@ -117,6 +121,7 @@ void AutoplayBot::Step() {
         _startTime = _engine.GetTime().UnscaledTime();
         _stroke.clear();
         _strokeAt = 0;
+        _levelFrames = 0;
         _routeDrawn = false;
         _pilot.Reset();
         _awaitingResult = true;
@@ -154,9 +159,19 @@ void AutoplayBot::Watch(LevelLogic& level) {
 std::vector<glm::vec2> AutoplayBot::RouteStroke(engine::Engine& engine, LevelLogic& level, engine::Random& random,
                                                 bool roundWalls) {
     engine::Camera* camera = engine::Camera::Main(engine);
-    MoveController* tank = level.PlayerMoveController();
     std::vector<glm::vec2> stroke;
-    if (!camera || !tank) return stroke;
+    if (!camera) return stroke;
+    for (const glm::vec3& p : RouteWay(level, random, roundWalls)) {
+        glm::vec3 screen = camera->WorldToScreenPoint(p);
+        stroke.push_back({screen.x, screen.y});
+    }
+    return stroke;
+}
+
+std::vector<glm::vec3> AutoplayBot::RouteWay(LevelLogic& level, engine::Random& random, bool roundWalls) {
+    MoveController* tank = level.PlayerMoveController();
+    std::vector<glm::vec3> way;
+    if (!tank) return way;
     glm::vec3 start = tank->GetTransform().Position() + tank->GetTransform().Forward() * 1.4f;
     std::vector<glm::vec3> stops{start};
     for (glm::vec3 p : WalkOrder(level, start, random)) stops.push_back(p);
@@ -180,9 +195,9 @@ std::vector<glm::vec2> AutoplayBot::RouteStroke(engine::Engine& engine, LevelLog
         for (const FloorBox& w : walls) floor.AddBox(w.Centre, w.HalfSize, w.AxisX, LevelLogic::RouteClearance + 0.3f);
         std::vector<glm::vec3> around{stops.front()};
         for (std::size_t i = 0; i + 1 < stops.size(); ++i) {
-            std::vector<glm::vec2> way = floor.FindPath(Flat(around.back()), Flat(stops[i + 1]));
-            if (way.empty()) way = {Flat(stops[i + 1])};
-            for (glm::vec2 p : way) around.push_back({p.x, 0.f, p.y});
+            std::vector<glm::vec2> detour = floor.FindPath(Flat(around.back()), Flat(stops[i + 1]));
+            if (detour.empty()) detour = {Flat(stops[i + 1])};
+            for (glm::vec2 p : detour) around.push_back({p.x, 0.f, p.y});
         }
         stops = std::move(around);
     }
@@ -192,42 +207,63 @@ std::vector<glm::vec2> AutoplayBot::RouteStroke(engine::Engine& engine, LevelLog
         for (int s = 0; s < steps; ++s) {
             glm::vec3 p = a + (b - a) * (float(s) / float(steps));
             p.y = 0.f;
-            glm::vec3 screen = camera->WorldToScreenPoint(p);
-            stroke.push_back({screen.x, screen.y});
+            way.push_back(p);
         }
     }
-    return stroke;
+    return way;
 }
 
-std::vector<glm::vec2> AutoplayBot::Respaced(const std::vector<glm::vec2>& stroke, float spacing) {
-    if (stroke.size() < 2 || !(spacing > 0.f)) return stroke;
-    std::vector<glm::vec2> out{stroke.front()};
-    float carried = 0.f;  // pixels walked since the last point put out
-    for (std::size_t i = 1; i < stroke.size(); ++i) {
-        const glm::vec2 a = stroke[i - 1], b = stroke[i];
-        const float length = glm::distance(a, b);
+std::vector<glm::vec3> AutoplayBot::RespacedOnScreen(const std::vector<glm::vec3>& way, const engine::Camera& camera,
+                                                     float spacing) {
+    if (way.size() < 2) return way;
+    auto screen = [&camera](const glm::vec3& p) {
+        glm::vec3 s = camera.WorldToScreenPoint(p);
+        return glm::vec2(s.x, s.y);
+    };
+    // Respaced on the screen as the camera stands now; the floor points are found back by their
+    // share of each segment (a segment's projection is straight, so the shares carry over).
+    std::vector<glm::vec2> onScreen;
+    onScreen.reserve(way.size());
+    for (const glm::vec3& p : way) onScreen.push_back(screen(p));
+    std::vector<glm::vec3> out{way.front()};
+    float carried = 0.f;
+    for (std::size_t i = 1; i < way.size(); ++i) {
+        const float length = glm::distance(onScreen[i - 1], onScreen[i]);
         float at = spacing - carried;
-        for (; at <= length; at += spacing) out.push_back(a + (b - a) * (at / length));
+        for (; at <= length; at += spacing) out.push_back(way[i - 1] + (way[i] - way[i - 1]) * (at / length));
         carried = length - (at - spacing);
     }
-    if (glm::distance(out.back(), stroke.back()) > 1e-3f) out.push_back(stroke.back());
+    if (glm::distance(out.back(), way.back()) > 1e-4f) out.push_back(way.back());
     return out;
 }
 
 void AutoplayBot::PlanRoute(LevelLogic& level) {
+    // The way is planned on the floor and each point projected when it is dragged through, so a
+    // camera that places itself in the level's first frames (a following one) sees the stroke
+    // where the floor is now.
+    engine::Camera* camera = engine::Camera::Main(_engine);
+    // The level's cameras place themselves in its first frames: press only once they have.
+    if (!camera || ++_levelFrames < CameraSettleFrames) return;
+    auto screen = [camera](const glm::vec3& p) {
+        glm::vec3 s = camera->WorldToScreenPoint(p);
+        return glm::vec2(s.x, s.y);
+    };
     if (_stroke.empty() && !_routeDrawn) {
-        _stroke = Respaced(RouteStroke(_engine, level, _random, _roundWalls), _fingerSpeed);
+        _stroke = RouteWay(level, _random, _roundWalls);
+        if (_fingerSpeed > 0.f) _stroke = RespacedOnScreen(_stroke, *camera, _fingerSpeed);
         if (_stroke.empty()) return;
-        _input.MouseDown(_stroke.front());
+        _input.MouseDown(screen(_stroke.front()));
         _strokeAt = 1;
         return;
     }
     if (_routeDrawn) return;
     if (_strokeAt < _stroke.size()) {
-        _input.MouseMove(_stroke[_strokeAt++]);
+        _input.MouseMove(screen(_stroke[_strokeAt]));
+        // A route of a big level is dragged in longer steps, so the drag ends in a player's time.
+        _strokeAt += (_stroke.size() + MaxDragFrames - 1) / MaxDragFrames;
         return;
     }
-    _input.MouseUp(_stroke.back());
+    _input.MouseUp(screen(_stroke.back()));
     _routeDrawn = true;
 }
 

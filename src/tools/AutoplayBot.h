@@ -25,6 +25,7 @@ namespace engine {
 class Engine;
 class InputSimulator;
 class Button;
+class Camera;
 }  // namespace engine
 
 namespace bexmoor {
@@ -68,13 +69,16 @@ public:
     // (default 0: the stroke's own 0.15 m of floor, about 5 px at 540 x 960); the stroke's line is
     // the same at every speed.
     void SetFingerSpeed(float pixelsPerFrame) { _fingerSpeed = pixelsPerFrame; }
-    // `stroke` again, with points `spacing` pixels apart along it (its first and last points kept).
-    static std::vector<glm::vec2> Respaced(const std::vector<glm::vec2>& stroke, float spacing);
     // The level the bot picks next (it goes round the list in order, starting with `first`).
     void SetFirstLevel(int first) { _nextLevel = first; }
 
 private:
     void Click(const engine::Button& button);
+    // The route's points on the floor (what RouteStroke projects onto the screen).
+    static std::vector<glm::vec3> RouteWay(LevelLogic& level, engine::Random& random, bool roundWalls);
+    // `way` again, with points `spacing` pixels apart on the screen as `camera` sees it now.
+    static std::vector<glm::vec3> RespacedOnScreen(const std::vector<glm::vec3>& way, const engine::Camera& camera,
+                                                   float spacing);
     void PlanRoute(LevelLogic& level);
     void Steer(LevelLogic& level);
     void OnResult();
@@ -95,8 +99,9 @@ private:
     LevelResult _current;
     int _coinsAtStart = 0;
     double _startTime = 0;
-    std::vector<glm::vec2> _stroke;  // screen points still to drag through
+    std::vector<glm::vec3> _stroke;  // floor points of the route to drag through
     std::size_t _strokeAt = 0;
+    int _levelFrames = 0;  // frames of the level in play the bot has seen
     bool _routeDrawn = false;
     bool _fingerDown = false;
     glm::vec2 _fingerHome{0.f};

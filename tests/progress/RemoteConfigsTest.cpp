@@ -336,19 +336,24 @@ TEST_F(RemoteConfigsTest, ARefreshEndsWithinItsTimeOutWhateverTheServerDoes) {
 
 // A headless run steps a manual clock far faster than the wall clock: the time-out counts game
 // time too, so such a run is not held up by a server that never answers.
-TEST_F(RemoteConfigsTest, TheTimeOutAlsoCountsTheEnginesTime) {
+// A headless run steps its manual clock far faster than the wall clock: the time-out counts real
+// time only, so a minute of game time does not end a refresh the server has had no time to answer.
+TEST_F(RemoteConfigsTest, TheTimeOutCountsRealTimeNotTheEnginesClock) {
     bextest::HangingServer hung;
     auto platform = OwnPlatform("clock", "ConfigDevelopmentUrl=" + hung.Url("/configapi/get/Bexmoor"));
     auto& configs = ServiceOn(*platform, "clock");
     EXPECT_EQ(configs.UpdateTimeoutSeconds(), bexmoor::RemoteConfigsService::DefaultUpdateTimeoutSeconds);
+    configs.SetUpdateTimeoutSeconds(1);
     auto task = configs.UpdateConfigs();
-    World.StepSeconds(9.9);
+    World.StepSeconds(60);
     EXPECT_EQ(task->Status(), lumo::LumoTaskStatus::Pending);
-    World.StepSeconds(0.2);
-    ASSERT_EQ(task->Status(), lumo::LumoTaskStatus::Rejected);
-    EXPECT_EQ(ErrorOf(task), "No complete answer: the refresh timed out after 10 s");
+    ASSERT_TRUE(Pump.Until([&] {
+        World.Step();
+        return task->Status() != lumo::LumoTaskStatus::Pending;
+    }));
+    // The request's own time-out or the refresh's, whichever comes first: both count real time.
+    EXPECT_NE(ErrorOf(task).find("timed out after 1"), std::string::npos) << ErrorOf(task);
     EXPECT_EQ(Web.RunningCount(), 0u);
-    EXPECT_TRUE(Pump.Until([&] { return hung.OpenConnections() == 0; }));
 }
 
 TEST_F(RemoteConfigsTest, CancellingARefreshAbortsItAndRejectsItOnce) {

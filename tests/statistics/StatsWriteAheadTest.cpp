@@ -219,6 +219,39 @@ TEST_F(StatsWriteAheadTest, TheQueueKeepsTheNewestWithinItsBoundsAndCountsWhatIt
     }
 }
 
+// A queue far over its bounds (kept with larger ones) comes down a bounded batch per append,
+// oldest first, never below the bounds, and the newest events stay.
+TEST_F(StatsWriteAheadTest, AQueueFarOverItsBoundsIsTrimmedABoundedBatchPerAppend) {
+    engine::PreferenceStore prefs(data / "over.sqlite");
+    auto entry = [](int i) {
+        return bexmoor::StatEntry{{{"type", "user_progression", ""}, {"travel_time", std::to_string(i), "/ui32"}}};
+    };
+    {
+        bexmoor::UnsentStatsQueue roomy(prefs, {.MaxEvents = 100000, .MaxBytes = std::size_t(1) << 40});
+        auto oneCommit = prefs.BeginBatch();
+        for (int i = 0; i < 3000; ++i) roomy.Append(entry(i));
+    }
+    bexmoor::UnsentStatsQueue queue(prefs, {.MaxEvents = 1000, .MaxBytes = 5 * 1024 * 1024, .MaxDropsPerAppend = 64});
+    ASSERT_EQ(queue.Count(), 3000u);
+    std::size_t appended = 0;
+    for (int i = 3000; queue.Count() > 1000; ++i, ++appended) {
+        const std::size_t before = queue.Count();
+        queue.Append(entry(i));
+        ASSERT_GE(queue.Count() + 64, before + 1) << "no more than a batch dropped by one append";
+        ASSERT_LT(queue.Count(), before + 1) << "but some";
+        ASSERT_LT(appended, 100u);
+    }
+    EXPECT_EQ(appended, 2000u / 63 + 1);
+    queue.Append(entry(9999));
+    EXPECT_EQ(queue.Count(), 1000u) << "at the bound, one in, one out";
+    auto rows = queue.All();
+    ASSERT_EQ(rows.size(), 1000u);
+    EXPECT_EQ(*rows.back().Entry.Find("travel_time"), "9999");
+    EXPECT_EQ(queue.Dropped(), 3000 + appended + 1 - 1000);
+    // The oldest kept is the first not dropped: entries 0..2999 carry their own number.
+    EXPECT_EQ(*rows.front().Entry.Find("travel_time"), std::to_string(queue.Dropped()));
+}
+
 TEST_F(StatsWriteAheadTest, AgainstAHangingServerRequestsInFlightStayCappedAndEveryEventIsQueued) {
     GameRun run(data, server, T0());
     run.Start();

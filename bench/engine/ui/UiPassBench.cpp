@@ -6,6 +6,7 @@
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/gfx/Screen.h"
+#include "engine/gfx/SpriteBatch.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/CanvasScaler.h"
@@ -79,6 +80,21 @@ void BM_UiLayoutAndDrawList(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_UiLayoutAndDrawList);
+
+// A frame's UI pass as a window draws it while nothing on the screen changes: the commands of
+// every graphic into the engine's 2D batch (glyphs and sprites as quads).
+void BM_UiPassIntoSpriteBatch_NothingChanged(benchmark::State& state) {
+    ShopScreen screen;
+    UiSystem& ui = UiSystem::Of(screen.World);
+    SpriteBatch& batch = SpriteBatch::Of(screen.World);
+    for (auto _ : state) {
+        batch.Clear();
+        ui.OnRender(screen.World);
+        benchmark::DoNotOptimize(batch.QuadCount());
+    }
+    state.counters["quads"] = double(batch.QuadCount());
+}
+BENCHMARK(BM_UiPassIntoSpriteBatch_NothingChanged);
 
 }  // namespace
 

@@ -1,6 +1,5 @@
 #include "engine/gfx/Font.h"
 
-#include <stb_rect_pack.h>
 #include <stb_truetype.h>
 
 #include <algorithm>
@@ -17,19 +16,6 @@ struct Font::Impl {
     std::vector<std::uint8_t> Ttf;
     stbtt_fontinfo Info{};
 };
-
-namespace {
-// Latin-1 plus the punctuation and symbols the game's texts use.
-std::vector<int> BakedCodePoints() {
-    std::vector<int> cps;
-    for (int c = 32; c < 127; ++c) cps.push_back(c);
-    for (int c = 160; c < 256; ++c) cps.push_back(c);
-    for (int c : {0x2018, 0x2019, 0x201C, 0x201D, 0x2013, 0x2014, 0x2026, 0x20AC, 0x2022, 0x00D7, 0x2190, 0x2192,
-                  0x2191, 0x2193, 0x2605, 0xFFFD})
-        cps.push_back(c);
-    return cps;
-}
-}  // namespace
 
 Font::~Font() = default;
 
@@ -53,83 +39,110 @@ std::shared_ptr<Font> Font::FromBytes(std::vector<std::uint8_t> ttf) {
         Console::Global().LogError("Font: the bytes are not a TrueType font.");
         return nullptr;
     }
+    stbtt_GetFontVMetrics(&impl.Info, &font->_ascent, &font->_descent, &font->_lineGap);
+    if (font->_ascent - font->_descent <= 0) {
+        Console::Global().LogError("Font: the font has no height.");
+        return nullptr;
+    }
+    int index = stbtt_FindGlyphIndex(&impl.Info, '?');
+    int advance = 0, bearing = 0;
+    stbtt_GetGlyphHMetrics(&impl.Info, index, &advance, &bearing);
+    font->_replacement = {index, advance};
     return font;
 }
 
-const Font::SizedFace& Font::Face(float pixelSize) {
-    int size = std::clamp(int(std::lround(pixelSize)), 1, 256);
-    auto found = _faces.find(size);
-    if (found != _faces.end()) return *found->second;
-
-    auto face = std::make_unique<SizedFace>();
-    face->PixelSize = size;
-    const stbtt_fontinfo& info = _impl->Info;
-    float scale = stbtt_ScaleForPixelHeight(&info, float(size));
-    int ascent = 0, descent = 0, gap = 0;
-    stbtt_GetFontVMetrics(&info, &ascent, &descent, &gap);
-    face->Ascent = ascent * scale;
-    face->Descent = -descent * scale;
-    face->LineHeight = (ascent - descent + gap) * scale;
-
-    std::vector<int> cps = BakedCodePoints();
-    std::vector<stbtt_packedchar> packed(cps.size());
-    // Atlas side: enough for ~300 glyphs of this size with padding, rounded to a power of two.
-    int side = 64;
-    while (side * side < int(cps.size()) * (size + 2) * (size + 2) && side < 4096) side *= 2;
-    std::vector<std::uint8_t> coverage;
-    for (;; side *= 2) {
-        coverage.assign(std::size_t(side) * side, 0);
-        stbtt_pack_context pack;
-        stbtt_PackBegin(&pack, coverage.data(), side, side, 0, 1, nullptr);
-        stbtt_pack_range range{};
-        range.font_size = float(size);
-        range.array_of_unicode_codepoints = cps.data();
-        range.num_chars = int(cps.size());
-        range.chardata_for_range = packed.data();
-        int ok = stbtt_PackFontRanges(&pack, _impl->Ttf.data(), 0, &range, 1);
-        stbtt_PackEnd(&pack);
-        if (ok || side >= 4096) break;
-    }
-    // Coverage rows run top-down; the atlas texture is addressed from the bottom.
-    face->Atlas = Texture2D::Create(side, side, Color(1, 1, 1, 0));
-    std::vector<Color32> texels(std::size_t(side) * side);
-    for (int y = 0; y < side; ++y)
-        for (int x = 0; x < side; ++x)
-            texels[std::size_t(side - 1 - y) * side + x] = Color32{255, 255, 255, coverage[std::size_t(y) * side + x]};
-    face->Atlas->SetPixels32(texels);
-    face->Atlas->SetFilter(FilterMode::Bilinear);
-    face->Atlas->SetWrap(TextureWrapMode::Clamp);
-    face->Atlas->Apply();
-    for (std::size_t k = 0; k < cps.size(); ++k) {
-        const stbtt_packedchar& p = packed[k];
-        Glyph g;
-        g.Quad = Rect::MinMax(p.xoff, p.yoff, p.xoff2, p.yoff2);
-        g.UvMin = {p.x0 / float(side), 1.f - p.y1 / float(side)};
-        g.UvMax = {p.x1 / float(side), 1.f - p.y0 / float(side)};
-        g.Advance = p.xadvance;
-        face->Glyphs[std::uint32_t(cps[k])] = g;
-    }
-    auto& ref = *face;
-    _faces[size] = std::move(face);
-    return ref;
+Font::LineMetrics Font::Metrics(float pixelSize) const {
+    const float scale = ScaleFor(pixelSize);
+    return {float(_ascent) * scale, float(-_descent) * scale, float(_ascent - _descent + _lineGap) * scale};
 }
 
-const Font::Glyph& Font::GetGlyph(const SizedFace& face, std::uint32_t codePoint) const {
-    auto it = face.Glyphs.find(codePoint);
-    if (it != face.Glyphs.end()) return it->second;
-    return face.Glyphs.at('?');
+float Font::ScaleFor(float pixelSize) const {
+    // As stb_truetype's stbtt_ScaleForPixelHeight, so measures match the baked glyphs exactly.
+    return pixelSize / float(_ascent - _descent);
 }
 
-float Font::MeasureWidth(std::string_view utf8, float pixelSize) {
-    const SizedFace& face = Face(pixelSize);
-    float scale = pixelSize / float(face.PixelSize);
+const Font::CodeInfo& Font::Lookup(std::uint32_t codePoint) const {
+    if (codePoint < 32) return _replacement;
+    auto find = [this](std::uint32_t cp) {
+        int index = stbtt_FindGlyphIndex(&_impl->Info, int(cp));
+        if (index == 0) return _replacement;
+        int advance = 0, bearing = 0;
+        stbtt_GetGlyphHMetrics(&_impl->Info, index, &advance, &bearing);
+        return CodeInfo{index, advance};
+    };
+    if (codePoint < 256) {
+        if (!_latinKnown[codePoint]) {
+            _latin[codePoint] = find(codePoint);
+            _latinKnown[codePoint] = true;
+        }
+        return _latin[codePoint];
+    }
+    auto it = _others.find(codePoint);
+    if (it == _others.end()) it = _others.emplace(codePoint, find(codePoint)).first;
+    return it->second;
+}
+
+float Font::Advance(std::uint32_t codePoint, float pixelSize) const {
+    return float(Lookup(codePoint).Advance) * ScaleFor(pixelSize);
+}
+
+float Font::MeasureWidth(std::string_view utf8, float pixelSize) const {
+    const float scale = ScaleFor(pixelSize);
     float width = 0.f;
     for (std::size_t i = 0; i < utf8.size();) {
         std::uint32_t cp = DecodeUtf8(utf8, i);
         if (cp == '\n') break;
-        width += GetGlyph(face, cp).Advance * scale;
+        width += float(Lookup(cp).Advance) * scale;
     }
     return width;
+}
+
+int Font::BakedSize(float pixelSize) { return std::clamp(int(std::lround(pixelSize)), 1, 256); }
+
+const Font::Glyph& Font::GetGlyph(std::uint32_t codePoint, int bakedSize) {
+    bakedSize = std::clamp(bakedSize, 1, 256);
+    if (_atlasGeneration != _atlas.Generation()) {
+        _glyphs.clear();  // their places are gone
+        _atlasGeneration = _atlas.Generation();
+    }
+    const std::uint64_t key = std::uint64_t(bakedSize) << 32 | codePoint;
+    if (auto it = _glyphs.find(key); it != _glyphs.end()) return it->second;
+
+    const stbtt_fontinfo& info = _impl->Info;
+    const int index = Lookup(codePoint).GlyphIndex;
+    const float scale = ScaleFor(float(bakedSize));
+    int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    stbtt_GetGlyphBitmapBox(&info, index, scale, scale, &x0, &y0, &x1, &y1);
+    Glyph glyph;
+    glyph.Quad = Rect::MinMax(float(x0), float(y0), float(x1), float(y1));
+    const int w = x1 - x0, h = y1 - y0;
+    if (w > 0 && h > 0) {
+        if (auto place = _atlas.Allocate(w, h)) {
+            if (_atlasGeneration != _atlas.Generation()) {
+                _glyphs.clear();  // the atlas started again to make room
+                _atlasGeneration = _atlas.Generation();
+            }
+            // stb writes rows top-down; the page's rows run from the bottom.
+            _scratch.assign(std::size_t(w) * h, 0);
+            stbtt_MakeGlyphBitmap(&info, _scratch.data(), w, h, w, scale, scale, index);
+            for (int top = 0, bottom = h - 1; top < bottom; ++top, --bottom)
+                std::swap_ranges(_scratch.begin() + std::ptrdiff_t(top) * w,
+                                 _scratch.begin() + std::ptrdiff_t(top + 1) * w,
+                                 _scratch.begin() + std::ptrdiff_t(bottom) * w);
+            const RectInt& t = place->Texels;
+            place->Page->SetCoverage(t, _scratch);
+            place->Page->Apply();
+            const float side = float(GlyphAtlas::PageSide);
+            glyph.UvMin = {float(t.X) / side, float(t.Y) / side};
+            glyph.UvMax = {float(t.XMax()) / side, float(t.YMax()) / side};
+            glyph.Page = place->Page;
+        } else {
+            glyph.Quad = {};  // larger than a page: drawn as nothing
+        }
+    } else {
+        glyph.Quad = {};
+    }
+    return _glyphs.emplace(key, std::move(glyph)).first->second;
 }
 
 }  // namespace engine

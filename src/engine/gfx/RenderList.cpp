@@ -1,6 +1,7 @@
 #include "engine/gfx/RenderList.h"
 
 #include <algorithm>
+#include <cmath>
 #include <glm/gtc/matrix_access.hpp>
 
 #include "engine/core/Engine.h"
@@ -32,6 +33,7 @@ void RenderList::Submit(const DrawItem& item, int pass) {
     }
     DrawItem placed = item;
     placed.Depth = glm::dot(b.Center() - CameraPosition, CameraForward);
+    placed.Radius = glm::length(b.Max - b.Min) * 0.5f;
     if (pass == OpaquePass && item.Mat->IsBlended()) pass = TransparentPass;
     (pass == OpaquePass ? Opaque : pass == DecalPass ? Decals : Transparent).push_back(placed);
 }
@@ -69,10 +71,15 @@ void RenderList::Build(Engine& engine, Camera& camera, RenderList& out) {
             for (std::size_t i = before; i < out.Opaque.size(); ++i) out.Opaque[i].CastsShadows = false;
     }
     auto queue = [](const DrawItem& d) { return d.Mat->RenderQueue; };
+    // Opaque things front to back, so the depth test rejects what lies behind before it is
+    // shaded; things that fill much of the view from up close (the floor, the surroundings) go
+    // after the rest, since nearly everything else stands on or in front of them.
+    auto large = [](const DrawItem& d) { return d.Radius > 0.25f * std::abs(d.Depth) + 2.f; };
     std::sort(out.Opaque.begin(), out.Opaque.end(), [&](const DrawItem& a, const DrawItem& b) {
         if (queue(a) != queue(b)) return queue(a) < queue(b);
-        if (a.Mat != b.Mat) return a.Mat < b.Mat;
-        return a.Depth < b.Depth;
+        if (large(a) != large(b)) return large(b);
+        if (a.Depth != b.Depth) return a.Depth < b.Depth;
+        return a.Mat < b.Mat;
     });
     std::stable_sort(out.Decals.begin(), out.Decals.end(),
                      [&](const DrawItem& a, const DrawItem& b) { return queue(a) < queue(b); });

@@ -22,6 +22,7 @@ struct DrawItem {
     const Material* Mat = nullptr;
     Color Tint = Color::White();  // multiplies the material colour (a decal's fade, a line's colour)
     float Depth = 0.f;            // distance from the camera along its forward axis
+    float Radius = 0.f;           // half the diagonal of its world bounds
     bool CastsShadows = true;     // drawn into the shadow map (its renderer's CastShadows)
 };
 

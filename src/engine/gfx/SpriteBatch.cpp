@@ -43,18 +43,20 @@ void SpriteBatch::PopClipRect() {
     _clipStack.pop_back();
 }
 
-void SpriteBatch::AddVertices(const std::shared_ptr<Texture2D>& texture, const Vertex2D* v, std::size_t count) {
+template <typename T>
+void SpriteBatch::AddVertices(const std::shared_ptr<T>& texture, const Vertex2D* v, std::size_t count) {
     std::optional<Rect> clip;
     if (!_clipStack.empty()) clip = _clipStack.back();
     if (clip && (clip->Width <= 0.f || clip->Height <= 0.f)) return;  // fully clipped away
-    if (_batches.empty() || _batches.back().Texture != texture || _batches.back().Clip != clip)
+    const Texture* raw = texture.get();
+    if (_batches.empty() || _batches.back().Texture.get() != raw || _batches.back().Clip != clip)
         _batches.push_back(Batch{texture, clip, _vertices.size(), 0});
     _vertices.insert(_vertices.end(), v, v + count);
     _batches.back().VertexCount += count;
 }
 
-void SpriteBatch::AddQuad(const std::shared_ptr<Texture2D>& texture, Rect p, glm::vec2 uvMin, glm::vec2 uvMax,
-                          Color32 tint) {
+template <typename T>
+void SpriteBatch::AddQuad(const std::shared_ptr<T>& texture, Rect p, glm::vec2 uvMin, glm::vec2 uvMax, Color32 tint) {
     if (p.Width == 0.f || p.Height == 0.f || tint.A == 0) return;
     // Screen y grows downwards, texture v upwards: the top edge takes uvMax.y.
     Vertex2D quad[4] = {{{p.XMin(), p.YMin()}, {uvMin.x, uvMax.y}, tint},
@@ -64,7 +66,9 @@ void SpriteBatch::AddQuad(const std::shared_ptr<Texture2D>& texture, Rect p, glm
     AddVertices(texture, quad, 4);
 }
 
-void SpriteBatch::DrawRect(Rect pixels, Color color) { AddQuad(nullptr, pixels, {0, 0}, {1, 1}, Color32::From(color)); }
+void SpriteBatch::DrawRect(Rect pixels, Color color) {
+    AddQuad(std::shared_ptr<Texture>(), pixels, {0, 0}, {1, 1}, Color32::From(color));
+}
 
 void SpriteBatch::DrawTexture(const std::shared_ptr<Texture2D>& texture, Rect pixels, Color tint, Rect uv) {
     AddQuad(texture, pixels, uv.Min(), uv.Max(), Color32::From(tint));
@@ -123,20 +127,20 @@ void SpriteBatch::DrawRadialFill(const Sprite& sprite, Rect p, float amount, Col
 }
 
 float SpriteBatch::DrawTextLine(Font& font, std::string_view utf8, glm::vec2 origin, float pixelSize, Color color) {
-    const Font::SizedFace& face = font.Face(pixelSize);
-    float scale = pixelSize / float(face.PixelSize);
+    const int baked = Font::BakedSize(pixelSize);
+    const float scale = pixelSize / float(baked);
     Color32 tint = Color32::From(color);
     float pen = origin.x;
     for (std::size_t i = 0; i < utf8.size();) {
         std::uint32_t cp = DecodeUtf8(utf8, i);
         if (cp == '\n') break;
-        const Font::Glyph& g = font.GetGlyph(face, cp);
-        if (g.Quad.Width > 0.f) {
+        const Font::Glyph& g = font.GetGlyph(cp, baked);
+        if (g.Page && g.Quad.Width > 0.f) {
             // Snap the pen to whole pixels so glyphs stay crisp at their baked size.
             float x = std::round(pen) + g.Quad.X * scale, y = std::round(origin.y) + g.Quad.Y * scale;
-            AddQuad(face.Atlas, Rect(x, y, g.Quad.Width * scale, g.Quad.Height * scale), g.UvMin, g.UvMax, tint);
+            AddQuad(g.Page, Rect(x, y, g.Quad.Width * scale, g.Quad.Height * scale), g.UvMin, g.UvMax, tint);
         }
-        pen += g.Advance * scale;
+        pen += font.Advance(cp, pixelSize);
     }
     return pen - origin.x;
 }
@@ -181,10 +185,9 @@ std::vector<std::string_view> SpriteBatch::LayoutLines(Font& font, std::string_v
 glm::vec2 SpriteBatch::DrawText(Font& font, std::string_view utf8, Rect box, float pixelSize, Color color,
                                 TextAnchor anchor, bool wrap, float lineSpacing) {
     auto lines = LayoutLines(font, utf8, box.Width, pixelSize, wrap);
-    const Font::SizedFace& face = font.Face(pixelSize);
-    float scale = pixelSize / float(face.PixelSize);
-    float lineHeight = face.LineHeight * scale * lineSpacing;
-    float ascent = face.Ascent * scale;
+    const Font::LineMetrics metrics = font.Metrics(pixelSize);
+    float lineHeight = metrics.LineHeight * lineSpacing;
+    float ascent = metrics.Ascent;
     float total = lineHeight * float(lines.size());
     int a = static_cast<int>(anchor);
     int column = a % 3, row = a / 3;
@@ -194,7 +197,7 @@ glm::vec2 SpriteBatch::DrawText(Font& font, std::string_view utf8, Rect box, flo
         float width = font.MeasureWidth(lines[i], pixelSize);
         widest = std::max(widest, width);
         float x = column == 0 ? box.XMin() : column == 1 ? box.XMin() + (box.Width - width) * 0.5f : box.XMax() - width;
-        float baseline = top + lineHeight * float(i) + ascent + (lineHeight - face.LineHeight * scale) * 0.5f;
+        float baseline = top + lineHeight * float(i) + ascent + (lineHeight - metrics.LineHeight) * 0.5f;
         DrawTextLine(font, lines[i], {x, baseline}, pixelSize, color);
     }
     return {widest, total};

@@ -17,6 +17,7 @@
 #include "engine/gfx/Font.h"
 #include "engine/gfx/Rect.h"
 #include "engine/gfx/Sprite.h"
+#include "engine/gfx/Texture2D.h"
 
 namespace engine {
 
@@ -42,8 +43,8 @@ class SpriteBatch : public EngineSystem {
 public:
     // Runs of quads with one texture (null: plain colour) and one clip rectangle.
     struct Batch {
-        std::shared_ptr<Texture2D> Texture;
-        std::optional<Rect> Clip;  // pixels, top-left origin; none = the whole screen
+        std::shared_ptr<engine::Texture> Texture;  // a Texture2D, or a CoverageTexture drawn as tinted white
+        std::optional<Rect> Clip;                  // pixels, top-left origin; none = the whole screen
         std::size_t FirstVertex = 0;
         std::size_t VertexCount = 0;  // a multiple of 4 (quads: top-left, top-right, bottom-right, bottom-left)
     };
@@ -91,9 +92,12 @@ public:
     void OnInput(Engine&) override { Clear(); }
 
 private:
-    void AddQuad(const std::shared_ptr<Texture2D>& texture, Rect pixels, glm::vec2 uvMin, glm::vec2 uvMax,
-                 Color32 tint);
-    void AddVertices(const std::shared_ptr<Texture2D>& texture, const Vertex2D* v, std::size_t count);
+    // A texture is shared into a batch only when it starts one: quads of the same texture that
+    // follow cost no reference count.
+    template <typename T>
+    void AddQuad(const std::shared_ptr<T>& texture, Rect pixels, glm::vec2 uvMin, glm::vec2 uvMax, Color32 tint);
+    template <typename T>
+    void AddVertices(const std::shared_ptr<T>& texture, const Vertex2D* v, std::size_t count);
 
     std::vector<Vertex2D> _vertices;
     std::vector<Batch> _batches;

@@ -159,21 +159,7 @@ void Texture2D::ReadPixels(const RenderTexture& source, RectInt r, int destX, in
 void Texture2D::Reinitialize(int width, int height) {
     Resize(width, height);
     _pixels.assign(std::size_t(width) * height, Color32{0, 0, 0, 0});
-    _changed = {0, 0, width, height};
-    _pending = {};
-}
-
-void Texture2D::Apply() {
-    if (_changed.IsEmpty()) return;
-    _pending = _pending.Union(_changed);
-    _changed = {};
-    ++_applyCount;
-}
-
-RectInt Texture2D::TakePendingUpload() {
-    RectInt r = _pending;
-    _pending = {};
-    return r;
+    _changes.Restart({0, 0, width, height});
 }
 
 std::vector<std::uint8_t> Texture2D::EncodeToPNG() const {
@@ -214,7 +200,7 @@ bool Texture2D::LoadImage(std::span<const std::uint8_t> bytes) {
         std::memcpy(reinterpret_cast<std::uint8_t*>(_pixels.data()) + std::size_t(y) * stride,
                     data + std::size_t(h - 1 - y) * stride, stride);
     stbi_image_free(data);
-    _changed = {0, 0, w, h};
+    _changes.Restart({0, 0, w, h});
     return true;
 }
 

@@ -11,6 +11,7 @@
 
 #include "engine/gfx/Color.h"
 #include "engine/gfx/Rect.h"
+#include "engine/gfx/TexelChanges.h"
 #include "engine/gfx/Texture.h"
 
 namespace engine {
@@ -49,16 +50,16 @@ public:
     void Reinitialize(int width, int height);
 
     // Sends the changes since the last Apply to the renderer's upload queue.
-    void Apply();
+    void Apply() { _changes.Apply(); }
     // Changed since the last Apply (empty when nothing was written).
-    RectInt ChangedRect() const { return _changed; }
+    RectInt ChangedRect() const { return _changes.Changed(); }
     // Applied but not yet uploaded: what the renderer will upload next.
-    RectInt PendingUploadRect() const { return _pending; }
+    RectInt PendingUploadRect() const { return _changes.Pending(); }
     // For the renderer: the rectangle to upload now; clears it. The first call for a texture the
     // renderer has not seen covers the whole texture regardless (see RenderDevice).
-    RectInt TakePendingUpload();
+    RectInt TakePendingUpload() { return _changes.TakePending(); }
     // Counts Apply calls that changed something (the renderer compares to know it is stale).
-    std::uint64_t ApplyCount() const { return _applyCount; }
+    std::uint64_t ApplyCount() const { return _changes.ApplyCount(); }
 
     // The texels, RGBA bytes, row by row from the bottom (Width() * 4 bytes a row).
     const std::uint8_t* Data() const { return reinterpret_cast<const std::uint8_t*>(_pixels.data()); }
@@ -75,11 +76,9 @@ public:
 
 private:
     RectInt CheckBlock(int x, int y, int w, int h, const char* what) const;
-    void MarkChanged(RectInt r) { _changed = _changed.Union(r); }
+    void MarkChanged(RectInt r) { _changes.Mark(r); }
     std::vector<Color32> _pixels;
-    RectInt _changed;
-    RectInt _pending;
-    std::uint64_t _applyCount = 0;
+    TexelChanges _changes;
 };
 
 }  // namespace engine

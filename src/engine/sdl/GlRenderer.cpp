@@ -20,6 +20,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Memory.h"
 #include "engine/gfx/Camera.h"
+#include "engine/gfx/CoverageTexture.h"
 #include "engine/gfx/Material.h"
 #include "engine/gfx/SpriteBatch.h"
 #include "engine/gfx/Texture2D.h"
@@ -81,25 +82,11 @@ GlRenderer::GlRenderer(bool gles) : _gles(gles) {
     if (const auto* name = glGetString(GL_RENDERER)) _rendererName = reinterpret_cast<const char*>(name);
     _software = IsSoftwareName(_rendererName);
     _shadowQuality = DefaultShadowQuality();
-    for (int v = 0; v < 3; ++v)
-        for (int cutout = 0; cutout < 2; ++cutout) {
-            const int taps[3] = {0, 1, 4};
-            const std::string defines =
-                "#define SHADOW_TAPS " + std::to_string(taps[v]) + "\n#define CUTOUT " + std::to_string(cutout) + "\n";
-            MeshProgram& p = _meshPrograms[v][cutout];
-            p.Id = gl::BuildProgram(gl::MeshVertex, gl::MeshFragment, gles, "mesh", defines);
-            auto loc = [&](const char* name) { return glGetUniformLocation(p.Id, name); };
-            p.U = {loc("uModel"),       loc("uViewProj"), loc("uLightViewProj"), loc("uNormalMatrix"),
-                   loc("uUvTransform"), loc("uColor"),    loc("uTexture"),       loc("uShadowMap"),
-                   loc("uLit"),         loc("uLightDir"), loc("uLightColor"),    loc("uAmbient"),
-                   loc("uShadowTexel")};
-        }
-    _shadowProgram = gl::BuildProgram(gl::ShadowVertex, gl::ShadowFragment, gles, "shadow");
+    // The mesh and shadow programs are compiled when first drawn with (see MeshProgramFor).
     _spriteProgram = gl::BuildProgram(gl::SpriteVertex, gl::SpriteFragment, gles, "sprite");
-    _shadowModel = glGetUniformLocation(_shadowProgram, "uModel");
-    _shadowViewProj = glGetUniformLocation(_shadowProgram, "uLightViewProj");
     _spriteScreen = glGetUniformLocation(_spriteProgram, "uScreen");
     _spriteTexture = glGetUniformLocation(_spriteProgram, "uTexture");
+    _spriteCoverage = glGetUniformLocation(_spriteProgram, "uCoverage");
 
     const std::uint8_t white[4] = {255, 255, 255, 255};
     glGenTextures(1, &_white);
@@ -142,8 +129,9 @@ GlRenderer::~GlRenderer() {
     glDeleteBuffers(1, &_spriteVbo);
     glDeleteBuffers(1, &_spriteIbo);
     for (auto& variants : _meshPrograms)
-        for (auto& p : variants) glDeleteProgram(p.Id);
-    glDeleteProgram(_shadowProgram);
+        for (auto& p : variants)
+            if (p.Id) glDeleteProgram(p.Id);
+    if (_shadowProgram) glDeleteProgram(_shadowProgram);
     glDeleteProgram(_spriteProgram);
 }
 
@@ -195,36 +183,47 @@ GlRenderer::GpuMesh& GlRenderer::Upload(const Mesh& mesh) {
     return g;
 }
 
-unsigned GlRenderer::BindTexture(const Texture2D* texture, int unit) {
+unsigned GlRenderer::BindTexture(const Texture* texture, int unit) {
     glActiveTexture(GLenum(GL_TEXTURE0 + unit));
-    if (!texture) {
+    const auto* rgba = dynamic_cast<const Texture2D*>(texture);
+    const auto* coverage = rgba ? nullptr : dynamic_cast<const CoverageTexture*>(texture);
+    if (!rgba && !coverage) {
         glBindTexture(GL_TEXTURE_2D, _white);
         return _white;
     }
     // The cache entry is keyed by id; the texture object itself is only read during this frame.
-    auto& tex = const_cast<Texture2D&>(*texture);
-    GpuTexture& g = _textures[tex.Id()];
+    GpuTexture& g = _textures[texture->Id()];
     g.LastUsed = _frame;
     if (!g.Name) glGenTextures(1, &g.Name);
     glBindTexture(GL_TEXTURE_2D, g.Name);
-    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
-    if (g.Width != tex.Width() || g.Height != tex.Height()) {
+    // Coverage: one byte a texel, drawn as white with that alpha (the sprite shader's uCoverage).
+    const int bytes = rgba ? 4 : 1;
+    const GLenum internal = rgba ? GL_RGBA8 : GL_R8, format = rgba ? GL_RGBA : GL_RED;
+    const std::uint8_t* data = rgba ? rgba->Data() : coverage->Data();
+    const int width = texture->Width(), height = texture->Height();
+    auto takePending = [&] {
+        return rgba ? const_cast<Texture2D*>(rgba)->TakePendingUpload()
+                    : const_cast<CoverageTexture*>(coverage)->TakePendingUpload();
+    };
+    glPixelStorei(GL_UNPACK_ALIGNMENT, rgba ? 4 : 1);
+    if (g.Width != width || g.Height != height) {
         glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, tex.Width(), tex.Height(), 0, GL_RGBA, GL_UNSIGNED_BYTE, tex.Data());
-        g.Width = tex.Width();
-        g.Height = tex.Height();
-        tex.TakePendingUpload();
-        _stats.TextureBytesUploaded += std::size_t(tex.Width()) * tex.Height() * 4;
-    } else if (RectInt r = tex.TakePendingUpload(); !r.IsEmpty()) {
-        // Only the changed rectangle, read straight out of the full-width pixel rows.
-        glPixelStorei(GL_UNPACK_ROW_LENGTH, tex.Width());
-        glTexSubImage2D(GL_TEXTURE_2D, 0, r.X, r.Y, r.Width, r.Height, GL_RGBA, GL_UNSIGNED_BYTE,
-                        tex.Data() + (std::size_t(r.Y) * tex.Width() + r.X) * 4);
+        glTexImage2D(GL_TEXTURE_2D, 0, GLint(internal), width, height, 0, format, GL_UNSIGNED_BYTE, data);
+        g.Width = width;
+        g.Height = height;
+        takePending();
+        _stats.TextureBytesUploaded += std::size_t(width) * height * bytes;
+    } else if (RectInt r = takePending(); !r.IsEmpty()) {
+        // Only the changed rectangle, read straight out of the full-width texel rows.
+        glPixelStorei(GL_UNPACK_ROW_LENGTH, width);
+        glTexSubImage2D(GL_TEXTURE_2D, 0, r.X, r.Y, r.Width, r.Height, format, GL_UNSIGNED_BYTE,
+                        data + (std::size_t(r.Y) * width + r.X) * bytes);
         glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
-        _stats.TextureBytesUploaded += std::size_t(r.Area()) * 4;
+        _stats.TextureBytesUploaded += std::size_t(r.Area()) * bytes;
     }
-    int filter = tex.Filter() == FilterMode::Point ? GL_NEAREST : GL_LINEAR;
-    int wrap = tex.Wrap() == TextureWrapMode::Repeat ? GL_REPEAT : GL_CLAMP_TO_EDGE;
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+    int filter = texture->Filter() == FilterMode::Point ? GL_NEAREST : GL_LINEAR;
+    int wrap = texture->Wrap() == TextureWrapMode::Repeat ? GL_REPEAT : GL_CLAMP_TO_EDGE;
     if (g.Filter != filter) {
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
@@ -388,6 +387,10 @@ void GlRenderer::DrawCamera(Engine& engine, Camera& camera, const GlViewport& vi
     glDisable(GL_BLEND);
     DrawItems(_list.Opaque, false);
 
+    if (_list.Decals.empty() && _list.Transparent.empty()) {
+        glDisable(GL_SCISSOR_TEST);
+        return;
+    }
     UseMeshProgram(taps, true, shadows);
     glEnable(GL_BLEND);
     glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
@@ -402,8 +405,22 @@ void GlRenderer::DrawCamera(Engine& engine, Camera& camera, const GlViewport& vi
     glDisable(GL_SCISSOR_TEST);
 }
 
+const GlRenderer::MeshProgram& GlRenderer::MeshProgramFor(int variant, bool cutout) {
+    MeshProgram& p = _meshPrograms[variant][cutout ? 1 : 0];
+    if (p.Id) return p;
+    const int taps[3] = {0, 1, 4};
+    const std::string defines = "#define SHADOW_TAPS " + std::to_string(taps[variant]) + "\n#define CUTOUT " +
+                                std::to_string(cutout ? 1 : 0) + "\n";
+    p.Id = gl::BuildProgram(gl::MeshVertex, gl::MeshFragment, _gles, "mesh", defines);
+    auto loc = [&](const char* name) { return glGetUniformLocation(p.Id, name); };
+    p.U = {loc("uModel"),      loc("uViewProj"), loc("uLightViewProj"), loc("uNormalMatrix"), loc("uUvTransform"),
+           loc("uColor"),      loc("uTexture"),  loc("uShadowMap"),     loc("uLit"),          loc("uLightDir"),
+           loc("uLightColor"), loc("uAmbient"),  loc("uShadowTexel")};
+    return p;
+}
+
 void GlRenderer::UseMeshProgram(int taps, bool cutout, bool shadows) {
-    const MeshProgram& p = _meshPrograms[taps][cutout ? 1 : 0];
+    const MeshProgram& p = MeshProgramFor(taps, cutout);
     _mu = &p.U;
     glUseProgram(p.Id);
     const glm::mat4 vp = _list.Projection * _list.View;
@@ -455,6 +472,11 @@ bool GlRenderer::DrawShadowMap(const RenderList& list) {
     glClear(GL_DEPTH_BUFFER_BIT);
     glEnable(GL_DEPTH_TEST);
     glDisable(GL_CULL_FACE);  // thin props cast from both sides
+    if (!_shadowProgram) {
+        _shadowProgram = gl::BuildProgram(gl::ShadowVertex, gl::ShadowFragment, _gles, "shadow");
+        _shadowModel = glGetUniformLocation(_shadowProgram, "uModel");
+        _shadowViewProj = glGetUniformLocation(_shadowProgram, "uLightViewProj");
+    }
     glUseProgram(_shadowProgram);
     glUniformMatrix4fv(_shadowViewProj, 1, GL_FALSE, glm::value_ptr(_lightViewProj));
     for (const DrawItem& item : list.Opaque) {
@@ -511,6 +533,8 @@ void GlRenderer::DrawSprites(SpriteBatch& batch, glm::ivec2 drawable) {
     glUseProgram(_spriteProgram);
     glUniform2f(_spriteScreen, float(drawable.x), float(drawable.y));
     glUniform1i(_spriteTexture, 0);
+    int coverage = 0;
+    glUniform1i(_spriteCoverage, coverage);
     glDisable(GL_DEPTH_TEST);
     glDisable(GL_CULL_FACE);
     glEnable(GL_BLEND);
@@ -536,6 +560,10 @@ void GlRenderer::DrawSprites(SpriteBatch& batch, glm::ivec2 drawable) {
             glDisable(GL_SCISSOR_TEST);
         }
         BindTexture(b.Texture.get(), 0);
+        if (int c = dynamic_cast<const CoverageTexture*>(b.Texture.get()) ? 1 : 0; c != coverage) {
+            coverage = c;
+            glUniform1i(_spriteCoverage, coverage);
+        }
         glDrawElements(GL_TRIANGLES, GLsizei(b.VertexCount / 4 * 6), GL_UNSIGNED_INT,
                        reinterpret_cast<void*>(std::uintptr_t(b.FirstVertex / 4 * 6 * 4)));
         ++_stats.DrawCalls;

@@ -7,7 +7,8 @@
 // picture-in-picture view; the 2D layer never clears, so the picture shows through wherever no
 // UI graphic is drawn over it. Meshes and textures are copied to
 // the GPU on first use and again only when they change; a texture sends only the rectangle its
-// Apply() recorded. GPU copies unused for a while are released.
+// Apply() recorded. GPU copies unused for a while are released. Shader programs are compiled
+// when first drawn with, so a start pays only for the ones its first frame uses.
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -26,6 +27,7 @@
 namespace engine {
 
 class Camera;
+class Texture;
 class Texture2D;
 class SpriteBatch;
 class Material;
@@ -109,7 +111,8 @@ private:
     void DrawItems(const std::vector<DrawItem>& items, bool blended);
     void DrawSprites(SpriteBatch& batch, glm::ivec2 drawable);
     GpuMesh& Upload(const Mesh& mesh);
-    unsigned BindTexture(const Texture2D* texture, int unit);
+    // Binds a Texture2D or a CoverageTexture (uploading what changed); anything else binds white.
+    unsigned BindTexture(const Texture* texture, int unit);
     void Evict();
     // The offscreen target of `size` pixels (made or resized on demand), bound for drawing.
     void BindSceneTarget(glm::ivec2 size);
@@ -122,6 +125,8 @@ private:
         unsigned Id = 0;
         MeshUniforms U{};
     };
+    // The mesh program of a variant (0: no shadow map, 1: one look-up, 2: four), compiled on first use.
+    const MeshProgram& MeshProgramFor(int variant, bool cutout);
     // Uses the mesh program for `taps` shadow look-ups (0, 1 or 4; cutout for blended passes) and
     // gives it this camera pass's uniforms.
     void UseMeshProgram(int taps, bool cutout, bool shadows);
@@ -151,7 +156,7 @@ private:
     std::uint64_t _frame = 0;
     RenderList _list;
     Stats _stats;
-    int _shadowModel = -1, _shadowViewProj = -1, _spriteScreen = -1, _spriteTexture = -1;
+    int _shadowModel = -1, _shadowViewProj = -1, _spriteScreen = -1, _spriteTexture = -1, _spriteCoverage = -1;
 };
 
 // Draws the frame at the engine's render step (frame step 7), after everything else has run.

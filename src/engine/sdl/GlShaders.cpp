@@ -156,8 +156,13 @@ const char* const SpriteFragment = R"(
 in vec2 vUv;
 in vec4 vColor;
 uniform sampler2D uTexture;
+uniform int uCoverage;  // 1: a one-channel coverage texture, drawn as white with that alpha
 out vec4 fragColor;
-void main() { fragColor = texture(uTexture, vUv) * vColor; }
+void main() {
+    vec4 texel = texture(uTexture, vUv);
+    if (uCoverage == 1) texel = vec4(1.0, 1.0, 1.0, texel.r);
+    fragColor = texel * vColor;
+}
 )";
 
 }  // namespace engine::gl

@@ -22,6 +22,22 @@ bool Graphic::HitTest(glm::vec2 screenPoint) const { return GetRectTransform().C
 
 glm::vec2 Graphic::PreferredSize() const { return GetRectTransform().Size(); }
 
+bool Graphic::AddContentKey(StateKey&) const { return false; }
+
+const UiDrawList& Graphic::RetainedCommands(const GraphicContext& context) const {
+    StateKey key;
+    key.Add(context.LocalToScreen).Add(context.Alpha).Add(context.PixelScale).Add(Color).Add(_stateTint);
+    const bool keep = AddContentKey(key);
+    if (keep && _retainedValid && key.Value() == _retainedKey) return _retained;
+    _retainedValid = false;
+    _retained.clear();
+    ++_populateCount;
+    Populate(context, _retained);
+    _retainedValid = keep;
+    _retainedKey = key.Value();
+    return _retained;
+}
+
 engine::Color Graphic::FinalColor(float alpha) const {
     engine::Color c = Color * _stateTint;
     c.A *= alpha;

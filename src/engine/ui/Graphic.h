@@ -1,10 +1,15 @@
 #pragma once
 // Graphic: the base of everything the UI draws (Image, Text). A graphic lives on an object with a
 // RectTransform and fills its rectangle; it takes pointer ray casts unless RaycastTarget is off.
+//
+// The UI pass keeps each graphic's draw commands and asks it to populate again only when its
+// state key changed: its place on the screen and opacity, its colours, and what its kind adds
+// (AddContentKey). A kind that adds nothing is populated every frame.
 #include <glm/glm.hpp>
 
 #include "engine/core/Component.h"
 #include "engine/gfx/Color.h"
+#include "engine/ui/StateKey.h"
 #include "engine/ui/UiDrawList.h"
 
 namespace engine {
@@ -39,10 +44,18 @@ public:
     virtual glm::vec2 PreferredSize() const;
     // Appends the graphic's draw commands.
     virtual void Populate(const GraphicContext& context, UiDrawList& out) const = 0;
+    // For the UI pass: the commands Populate gives for `context`, kept from the last call while
+    // the state key is the same. Populate's exceptions pass through (nothing is kept then).
+    const UiDrawList& RetainedCommands(const GraphicContext& context) const;
+    // How many times RetainedCommands had to populate.
+    std::uint64_t PopulateCount() const { return _populateCount; }
 
     void Awake() override;
 
 protected:
+    // Adds every value besides the context and the colours that Populate reads; true when the
+    // commands may be kept while they stay the same. By default false: populated every frame.
+    virtual bool AddContentKey(StateKey& key) const;
     // Color x StateTint x group alpha.
     engine::Color FinalColor(float alpha) const;
     // Fills the geometry fields of `cmd` from the local rectangle `r`.
@@ -50,6 +63,10 @@ protected:
 
 private:
     engine::Color _stateTint = engine::Color::White();
+    mutable UiDrawList _retained;
+    mutable std::uint64_t _retainedKey = 0;
+    mutable bool _retainedValid = false;
+    mutable std::uint64_t _populateCount = 0;
 };
 
 }  // namespace engine

@@ -13,6 +13,15 @@ void Image::SetNativeSize() {
 
 glm::vec2 Image::PreferredSize() const { return Sprite ? Sprite->Size() : glm::vec2(0.f); }
 
+bool Image::AddContentKey(StateKey& key) const {
+    key.Add(GetRectTransform().LocalRect())
+        .Add(Sprite.get())
+        .Add(Type)
+        .Add(PreserveAspect)
+        .Add(PixelsPerUnitMultiplier);
+    return true;
+}
+
 void Image::Populate(const GraphicContext& context, UiDrawList& out) const {
     Rect r = GetRectTransform().LocalRect();
     if (r.Width <= 0.f || r.Height <= 0.f) return;

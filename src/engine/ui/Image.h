@@ -25,6 +25,9 @@ public:
     void SetNativeSize();
     glm::vec2 PreferredSize() const override;
     void Populate(const GraphicContext& context, UiDrawList& out) const override;
+
+protected:
+    bool AddContentKey(StateKey& key) const override;
 };
 
 }  // namespace engine

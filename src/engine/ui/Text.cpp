@@ -107,6 +107,12 @@ glm::vec2 Text::PreferredSize() const {
     return Extent(*font, _text, FontSize, LineSpacing);
 }
 
+bool Text::AddContentKey(StateKey& key) const {
+    key.Add(GetRectTransform().LocalRect()).Add(ResolvedFont().get()).Add(FontSize).Add(Alignment);
+    key.Add(HorizontalOverflow).Add(VerticalOverflow).Add(LineSpacing).Add(BestFit).Add(MinFontSize).Add(_text);
+    return true;
+}
+
 void Text::Populate(const GraphicContext& context, UiDrawList& out) const {
     engine::Color tint = FinalColor(context.Alpha);
     if (tint.A <= 0.f || _text.empty()) return;

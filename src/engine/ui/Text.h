@@ -57,6 +57,9 @@ public:
     glm::vec2 PreferredSize() const override;
     void Populate(const GraphicContext& context, UiDrawList& out) const override;
 
+protected:
+    bool AddContentKey(StateKey& key) const override;
+
 private:
     // Lines laid out in a box at the origin, for one text, box size and pixel size.
     struct Cached {

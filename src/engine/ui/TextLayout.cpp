@@ -10,9 +10,8 @@ std::vector<UiTextLine> LayoutText(Font& font, std::string_view utf8, const Rect
     std::vector<UiTextLine> out;
     if (utf8.empty() || pixelSize < 0.5f) return out;
     auto lines = SpriteBatch::LayoutLines(font, utf8, box.Width, pixelSize, options.Wrap);
-    const Font::SizedFace& face = font.Face(pixelSize);
-    float scale = pixelSize / float(face.PixelSize);
-    float natural = face.LineHeight * scale;
+    const Font::LineMetrics metrics = font.Metrics(pixelSize);
+    float natural = metrics.LineHeight;
     float lineHeight = natural * options.LineSpacing;
     if (options.Truncate && lineHeight > 0.f) {
         auto fit = static_cast<std::size_t>(std::max(1.f, (box.Height + 0.5f) / lineHeight));
@@ -20,7 +19,7 @@ std::vector<UiTextLine> LayoutText(Font& font, std::string_view utf8, const Rect
     }
     float block = lineHeight * float(lines.size());
     float top = box.Y + (box.Height - block) * VerticalFraction(options.Alignment);
-    float ascent = face.Ascent * scale + (lineHeight - natural) * 0.5f;
+    float ascent = metrics.Ascent + (lineHeight - natural) * 0.5f;
     for (std::size_t i = 0; i < lines.size(); ++i) {
         float width = font.MeasureWidth(lines[i], pixelSize);
         float x = box.X + (box.Width - width) * HorizontalFraction(options.Alignment);

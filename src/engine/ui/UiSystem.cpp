@@ -192,7 +192,7 @@ void UiSystem::Collect(Plan& plan) {
 }
 
 void UiSystem::UpdateLayout() {
-    _visible.clear();
+    _collected = false;
     Screen& screen = Screen::Of(_engine);
     const glm::ivec2 size{screen.Width(), screen.Height()};
     std::vector<Canvas*> canvases = CanvasesInDrawOrder();
@@ -229,13 +229,21 @@ void UiSystem::UpdateLayout() {
         ++_layoutPasses;
         _laidOut = s_layoutRevision;
     }
-    for (auto& plan : _plans) Collect(plan);
 }
 
-UiDrawList UiSystem::BuildDrawList() {
+const std::vector<UiSystem::VisibleGraphic>& UiSystem::VisibleGraphics() {
+    if (!_collected) {
+        _visible.clear();
+        for (auto& plan : _plans) Collect(plan);
+        _collected = true;
+    }
+    return _visible;
+}
+
+template <typename Use>
+void UiSystem::VisitCommands(Use&& use) {
     UpdateLayout();
-    UiDrawList list;
-    for (const auto& v : _visible) {
+    for (const auto& v : VisibleGraphics()) {
         Graphic* g = v.Target.Get();
         if (!g || g->IsDestroyed()) continue;
         GraphicContext context;
@@ -244,12 +252,15 @@ UiDrawList UiSystem::BuildDrawList() {
         context.PixelScale = glm::length(glm::vec2(v.LocalToScreen[1]));
         if (context.Alpha <= 0.f) continue;
         try {
-            g->Populate(context, list);
+            use(g->RetainedCommands(context));
         } catch (...) {
             _engine.ReportUnhandledError(std::current_exception());
         }
     }
-    Gui gui(list, DefaultFont());
+    if (_guiDrawers.empty()) return;
+    // The immediate-mode pass draws anew every frame.
+    _guiList.clear();
+    Gui gui(_guiList, DefaultFont());
     // A copy: a drawer may switch drawers on or off while it draws.
     for (const auto& ref : std::vector(_guiDrawers)) {
         Component* component = ref.Get();
@@ -262,6 +273,12 @@ UiDrawList UiSystem::BuildDrawList() {
             _engine.ReportUnhandledError(std::current_exception());
         }
     }
+    use(_guiList);
+}
+
+UiDrawList UiSystem::BuildDrawList() {
+    UiDrawList list;
+    VisitCommands([&list](const UiDrawList& part) { list.insert(list.end(), part.begin(), part.end()); });
     return list;
 }
 
@@ -305,9 +322,14 @@ std::shared_ptr<Font> UiSystem::DefaultFont() {
 }
 
 void UiSystem::OnRender(Engine&) {
-    if (_canvases.empty() && !DrawsIntoSpriteBatch) return;
-    UiDrawList list = BuildDrawList();
-    if (DrawsIntoSpriteBatch && !list.empty()) Submit(list, SpriteBatch::Of(_engine));
+    if (!DrawsIntoSpriteBatch) {
+        // Nothing draws the picture (headless): keep the layout current for the ray-caster and
+        // make no draw commands.
+        if (!_canvases.empty()) UpdateLayout();
+        return;
+    }
+    SpriteBatch& batch = SpriteBatch::Of(_engine);
+    VisitCommands([&batch](const UiDrawList& part) { Submit(part, batch); });
 }
 
 void UiSystem::OnShutdown(Engine&) {
@@ -315,8 +337,10 @@ void UiSystem::OnShutdown(Engine&) {
         input->SetUiRaycaster(nullptr);
     _canvases.clear();
     _visible.clear();
+    _collected = false;
     _plans.clear();
     _guiDrawers.clear();
+    _guiList.clear();
 }
 
 }  // namespace engine

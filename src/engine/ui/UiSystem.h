@@ -1,7 +1,7 @@
 #pragma once
 // UiSystem: the engine's UI pass. It keeps the enabled canvases and, once per frame (render step,
 // before the renderer draws the 2D layer) and whenever the pointer is ray-cast or a camera follows
-// a panel:
+// a panel (steps 1 and 2; step 3 only when the visible graphics are asked for):
 //   1. scales each root canvas to the screen (CanvasScaler) and fits its rectangle to it;
 //   2. lays out what changed since the last pass, top-down: layout groups place their children,
 //      every RectTransform takes its position from its anchors;
@@ -82,9 +82,11 @@ public:
     // Immediate-mode drawers, drawn in the order they were enabled (GuiBehaviour does this).
     void AddGuiDrawer(Component* drawer);
     void RemoveGuiDrawer(Component* drawer);
-    // The visible graphics recorded by the last UpdateLayout, back to front.
-    const std::vector<VisibleGraphic>& VisibleGraphics() const { return _visible; }
-    // UpdateLayout, then the draw commands of every canvas and of the immediate-mode pass.
+    // The visible graphics as the last UpdateLayout placed them, back to front (step 3, done on
+    // the first call after each UpdateLayout: a pass that only lays out records nothing).
+    const std::vector<VisibleGraphic>& VisibleGraphics();
+    // UpdateLayout, then the draw commands of every canvas and of the immediate-mode pass. A
+    // graphic whose state did not change since the last pass gives its kept commands.
     UiDrawList BuildDrawList();
     // Draws a list into a batch (axis-aligned bounds of each command).
     static void Submit(const UiDrawList& list, SpriteBatch& batch);
@@ -96,7 +98,8 @@ public:
         _fontTried = true;
     }
 
-    // Whether OnRender draws into the engine's SpriteBatch (on by default).
+    // Whether OnRender draws into the engine's SpriteBatch (on by default). Off (headless, where
+    // nothing draws the batch), OnRender only lays out: no draw commands, no glyphs baked.
     bool DrawsIntoSpriteBatch = true;
 
     // Before the renderer's turn in the render step.
@@ -127,6 +130,10 @@ private:
     static bool Matches(Plan& plan, std::vector<char>& changed);
     void LayOut(Plan& plan, const std::vector<char>& changed);
     void Collect(Plan& plan);
+    // UpdateLayout, then `use` with each visible graphic's commands in drawing order, then with
+    // the immediate-mode pass's.
+    template <typename Use>
+    void VisitCommands(Use&& use);
 
     static inline std::uint64_t s_layoutRevision = 1;
     static inline std::uint64_t s_structureRevision = 1;
@@ -140,6 +147,7 @@ private:
     std::vector<Entry> _canvases;
     std::uint64_t _sequence = 0;
     std::vector<VisibleGraphic> _visible;
+    bool _collected = false;  // _visible matches the last UpdateLayout
     std::vector<Plan> _plans;
     std::uint64_t _builtStructure = 0;
     std::uint64_t _laidOut = 0;
@@ -147,6 +155,7 @@ private:
     std::uint64_t _layoutPasses = 0;
     std::uint64_t _planBuilds = 0;
     std::vector<Ref<Component>> _guiDrawers;
+    UiDrawList _guiList;  // this frame's immediate-mode commands
     std::vector<glm::mat4> _worldScratch;
     std::vector<CanvasGroup::State> _groupScratch;
     std::shared_ptr<Font> _defaultFont;

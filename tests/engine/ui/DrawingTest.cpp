@@ -2,6 +2,8 @@
 // immediate-mode pass, in order, with group opacity and button tints applied.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <nlohmann/json.hpp>
 #include "UiTestSupport.h"
 
@@ -119,6 +121,93 @@ TEST(UiDrawing, TheImmediateModePassDrawsAfterTheCanvasesForActiveDrawersOnly) {
     label->SetEnabled(false);
     EXPECT_EQ(ui.Ui().BuildDrawList().size(), 1u);
     EXPECT_EQ(label->Calls, 1);
+}
+
+TEST(UiDrawing, AGraphicIsPopulatedAgainOnlyWhenSomethingItDrawsFromChanged) {
+    UiWorld ui(540, 960);
+    Canvas* canvas = ui.MakeCanvas();
+    Image* image = uitest::MakeImage(canvas->GetGameObject(), "image", {100, 100});
+    RectTransform* rt = uitest::MakeRect(canvas->GetGameObject(), "label", {300, 80}, {0, 200});
+    auto* text = rt->GetGameObject().AddComponent<Text>();
+    text->SetText("Coins 10");
+    SpriteBatch& batch = SpriteBatch::Of(ui.Engine());
+    ui.World.Step();
+    const std::size_t quads = batch.QuadCount();
+    EXPECT_EQ(quads, 1u + 7u);
+    EXPECT_EQ(image->PopulateCount(), 1u);
+    EXPECT_EQ(text->PopulateCount(), 1u);
+    for (int i = 0; i < 5; ++i) ui.World.Step();
+    EXPECT_EQ(image->PopulateCount(), 1u) << "nothing changed: the kept commands are drawn";
+    EXPECT_EQ(text->PopulateCount(), 1u);
+    EXPECT_EQ(batch.QuadCount(), quads) << "and drawn every frame";
+
+    // Each thing a graphic draws from makes it populate again, and only that graphic.
+    struct Change {
+        const char* What;
+        std::function<void()> Do;
+        Graphic* Target;
+    };
+    const std::vector<Change> changes = {
+        {"text", [&] { text->SetText("Coins 20"); }, text},
+        {"colour", [&] { text->Color = Color(1, 0, 0, 1); }, text},
+        {"font size", [&] { text->FontSize = 20; }, text},
+        {"sprite", [&] { image->Sprite = PanelSprite(); }, image},
+        {"slicing", [&] { image->Type = ImageType::Sliced; }, image},
+        {"size",
+         [&] {
+             image->GetRectTransform().SetSizeDelta({120, 100});
+         },
+         image},
+        {"position",
+         [&] {
+             image->GetRectTransform().SetAnchoredPosition({5, 0});
+         },
+         image},
+        {"scale",
+         [&] {
+             image->GetTransform().SetLocalScale({2, 2, 1});
+         },
+         image},
+        {"group opacity", [&] { image->GetGameObject().AddComponent<CanvasGroup>()->Alpha = 0.5f; }, image},
+    };
+    for (const auto& change : changes) {
+        const std::uint64_t imageBefore = image->PopulateCount(), textBefore = text->PopulateCount();
+        change.Do();
+        ui.World.Step();
+        EXPECT_EQ(change.Target->PopulateCount(), (change.Target == image ? imageBefore : textBefore) + 1)
+            << change.What;
+        Graphic* other = change.Target == image ? static_cast<Graphic*>(text) : image;
+        EXPECT_EQ(other->PopulateCount(), other == image ? imageBefore : textBefore) << change.What;
+    }
+    // The last frame's picture is the changed one.
+    UiDrawList list = ui.Ui().BuildDrawList();
+    ASSERT_EQ(list.size(), 2u);
+    EXPECT_EQ(list[0].Kind, UiDrawKind::Sliced);
+    EXPECT_NEAR(list[0].Tint.A, 0.5f, 1e-6f);
+    EXPECT_EQ(list[1].Lines[0].Text, "Coins 20");
+    EXPECT_EQ(list[1].Tint, Color(1, 0, 0, 1));
+}
+
+TEST(UiDrawing, WithoutADrawnBatchThePassOnlyLaysOutAndBakesNoGlyph) {
+    UiWorld ui(540, 960);
+    ui.Ui().DrawsIntoSpriteBatch = false;  // as headless play
+    auto font = Font::LoadDefault();
+    ASSERT_TRUE(font);
+    ui.Ui().SetDefaultFont(font);
+    Canvas* canvas = ui.MakeCanvas();
+    RectTransform* rt = uitest::MakeRect(canvas->GetGameObject(), "label", {300, 80});
+    auto* text = rt->GetGameObject().AddComponent<Text>();
+    text->SetText("Best fit 12345");
+    text->SetBestFit(10);
+    text->FontSize = 60;
+    for (int i = 0; i < 3; ++i) ui.World.Step();
+    EXPECT_EQ(SpriteBatch::Of(ui.Engine()).QuadCount(), 0u);
+    EXPECT_EQ(text->PopulateCount(), 0u);
+    EXPECT_EQ(font->BakedGlyphCount(), 0u);
+    EXPECT_TRUE(font->Atlas().Pages().empty());
+    // Laid out all the same: the pointer finds the label, its fitted size is known.
+    EXPECT_EQ(ui.Ui().VisibleGraphics().size(), 1u);
+    EXPECT_LT(text->FittedPixelSize(rt->WorldRect(), 30.f), 30.f);
 }
 
 TEST(SpriteSet, TheGamesSetHasEverySpriteTheScreensUse) {
