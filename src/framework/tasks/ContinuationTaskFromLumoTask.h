@@ -296,32 +296,32 @@ template <typename T>
 void ContinuationTaskFromLumoTask<T>::ResolveInternal(bool fromSecond) {
     _state = ContinuationTaskState::Completed;
     if constexpr (std::is_void_v<T>) {
-        LumoTask<T>::ResolveCore();
+        LumoTask<T>::ResolveCore(true);
     } else {
         // The task whose result is carried is resolving right now, so it is still alive; if it
         // is not (its queued callbacks outlived it), the result is lost: say so.
         auto source = fromSecond ? _continuationTask.lock() : _firstTypedTask.lock();
         _continuationTask.reset();
         if (source)
-            LumoTask<T>::SetValueCore(source->Result());
+            LumoTask<T>::SetValueCore(source->Result(), true);
         else if (!fromSecond && !_carriesFirst)
-            LumoTask<T>::SetValueCore(T{});  // a Catch over an untyped first task: nothing to carry
+            LumoTask<T>::SetValueCore(T{}, true);  // a Catch over an untyped first task: nothing to carry
         else
-            LumoTask<T>::RejectCore(MakeError(TaskAbandonedException()));
+            LumoTask<T>::RejectCore(MakeError(TaskAbandonedException()), true);
     }
 }
 
 template <typename T>
 void ContinuationTaskFromLumoTask<T>::RejectInternal(std::exception_ptr exception) {
     _state = ContinuationTaskState::Completed;
-    LumoTask<T>::RejectCore(std::move(exception));
+    LumoTask<T>::RejectCore(std::move(exception), true);
 }
 
 // ---- ILumoTask templates ----
 
 template <typename T>
 TaskPtr<T> ILumoTask<void>::ThenTypedTask(std::function<TaskPtr<T>()> onResolved) {
-    return ContinuationTaskFromLumoTask<T>::Create(shared_from_this(), std::move(onResolved), false);
+    return ContinuationTaskFromLumoTask<T>::Create(OwnedSelf(), std::move(onResolved), false);
 }
 
 template <typename T>
@@ -335,7 +335,7 @@ TaskPtr<U> ILumoTask<T>::ThenTypedTask(std::function<TaskPtr<U>(const T&)> onRes
     if constexpr (std::is_same_v<T, U>)
         return ContinuationTaskFromLumoTask<U>::Create(SelfTyped(), std::move(step), false);
     else
-        return ContinuationTaskFromLumoTask<U>::Create(shared_from_this(), std::move(step), false);
+        return ContinuationTaskFromLumoTask<U>::Create(this->OwnedSelf(), std::move(step), false);
 }
 
 // ---- LumoTask<T> ----
@@ -430,10 +430,10 @@ void LumoTask<T>::Resolve() {
 }
 
 template <typename T>
-void LumoTask<T>::SetValueCore(T value) {
+void LumoTask<T>::SetValueCore(T value, bool chained) {
     ValidateStatus(LumoTaskStatus::Pending);
     _result = std::move(value);
-    ResolveCore();
+    ResolveCore(chained);
 }
 
 }  // namespace lumo

@@ -61,6 +61,8 @@ struct TaskResultOf<Async<X>> {
 };
 template <typename P>
 using TaskResultOfT = typename TaskResultOf<std::remove_cvref_t<P>>::Type;
+// InvalidOperationException: a task used as if a std::shared_ptr owned it when none does.
+[[noreturn]] void ThrowTaskNotOwned();
 }  // namespace detail
 
 template <>
@@ -106,6 +108,15 @@ public:
 
     bool IsPending() const { return Status() == LumoTaskStatus::Pending; }
     bool IsCompleted() const { return Status() != LumoTaskStatus::Pending; }
+
+protected:
+    // This task's owning pointer; a task no std::shared_ptr owns (one made on the stack or with
+    // new): InvalidOperationException, before the caller has changed anything.
+    TaskPtr<> OwnedSelf() {
+        auto self = weak_from_this().lock();
+        if (!self) detail::ThrowTaskNotOwned();
+        return self;
+    }
 };
 
 template <typename T>
@@ -143,7 +154,7 @@ public:
 
 protected:
     // This task as a typed shared pointer (it is always owned by one).
-    TaskPtr<T> SelfTyped() { return TaskPtr<T>(shared_from_this(), this); }
+    TaskPtr<T> SelfTyped() { return TaskPtr<T>(this->OwnedSelf(), this); }
 };
 
 // ---- dispatching templates (they need nothing but the virtual operations) ----
