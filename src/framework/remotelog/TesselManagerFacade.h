@@ -49,6 +49,10 @@ public:
     std::size_t InFlightCount() const { return static_cast<std::size_t>(_limiter->RunningCount()); }
     std::size_t QueuedCount() const { return _limiter->PendingCount(); }
     std::size_t DroppedCount() const { return _limiter->DroppedCount(); }
+    // The limiter holding those bounds (its counts, its queue bound can be changed).
+    const std::shared_ptr<RequestCountLimiter<HttpRequestPtr, HttpResponsePtr>>& SendLimiter() const {
+        return _limiter;
+    }
 
     std::string Version() const override { return tesselManager->Version(); }
     TesselErrorEvent& OnSendException() override { return tesselManager->OnSendException(); }

@@ -54,7 +54,7 @@ class ContinuationBase<void> : public LumoTask<void> {};
 }  // namespace detail
 
 template <typename T = void>
-class ContinuationTaskFromLumoTask final : public detail::ContinuationBase<T> {
+class ContinuationTaskFromLumoTask final : public detail::ContinuationBase<T>, private detail::TaskLink {
     struct Key {};
 
 public:
@@ -99,6 +99,9 @@ public:
     void Dispose() override;
 
 private:
+    // Linked into the tasks it waits for (see detail::TaskLink).
+    void OnResolved() override { HandleTaskCompleted(); }
+    void OnRejected(std::exception_ptr error) override { HandleTaskFailed(std::move(error)); }
     static std::shared_ptr<ContinuationTaskFromLumoTask> Subscribe(std::shared_ptr<ContinuationTaskFromLumoTask> self,
                                                                    ILumoTask<>& first);
     void HandleTaskCompleted();
@@ -182,8 +185,7 @@ std::shared_ptr<ContinuationTaskFromLumoTask<T>> ContinuationTaskFromLumoTask<T>
 template <typename T>
 std::shared_ptr<ContinuationTaskFromLumoTask<T>> ContinuationTaskFromLumoTask<T>::Subscribe(
     std::shared_ptr<ContinuationTaskFromLumoTask> self, ILumoTask<>& first) {
-    first.Subscribe([self] { self->HandleTaskCompleted(); },
-                    [self](std::exception_ptr e) { self->HandleTaskFailed(std::move(e)); });
+    first.Link(std::shared_ptr<detail::TaskLink>(self, static_cast<detail::TaskLink*>(self.get())));
     return self;
 }
 
@@ -277,8 +279,7 @@ void ContinuationTaskFromLumoTask<T>::InitNextTask(std::exception_ptr error) {
     // Same object, seen through its own type (the interface base is virtual, so no static cast).
     std::shared_ptr<ContinuationTaskFromLumoTask> self(LumoTask<T>::Self(), this);
     try {
-        next->Subscribe([self] { self->HandleTaskCompleted(); },
-                        [self](std::exception_ptr e) { self->HandleTaskFailed(std::move(e)); });
+        next->Link(std::shared_ptr<detail::TaskLink>(self, static_cast<detail::TaskLink*>(this)));
     } catch (...) {
         // A failure while subscribing rejects this continuation; once it has completed, the error
         // came from its own callbacks and travels on to whoever completed the task.

@@ -63,6 +63,16 @@ template <typename P>
 using TaskResultOfT = typename TaskResultOf<std::remove_cvref_t<P>>::Type;
 // InvalidOperationException: a task used as if a std::shared_ptr owned it when none does.
 [[noreturn]] void ThrowTaskNotOwned();
+
+// A follow-up the library links into a task (a Then or Catch continuation): told of the outcome
+// like a pair of Done / Fail callbacks, in registration order with them, without a closure of
+// its own.
+class TaskLink {
+public:
+    virtual ~TaskLink() = default;
+    virtual void OnResolved() = 0;
+    virtual void OnRejected(std::exception_ptr error) = 0;
+};
 }  // namespace detail
 
 template <>
@@ -82,6 +92,10 @@ public:
     // Done(onResolved) and Fail(onRejected) in one call, handing nothing back (what the library's
     // own waits use). Either may be empty.
     virtual void Subscribe(std::function<void()> onResolved, std::function<void(std::exception_ptr)> onRejected) = 0;
+    // Subscribe for the library's own follow-ups: the task holds `link` until it completes.
+    virtual void Link(std::shared_ptr<detail::TaskLink> link) {
+        Subscribe([link] { link->OnResolved(); }, [link](std::exception_ptr e) { link->OnRejected(std::move(e)); });
+    }
 
     // A follow-up that, once this task resolves, follows the task `onResolved` returns.
     virtual TaskPtr<> ThenTask(std::function<TaskPtr<>()> onResolved) = 0;

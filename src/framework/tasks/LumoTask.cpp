@@ -47,6 +47,7 @@ struct WorkItem {
     DoneList Done;
     FailList Fail;
     std::exception_ptr Error;  // set for a rejection
+    LinkList Links;
     std::shared_ptr<const void> KeepAlive;
     std::size_t Count = 0;  // callbacks in the list
     std::size_t Next = 0;
@@ -129,23 +130,24 @@ void RunOwned(List& list, A&... args) {
 
 bool Completing() { return tOwners > 0; }
 
-void RunDone(DoneList& list, std::shared_ptr<const void> keepAlive, bool chained) {
+void RunDone(DoneList& list, LinkList links, std::shared_ptr<const void> keepAlive, bool chained) {
     if (list.Empty()) return;
     const std::size_t count = list.Size();
     if (chained && tOwners > 0) {
         // The running completion runs these when the callback that made this one returns.
-        Work().push_back(WorkItem{list.Take(), {}, nullptr, std::move(keepAlive), count});
+        Work().push_back(WorkItem{list.Take(), {}, nullptr, std::move(links), std::move(keepAlive), count});
         ++tQueued;
         return;
     }
     RunOwned(list);
 }
 
-void RunFail(FailList& list, const std::exception_ptr& error, std::shared_ptr<const void> keepAlive, bool chained) {
+void RunFail(FailList& list, const std::exception_ptr& error, LinkList links, std::shared_ptr<const void> keepAlive,
+             bool chained) {
     if (list.Empty()) return;
     const std::size_t count = list.Size();
     if (chained && tOwners > 0) {
-        Work().push_back(WorkItem{{}, list.Take(), error, std::move(keepAlive), count});
+        Work().push_back(WorkItem{{}, list.Take(), error, std::move(links), std::move(keepAlive), count});
         ++tQueued;
         return;
     }
@@ -177,17 +179,22 @@ LumoTask<void>::~LumoTask() {
     // A broken promise: whoever waits is told, so nothing stays pending for ever. The task is
     // past saving (nobody can reach it), so its waiters get the error, never the task. They are
     // told outside this destructor: a waiter may well touch whatever is destroying the task.
-    auto fail = std::make_shared<detail::FailList>(_failAction.Take());
+    struct Orphans {
+        detail::FailList Fail;
+        detail::LinkList Links;
+    };
+    auto orphans = std::make_shared<Orphans>(Orphans{_failAction.Take(), _links.Take()});
     _doneAction.Take();
     _status = LumoTaskStatus::Rejected;
     _errorInfo = MakeError(TaskAbandonedException());
     auto error = _errorInfo;
     if (engine::PostQueue* queue = engine::PostQueue::Current()) {
-        queue->Post([fail, error] { detail::RunFail(*fail, error, nullptr, false); });
+        queue->Post(
+            [orphans, error] { detail::RunFail(orphans->Fail, error, std::move(orphans->Links), nullptr, false); });
         return;
     }
     try {
-        detail::RunFail(*fail, error, nullptr, true);
+        detail::RunFail(orphans->Fail, error, std::move(orphans->Links), nullptr, true);
     } catch (...) {
         detail::ReportDetachedError(std::current_exception());
     }
@@ -244,6 +251,26 @@ void LumoTask<void>::Subscribe(std::function<void()> onResolved, std::function<v
                 auto error = _errorInfo;
                 onRejected(error);
             }
+            break;
+    }
+}
+
+void LumoTask<void>::Link(std::shared_ptr<detail::TaskLink> link) {
+    switch (_status) {
+        case LumoTaskStatus::Pending: {
+            if (weak_from_this().expired()) detail::ThrowTaskNotOwned();
+            // Plain pointers: the lambdas fit std::function's own storage; _links owns the link.
+            detail::TaskLink* raw = link.get();
+            _doneAction.Add([raw] { raw->OnResolved(); });
+            _failAction.Add([raw](std::exception_ptr e) { raw->OnRejected(std::move(e)); });
+            _links.Add(std::move(link));
+            break;
+        }
+        case LumoTaskStatus::Resolved:
+            link->OnResolved();
+            break;
+        case LumoTaskStatus::Rejected:
+            link->OnRejected(_errorInfo);
             break;
     }
 }
@@ -308,7 +335,7 @@ void LumoTask<void>::ResolveCore(bool chained) {
     auto done = _doneAction.Take();
     auto fail = _failAction.Take();
     _status = LumoTaskStatus::Resolved;
-    detail::RunDone(done, std::move(keepAlive), chained);
+    detail::RunDone(done, _links.Take(), std::move(keepAlive), chained);
 }
 
 void LumoTask<void>::RejectCore(std::exception_ptr ex, bool chained) {
@@ -320,7 +347,7 @@ void LumoTask<void>::RejectCore(std::exception_ptr ex, bool chained) {
     auto fail = _failAction.Take();
     _status = LumoTaskStatus::Rejected;
     _errorInfo = std::move(ex);
-    detail::RunFail(fail, _errorInfo, std::move(keepAlive), chained);
+    detail::RunFail(fail, _errorInfo, _links.Take(), std::move(keepAlive), chained);
 }
 
 }  // namespace lumo

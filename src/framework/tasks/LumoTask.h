@@ -87,12 +87,16 @@ private:
 
 using DoneList = CallbackList<std::function<void()>>;
 using FailList = CallbackList<std::function<void(std::exception_ptr)>>;
+// The follow-ups linked into a task: its callbacks reach them by plain pointer (no allocation),
+// so the task owns them here until its callbacks have run.
+using LinkList = CallbackList<std::shared_ptr<TaskLink>>;
 
 // Runs a completion's callbacks (see the header comment); `keepAlive` is the completing task,
 // held while its callbacks wait in the work list. `chained`: a completion the library makes on
 // its own behalf, which joins the completion running on this thread, if any.
-void RunDone(DoneList& list, std::shared_ptr<const void> keepAlive, bool chained);
-void RunFail(FailList& list, const std::exception_ptr& error, std::shared_ptr<const void> keepAlive, bool chained);
+void RunDone(DoneList& list, LinkList links, std::shared_ptr<const void> keepAlive, bool chained);
+void RunFail(FailList& list, const std::exception_ptr& error, LinkList links, std::shared_ptr<const void> keepAlive,
+             bool chained);
 // Whether a completion is running its callbacks on this thread (a chained one would join it).
 bool Completing();
 // An error no caller can receive (a callback of a task that was destroyed pending, of a routine
@@ -118,6 +122,7 @@ public:
     TaskPtr<> Done(std::function<void()> completeHandler) final;
     TaskPtr<> Fail(std::function<void(std::exception_ptr)> errorHandler) final;
     void Subscribe(std::function<void()> onResolved, std::function<void(std::exception_ptr)> onRejected) final;
+    void Link(std::shared_ptr<detail::TaskLink> link) final;
     TaskPtr<> ThenTask(std::function<TaskPtr<>()> onResolved) final;
     TaskPtr<> ThenAction(std::function<void()> onResolved) final;
     TaskPtr<> CatchTask(std::function<TaskPtr<>(std::exception_ptr)> onCatch) final;
@@ -164,6 +169,7 @@ private:
 
     detail::CallbackList<std::function<void()>> _doneAction;
     detail::CallbackList<std::function<void(std::exception_ptr)>> _failAction;
+    detail::LinkList _links;
     std::exception_ptr _errorInfo;
     LumoTaskStatus _status = LumoTaskStatus::Pending;
 };
