@@ -23,6 +23,7 @@ packages=(
   libpcre2-dev libcli11-dev libgtest-dev libgmock-dev libbenchmark-dev
   libcpp-httplib-dev xvfb xauth clang-format clang-tidy python3
   libpq-dev postgresql curl chromium nodejs
+  clang-14  # the second compiler the task library's headers are checked with
 )
 
 missing=()

@@ -30,13 +30,15 @@ void TesselManager::Init(const Bounds& bounds) {
     lumo::HttpSettings http{engine::TimeSpan(0, 0, 0, bounds.SendTimeoutSeconds)};
     http.MaxResponseBytes = bounds.MaxAnswerBytes;
     _httpSender = std::make_shared<lumo::EngineHttpConnection>(http);
-    _limiter = std::make_shared<Limiter>(_httpSender, bounds.MaxInFlight);
-    _limiter->SetMaxPendingRequests(bounds.MaxQueued);
     _repeats = std::make_shared<lumo::RepeatedLogFilter>(bounds.RepeatWindowSeconds);
     auto config = std::make_shared<lumo::TesselConfig>(
         lumo::TesselConsts::TESSEL_PRODUCTION_ENDPOINT(platform.GetSettings()), StaticConfigs::TesselProjectId);
-    _tessel = std::make_shared<lumo::TesselManagerV2Facade>(
-        config, _limiter, platform.GetResources().LoadText(lumo::TesselManagerBase::PackagesResourceName));
+    // The client holds the bounds on its own sends; the counts here are its limiter's.
+    auto tessel = std::make_shared<lumo::TesselManagerV2Facade>(
+        config, _httpSender, platform.GetResources().LoadText(lumo::TesselManagerBase::PackagesResourceName),
+        lumo::TesselSendLimits{bounds.MaxInFlight, bounds.MaxQueued});
+    _limiter = tessel->SendLimiter();
+    _tessel = tessel;
     _extraFields = std::make_shared<lumo::TesselFields>(
         lumo::TesselFields{{"uid", UserIdUtils::UserId(platform.Prefs(), platform.App())}});
 

@@ -1,8 +1,16 @@
 // Task library costs, each beside a baseline doing the same useful work without tasks.
+// This program replaces the global operator new and delete (to count allocations) with malloc
+// and free, which GCC, seeing both inlined, takes for a mismatch.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+#endif
 #include <benchmark/benchmark.h>
 
+#include <atomic>
+#include <cstdlib>
 #include <functional>
 #include <memory>
+#include <new>
 #include <vector>
 
 #include "engine/core/Clock.h"
@@ -11,9 +19,37 @@
 #include "framework/tasks/LumoTasksUtilitys.h"
 #include "framework/tasks/Tasks.h"
 
+// Every heap allocation of this program is counted, so a benchmark can say how many its work took.
+namespace {
+std::atomic<long> gAllocations{0};
+}  // namespace
+
+void* operator new(std::size_t size) {
+    gAllocations.fetch_add(1, std::memory_order_relaxed);
+    if (void* p = std::malloc(size ? size : 1)) return p;
+    throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+
 namespace {
 
 constexpr int Batch = 1000;
+
+// Counts the allocations made while it lives and reports them per item as "allocs_per_item".
+class AllocationCounter {
+public:
+    explicit AllocationCounter(benchmark::State& state) : _state(state), _start(gAllocations.load()) {}
+    void Report(std::int64_t items) {
+        const long made = gAllocations.load() - _start;
+        _state.counters["allocs_per_item"] =
+            benchmark::Counter(static_cast<double>(made) / static_cast<double>(items ? items : 1));
+    }
+
+private:
+    benchmark::State& _state;
+    long _start;
+};
 
 // ---- resolving a task with N done callbacks vs calling the same std::functions ----
 
@@ -59,11 +95,13 @@ void BM_ResolveThen(benchmark::State& state) {
     const int continuations = static_cast<int>(state.range(0));
     long counter = 0;
     std::function<void()> fn = [&counter] { ++counter; };
+    AllocationCounter allocations(state);
     for (auto _ : state) {
         auto task = lumo::MakeTask();
         for (int i = 0; i < continuations; ++i) task->Then(fn);
         task->Resolve();
     }
+    allocations.Report(state.iterations() * continuations);
     benchmark::DoNotOptimize(counter);
     state.SetItemsProcessed(state.iterations() * continuations);
 }
@@ -89,6 +127,7 @@ BENCHMARK(BM_ResolveThen_Baseline_DirectCalls)->Arg(1)->Arg(8);
 lumo::TaskPtr<int> AddOne(const int& v) { return lumo::LumoTasksUtilitys::GetCompletedTask(v + 1); }
 
 void BM_ThenChain1000(benchmark::State& state) {
+    AllocationCounter allocations(state);
     for (auto _ : state) {
         auto first = lumo::MakeTask<int>();
         lumo::TaskPtr<int> last = first;
@@ -97,6 +136,7 @@ void BM_ThenChain1000(benchmark::State& state) {
         first->SetValue(0);
         benchmark::DoNotOptimize(last->Result());
     }
+    allocations.Report(state.iterations() * 1000);
     state.SetItemsProcessed(state.iterations() * 1000);
 }
 BENCHMARK(BM_ThenChain1000);
@@ -127,6 +167,7 @@ BENCHMARK(BM_ThenChain1000_Baseline_FunctionChain);
 // A 1000-link chain of callback continuations (ThenAction) on one pending task, resolved once.
 void BM_ThenActionChain1000(benchmark::State& state) {
     long counter = 0;
+    AllocationCounter allocations(state);
     for (auto _ : state) {
         auto first = lumo::MakeTask();
         lumo::TaskPtr<> last = first;
@@ -134,20 +175,24 @@ void BM_ThenActionChain1000(benchmark::State& state) {
         first->Resolve();
         benchmark::DoNotOptimize(last->Status());
     }
+    allocations.Report(state.iterations() * 1000);  // per link, building and running it
     benchmark::DoNotOptimize(counter);
     state.SetItemsProcessed(state.iterations() * 1000);
 }
 BENCHMARK(BM_ThenActionChain1000);
 
+// The same 1000 steps as prebuilt plain calls: building them is not part of the useful work.
 void BM_ThenActionChain1000_Baseline_FunctionChain(benchmark::State& state) {
     long counter = 0;
+    std::vector<std::function<void()>> steps;
+    steps.reserve(1000);
+    for (int i = 0; i < 1000; ++i) steps.emplace_back([&counter] { ++counter; });
+    AllocationCounter allocations(state);
     for (auto _ : state) {
-        std::vector<std::function<void()>> steps;
-        steps.reserve(1000);
-        for (int i = 0; i < 1000; ++i) steps.emplace_back([&counter] { ++counter; });
         for (auto& step : steps) step();
         benchmark::ClobberMemory();
     }
+    allocations.Report(state.iterations() * 1000);
     benchmark::DoNotOptimize(counter);
     state.SetItemsProcessed(state.iterations() * 1000);
 }

@@ -1,6 +1,8 @@
 #include "engine/core/CancellationToken.h"
 
 #include <algorithm>
+#include <iterator>
+#include <unordered_map>
 
 #include "engine/core/Exceptions.h"
 
@@ -10,15 +12,35 @@ namespace detail {
 struct CancellationState {
     bool Cancelled = false;
     std::uint64_t NextId = 0;
-    std::vector<std::pair<std::uint64_t, std::function<void()>>> Callbacks;
+    // By id, so a registration leaves in constant time however many share the token.
+    std::unordered_map<std::uint64_t, std::function<void()>> Callbacks;
 };
 }  // namespace detail
 
-void CancellationTokenRegistration::Dispose() {
-    if (auto state = _state.lock()) {
-        auto& cbs = state->Callbacks;
-        cbs.erase(std::remove_if(cbs.begin(), cbs.end(), [this](const auto& c) { return c.first == _id; }), cbs.end());
+namespace {
+// Marks `state` cancelled and runs its callbacks, newest first, every one even if some throw;
+// their errors then leave as one AggregateException.
+void CancelState(detail::CancellationState& state) {
+    if (state.Cancelled) return;
+    state.Cancelled = true;
+    std::vector<std::pair<std::uint64_t, std::function<void()>>> callbacks(
+        std::make_move_iterator(state.Callbacks.begin()), std::make_move_iterator(state.Callbacks.end()));
+    state.Callbacks.clear();
+    std::sort(callbacks.begin(), callbacks.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+    std::vector<std::exception_ptr> errors;
+    for (auto& callback : callbacks) {
+        try {
+            callback.second();
+        } catch (...) {
+            errors.push_back(std::current_exception());
+        }
     }
+    if (!errors.empty()) throw AggregateException(std::move(errors));
+}
+}  // namespace
+
+void CancellationTokenRegistration::Dispose() {
+    if (auto state = _state.lock()) state->Callbacks.erase(_id);
     _state.reset();
 }
 
@@ -35,7 +57,7 @@ CancellationTokenRegistration CancellationToken::Register(std::function<void()> 
         return {};
     }
     auto id = ++_state->NextId;
-    _state->Callbacks.emplace_back(id, std::move(callback));
+    _state->Callbacks.emplace(id, std::move(callback));
     return CancellationTokenRegistration(_state, id);
 }
 
@@ -47,35 +69,17 @@ CancellationTokenSource::~CancellationTokenSource() {
 
 bool CancellationTokenSource::IsCancellationRequested() const { return _state->Cancelled; }
 
-void CancellationTokenSource::Cancel() {
-    if (_state->Cancelled) return;
-    _state->Cancelled = true;
-    auto callbacks = std::move(_state->Callbacks);
-    _state->Callbacks.clear();
-    std::vector<std::exception_ptr> errors;
-    for (auto it = callbacks.rbegin(); it != callbacks.rend(); ++it) {
-        try {
-            it->second();
-        } catch (...) {
-            errors.push_back(std::current_exception());
-        }
-    }
-    if (!errors.empty()) throw AggregateException(std::move(errors));
-}
+void CancellationTokenSource::Cancel() { CancelState(*_state); }
 
 std::unique_ptr<CancellationTokenSource> CancellationTokenSource::CreateLinkedTokenSource(
     const std::vector<CancellationToken>& tokens) {
     auto linked = std::make_unique<CancellationTokenSource>();
     std::weak_ptr<detail::CancellationState> weak = linked->_state;
     for (const auto& token : tokens) {
+        // The linked source cancels like its own Cancel: every callback runs; their errors reach
+        // the cancelling source's caller.
         auto reg = token.Register([weak] {
-            auto state = weak.lock();
-            if (!state || state->Cancelled) return;
-            // Cancel through a temporary view of the same state.
-            state->Cancelled = true;
-            auto callbacks = std::move(state->Callbacks);
-            state->Callbacks.clear();
-            for (auto it = callbacks.rbegin(); it != callbacks.rend(); ++it) it->second();
+            if (auto state = weak.lock()) CancelState(*state);
         });
         linked->_links.push_back(std::move(reg));
         if (linked->IsCancellationRequested()) break;

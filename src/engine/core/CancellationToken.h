@@ -14,7 +14,8 @@ struct CancellationState;
 
 class CancellationToken;
 
-// The handle of one registered callback; Dispose() removes the callback if it has not run yet.
+// The handle of one registered callback; Dispose() removes the callback if it has not run yet,
+// in constant time however many callbacks share the token.
 class CancellationTokenRegistration {
 public:
     CancellationTokenRegistration() = default;
@@ -64,7 +65,8 @@ public:
     // Every callback runs even if one throws; the errors then reach the caller as one
     // AggregateException.
     void Cancel();
-    // Cancels this source when any of `tokens` is cancelled.
+    // Cancels this source when any of `tokens` is cancelled (exactly as Cancel does: every callback
+    // runs; their errors reach whoever cancelled the token, inside its AggregateException).
     static std::unique_ptr<CancellationTokenSource> CreateLinkedTokenSource(
         const std::vector<CancellationToken>& tokens);
 

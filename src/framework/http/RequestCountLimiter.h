@@ -107,6 +107,7 @@ private:
         std::shared_ptr<Connection> _decoratedConnection;
         std::int32_t _currentRunningRequests = 0;
         std::deque<std::shared_ptr<PendingRequest>> _pendingRequests;  // newest at the front
+        bool _starting = false;                                        // StartQueued is running
     };
 
     static TaskPtr<TResponse> StartRequest(const std::shared_ptr<State>& state, TRequest request,
@@ -129,24 +130,41 @@ private:
     static void ConpleteTask(const std::weak_ptr<State>& weak) {
         auto state = weak.lock();
         if (!state) return;
-        bool wasFull = static_cast<std::uint32_t>(state->_currentRunningRequests) >= state->_maxParallelRequests;
         --state->_currentRunningRequests;
-        while (wasFull && !state->_pendingRequests.empty()) {
+        StartQueued(state);
+    }
+
+    // Starts queued requests, oldest first, while slots are free. One loop does it however the
+    // requests complete: a connection that answers at once frees its slot inside the loop, which
+    // then goes on, so a long queue drains without recursion and in order. The state is held for
+    // the whole loop (a callback may destroy the limiter); an error thrown by a waiter's callback
+    // leaves once the queue has been served.
+    static void StartQueued(const std::shared_ptr<State>& state) {
+        if (state->_starting) return;  // the loop further out takes the freed slot
+        state->_starting = true;
+        std::exception_ptr firstError;
+        while (static_cast<std::uint32_t>(state->_currentRunningRequests) < state->_maxParallelRequests &&
+               !state->_pendingRequests.empty()) {
             auto next = state->_pendingRequests.back();  // the oldest
             state->_pendingRequests.pop_back();
             next->Started = true;
             next->Registration.Dispose();
-            TaskPtr<TResponse> task;
             try {
-                task = StartRequest(state, next->Request, next->Token);
+                TaskPtr<TResponse> task;
+                try {
+                    task = StartRequest(state, next->Request, next->Token);
+                } catch (...) {
+                    next->ResponseSource.SetError(std::current_exception());
+                    continue;  // the slot is still free: try the next one
+                }
+                task->Done([next](const TResponse& value) { next->ResponseSource.SetValue(value); });
+                task->Fail([next](std::exception_ptr error) { next->ResponseSource.SetError(error); });
             } catch (...) {
-                next->ResponseSource.SetError(std::current_exception());
-                continue;  // the slot is still free: try the next one
+                if (!firstError) firstError = std::current_exception();
             }
-            task->Done([next](const TResponse& value) { next->ResponseSource.SetValue(value); });
-            task->Fail([next](std::exception_ptr error) { next->ResponseSource.SetError(error); });
-            break;
         }
+        state->_starting = false;
+        if (firstError) std::rethrow_exception(firstError);
     }
 
     std::shared_ptr<State> _state;

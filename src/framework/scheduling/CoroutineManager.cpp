@@ -16,8 +16,13 @@ void CoroutineManager::SetTimeProvider(ITimeProvider* provider) {
         _timeProviderLife = object->LifeToken();
         _providerIsEngineObject = true;
     }
-    // Unsubscribed before the manager goes (Dispose), so `this` is never called dead.
-    _subscription = provider->OnUpdate().Subscribe([this] { FrameStep(); }, this);
+    // Unsubscribed before the manager goes (Dispose); the step needs only the state.
+    std::weak_ptr<State> weak = _state;
+    _subscription = provider->OnUpdate().Subscribe(
+        [weak] {
+            if (auto state = weak.lock()) FrameStep(state);
+        },
+        this);
 }
 
 void CoroutineManager::CheckCanStart(const CoroutineTarget& target) const {
@@ -31,9 +36,9 @@ ProcessorPtr CoroutineManager::StartCoroutine(const CoroutineTarget& target, con
     auto processor = CreateProcessor(enumerator);
     Entry entry{target, std::move(handlerError), enumerator, processor};
     if (forcePutFirst)
-        _coroutines.push_front(std::move(entry));
+        _state->Coroutines.push_front(std::move(entry));
     else
-        _coroutines.push_back(std::move(entry));
+        _state->Coroutines.push_back(std::move(entry));
     return processor;
 }
 
@@ -41,9 +46,9 @@ ProcessorPtr CoroutineManager::StartCoroutineBefore(const CoroutineTarget& targe
                                                     const ProcessorPtr& before, CoroutineErrorHandler handlerError) {
     CheckCanStart(target);
     auto processor = CreateProcessor(enumerator);
-    for (auto it = _coroutines.begin(); it != _coroutines.end(); ++it) {
+    for (auto it = _state->Coroutines.begin(); it != _state->Coroutines.end(); ++it) {
         if (it->CoroutineProcessor == before) {
-            _coroutines.insert(it, Entry{target, std::move(handlerError), enumerator, processor});
+            _state->Coroutines.insert(it, Entry{target, std::move(handlerError), enumerator, processor});
             return processor;
         }
     }
@@ -51,7 +56,7 @@ ProcessorPtr CoroutineManager::StartCoroutineBefore(const CoroutineTarget& targe
 }
 
 ProcessorPtr CoroutineManager::CreateProcessor(const StepSequence& enumerator) {
-    for (const auto& entry : _coroutines)
+    for (const auto& entry : _state->Coroutines)
         if (entry.Enumerator.SameAs(enumerator))
             throw DuplicateEnumeratorException(std::make_shared<const StepSequence>(enumerator));
     if (!_timeProvider) throw engine::NullReferenceException("TimeProvider");
@@ -71,51 +76,71 @@ void CoroutineManager::StartProcessorImmediate(const CoroutineTarget& target, co
 
 void CoroutineManager::StopAllCoroutinesForTarget(const CoroutineTarget& target) {
     if (target.IsNull()) throw engine::NullReferenceException("parameter 'target'");
-    for (auto& entry : _coroutines)
+    for (auto& entry : _state->Coroutines)
         if (entry.Target.Identity() == target.Identity()) entry.CoroutineProcessor->Stop();
 }
 
 void CoroutineManager::StopAllCoroutines() {
-    for (auto& entry : _coroutines) entry.CoroutineProcessor->Stop();
+    for (auto& entry : _state->Coroutines) entry.CoroutineProcessor->Stop();
 }
 
 void CoroutineManager::Dispose() {
     SetTimeProvider(nullptr);
-    _onError.Clear();
+    _state->OnError.Clear();
     StopAllCoroutines();
 }
 
-void CoroutineManager::FrameStep() {
+void CoroutineManager::FrameStep(const std::shared_ptr<State>& state) {
+    // A frame run from inside one of this manager's own steps leaves its routines alone.
+    if (state->Stepping || state->Disposed) return;
+    state->Stepping = true;
+    struct Unmark {
+        State& S;
+        ~Unmark() { S.Stepping = false; }
+    } unmark{*state};
     // std::list keeps iterators valid across insertions, so entries appended during the walk are
     // reached in this same walk.
-    for (auto it = _coroutines.begin(); it != _coroutines.end();) {
+    auto& coroutines = state->Coroutines;
+    for (auto it = coroutines.begin(); it != coroutines.end();) {
         Entry& entry = *it;
         if (!entry.CoroutineProcessor->IsCompleted()) {
             if (entry.Target.IsAlive())
-                UpdateEntry(entry);
+                UpdateEntry(*state, entry);
             else
                 entry.CoroutineProcessor->Stop();
         }
+        if (state->Disposed) return;  // a step destroyed the manager: its routines stay stopped
         if (entry.CoroutineProcessor->IsCompleted())
-            it = _coroutines.erase(it);
+            it = coroutines.erase(it);
         else
             ++it;
     }
 }
 
-void CoroutineManager::UpdateEntry(Entry& entry) {
+void CoroutineManager::UpdateEntry(State& state, Entry& entry) {
+    // The entry stays in the list for the whole call (only the frame step erases), and the list
+    // lives as long as the step holds the state.
+    auto processor = entry.CoroutineProcessor;
     try {
-        entry.CoroutineProcessor->Update();
+        processor->Update();
     } catch (...) {
         auto error = std::current_exception();
-        entry.CoroutineProcessor->Stop();
-        entry.CoroutineProcessor->SetException(error);
+        processor->SetException(error);
+        // OnComplete handlers run inside Stop; one that throws does not keep the error from its
+        // handler, and leaves the step afterwards.
+        std::exception_ptr completeError;
+        try {
+            processor->Stop();
+        } catch (...) {
+            completeError = std::current_exception();
+        }
         if (entry.HandlerError)
             entry.HandlerError(entry.Target, error);
-        else if (_onError.HasSubscribers())
-            _onError.Raise(entry.Target, error);
+        else if (state.OnError.HasSubscribers())
+            state.OnError.Raise(entry.Target, error);
         else
-            throw;
+            std::rethrow_exception(error);
+        if (completeError) std::rethrow_exception(completeError);
     }
 }
 

@@ -24,7 +24,8 @@
 // complete either: awaiting a named task pointer that lives in the routine's own frame (a local
 // or a parameter) releases that pointer while the routine waits and gives it back when it
 // resumes, so the routine never keeps its own wait alive in a cycle. Do not let other code read
-// such a variable by reference while the routine waits on it.
+// such a variable by reference while the routine waits on it. A routine awaiting its own task
+// gets InvalidOperationException at once instead of waiting for ever.
 //
 // Whoever resumes a routine, the routine's task is completed exactly once when the body ends.
 // Resumed by the library's own waits (tasks, NextFrame), errors thrown by the task's callbacks
@@ -114,7 +115,14 @@ public:
         tLastFrame = FrameSpan{frame, size};
         return frame;
     }
-    static void operator delete(void* frame, std::size_t size) { ::operator delete(frame, size); }
+    static void operator delete(void* frame, std::size_t size) {
+#if defined(__cpp_sized_deallocation)
+        ::operator delete(frame, size);
+#else
+        (void)size;  // clang without -fsized-deallocation has no sized global delete
+        ::operator delete(frame);
+#endif
+    }
 
     coro::suspend_never initial_suspend() noexcept { return {}; }
     void unhandled_exception() noexcept { _error = std::current_exception(); }
@@ -128,8 +136,23 @@ public:
 protected:
     std::exception_ptr _error;
     FrameSpan _frame;
-    bool _driving = false;  // inside a resume by the library's own waits (see FinalAwaiter)
+    bool _driving = false;                  // inside a resume by the library's own waits (see FinalAwaiter)
+    const ILumoTask<>* _ownTask = nullptr;  // the routine's own task (a wait on it could never end)
+
+public:
+    bool IsOwnTask(const ILumoTask<>* task) const { return task == _ownTask; }
 };
+
+// Whether `task` is the routine's own task: waiting on it would wait for ever.
+template <typename P>
+bool IsOwnTask(coro::coroutine_handle<P> frame, const ILumoTask<>* task) {
+    if constexpr (std::is_base_of_v<AsyncPromiseBase, P>)
+        return frame.promise().IsOwnTask(task);
+    else
+        return false;
+}
+// InvalidOperationException: a routine awaited its own task.
+std::exception_ptr AwaitingOwnTaskError();
 
 template <typename P>
 bool FrameHolds(coro::coroutine_handle<P> frame, const void* object) {
@@ -164,6 +187,7 @@ std::shared_ptr<RoutineResumer> MakeResumer(coro::coroutine_handle<P> handle, st
 template <typename TaskResult, typename Routine>
 class LumoTaskMethodBuilder : public detail::AsyncPromiseBase {
 public:
+    LumoTaskMethodBuilder() { _ownTask = _task.get(); }
     Routine get_return_object() { return Routine(_task); }
     // A frame destroyed before the body ended (the wait that owned it was dropped: a NextFrame
     // whose post queue went away) abandons the routine's task, so its waiters are told.
@@ -217,9 +241,9 @@ protected:
         // A holder may have disposed the routine's task meanwhile; it stays as they left it.
         if (task->Status() != LumoTaskStatus::Pending) return;
         if (error)
-            task->Reject(std::move(error));
+            task->RejectCore(std::move(error), true);
         else
-            task->SetValue(value ? std::move(*value) : TaskResult{});
+            task->SetValueCore(value ? std::move(*value) : TaskResult{}, true);
     }
 
     OwnedTaskPtr<TaskResult> _task = MakeTask<TaskResult>();
@@ -315,9 +339,11 @@ public:
             _release(_holder);
         else
             _holder = nullptr;
-        if (task.use_count() == 1) {
-            // Nobody else holds it, so nobody can complete it: do not wait at all.
-            _outcome = MakeError(TaskAbandonedException());
+        if (task.use_count() == 1 || detail::IsOwnTask(frame, task.get())) {
+            // Nobody else holds it, or it is this routine's own task (which only the routine's
+            // end completes): nobody can complete it while the routine waits, so do not wait.
+            _outcome = detail::IsOwnTask(frame, task.get()) ? detail::AwaitingOwnTaskError()
+                                                            : MakeError(TaskAbandonedException());
             RestoreHolder(task);
             _raw = task.get();
             _task = std::move(task);

@@ -34,9 +34,13 @@ CompositeProgressTracker::~CompositeProgressTracker() {
 
 void CompositeProgressTracker::Recompute() {
     float sum = 0.f;
-    for (const auto& source : _trackersCollection) sum += source->Progress();
+    for (const auto& source : _trackersCollection) {
+        float value = source->Progress();
+        if (!std::isnan(value)) sum += value;
+    }
     float average = std::clamp(sum / static_cast<float>(_count), 0.f, 1.f);
-    if (ApproximatelyEqual(average, _progress)) return;
+    // NaN (the empty composite) is announced once, not on every recompute.
+    if (ApproximatelyEqual(average, _progress) || (std::isnan(average) && std::isnan(_progress))) return;
     _progress = average;
     _onProgressChanged.Raise(*this, ProgressChangedEventArgs<float>(_progress));
 }

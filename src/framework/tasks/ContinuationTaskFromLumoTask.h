@@ -60,7 +60,7 @@ class ContinuationBase<void> : public LumoTask<void> {};
 }  // namespace detail
 
 template <typename T = void>
-class ContinuationTaskFromLumoTask final : public detail::ContinuationBase<T> {
+class ContinuationTaskFromLumoTask final : public detail::ContinuationBase<T>, private detail::TaskLink {
     struct Key {};
 
 public:
@@ -105,6 +105,9 @@ public:
     void Dispose() override;
 
 private:
+    // Linked into the tasks it waits for (see detail::TaskLink).
+    void OnResolved() override { HandleTaskCompleted(); }
+    void OnRejected(std::exception_ptr error) override { HandleTaskFailed(std::move(error)); }
     static std::shared_ptr<ContinuationTaskFromLumoTask> Subscribe(std::shared_ptr<ContinuationTaskFromLumoTask> self,
                                                                    ILumoTask<>& first);
     void HandleTaskCompleted();
@@ -188,8 +191,7 @@ std::shared_ptr<ContinuationTaskFromLumoTask<T>> ContinuationTaskFromLumoTask<T>
 template <typename T>
 std::shared_ptr<ContinuationTaskFromLumoTask<T>> ContinuationTaskFromLumoTask<T>::Subscribe(
     std::shared_ptr<ContinuationTaskFromLumoTask> self, ILumoTask<>& first) {
-    first.Subscribe([self] { self->HandleTaskCompleted(); },
-                    [self](std::exception_ptr e) { self->HandleTaskFailed(std::move(e)); });
+    first.Link(std::shared_ptr<detail::TaskLink>(self, static_cast<detail::TaskLink*>(self.get())));
     return self;
 }
 
@@ -283,8 +285,7 @@ void ContinuationTaskFromLumoTask<T>::InitNextTask(std::exception_ptr error) {
     // Same object, seen through its own type (the interface base is virtual, so no static cast).
     std::shared_ptr<ContinuationTaskFromLumoTask> self(LumoTask<T>::Self(), this);
     try {
-        next->Subscribe([self] { self->HandleTaskCompleted(); },
-                        [self](std::exception_ptr e) { self->HandleTaskFailed(std::move(e)); });
+        next->Link(std::shared_ptr<detail::TaskLink>(self, static_cast<detail::TaskLink*>(this)));
     } catch (...) {
         // A failure while subscribing rejects this continuation; once it has completed, the error
         // came from its own callbacks and travels on to whoever completed the task.
@@ -302,32 +303,32 @@ template <typename T>
 void ContinuationTaskFromLumoTask<T>::ResolveInternal(bool fromSecond) {
     _state = ContinuationTaskState::Completed;
     if constexpr (std::is_void_v<T>) {
-        LumoTask<T>::ResolveCore();
+        LumoTask<T>::ResolveCore(true);
     } else {
         // The task whose result is carried is resolving right now, so it is still alive; if it
         // is not (its queued callbacks outlived it), the result is lost: say so.
         auto source = fromSecond ? _continuationTask.lock() : _firstTypedTask.lock();
         _continuationTask.reset();
         if (source)
-            LumoTask<T>::SetValueCore(source->Result());
+            LumoTask<T>::SetValueCore(source->Result(), true);
         else if (!fromSecond && !_carriesFirst)
-            LumoTask<T>::SetValueCore(T{});  // a Catch over an untyped first task: nothing to carry
+            LumoTask<T>::SetValueCore(T{}, true);  // a Catch over an untyped first task: nothing to carry
         else
-            LumoTask<T>::RejectCore(MakeError(TaskAbandonedException()));
+            LumoTask<T>::RejectCore(MakeError(TaskAbandonedException()), true);
     }
 }
 
 template <typename T>
 void ContinuationTaskFromLumoTask<T>::RejectInternal(std::exception_ptr exception) {
     _state = ContinuationTaskState::Completed;
-    LumoTask<T>::RejectCore(std::move(exception));
+    LumoTask<T>::RejectCore(std::move(exception), true);
 }
 
 // ---- ILumoTask templates ----
 
 template <typename T>
 TaskPtr<T> ILumoTask<void>::ThenTypedTask(std::function<TaskPtr<T>()> onResolved) {
-    return ContinuationTaskFromLumoTask<T>::Create(shared_from_this(), std::move(onResolved), false);
+    return ContinuationTaskFromLumoTask<T>::Create(OwnedSelf(), std::move(onResolved), false);
 }
 
 template <typename T>
@@ -341,7 +342,7 @@ TaskPtr<U> ILumoTask<T>::ThenTypedTask(std::function<TaskPtr<U>(const T&)> onRes
     if constexpr (std::is_same_v<T, U>)
         return ContinuationTaskFromLumoTask<U>::Create(SelfTyped(), std::move(step), false);
     else
-        return ContinuationTaskFromLumoTask<U>::Create(shared_from_this(), std::move(step), false);
+        return ContinuationTaskFromLumoTask<U>::Create(this->OwnedSelf(), std::move(step), false);
 }
 
 // ---- LumoTask<T> ----
@@ -436,10 +437,10 @@ void LumoTask<T>::Resolve() {
 }
 
 template <typename T>
-void LumoTask<T>::SetValueCore(T value) {
+void LumoTask<T>::SetValueCore(T value, bool chained) {
     ValidateStatus(LumoTaskStatus::Pending);
     _result = std::move(value);
-    ResolveCore();
+    ResolveCore(chained);
 }
 
 }  // namespace lumo

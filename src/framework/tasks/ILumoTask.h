@@ -61,6 +61,18 @@ struct TaskResultOf<Async<X>> {
 };
 template <typename P>
 using TaskResultOfT = typename TaskResultOf<std::remove_cvref_t<P>>::Type;
+// InvalidOperationException: a task used as if a std::shared_ptr owned it when none does.
+[[noreturn]] void ThrowTaskNotOwned();
+
+// A follow-up the library links into a task (a Then or Catch continuation): told of the outcome
+// like a pair of Done / Fail callbacks, in registration order with them, without a closure of
+// its own.
+class TaskLink {
+public:
+    virtual ~TaskLink() = default;
+    virtual void OnResolved() = 0;
+    virtual void OnRejected(std::exception_ptr error) = 0;
+};
 }  // namespace detail
 
 template <>
@@ -80,6 +92,10 @@ public:
     // Done(onResolved) and Fail(onRejected) in one call, handing nothing back (what the library's
     // own waits use). Either may be empty.
     virtual void Subscribe(std::function<void()> onResolved, std::function<void(std::exception_ptr)> onRejected) = 0;
+    // Subscribe for the library's own follow-ups: the task holds `link` until it completes.
+    virtual void Link(std::shared_ptr<detail::TaskLink> link) {
+        Subscribe([link] { link->OnResolved(); }, [link](std::exception_ptr e) { link->OnRejected(std::move(e)); });
+    }
 
     // A follow-up that, once this task resolves, follows the task `onResolved` returns.
     virtual TaskPtr<> ThenTask(std::function<TaskPtr<>()> onResolved) = 0;
@@ -106,6 +122,15 @@ public:
 
     bool IsPending() const { return Status() == LumoTaskStatus::Pending; }
     bool IsCompleted() const { return Status() != LumoTaskStatus::Pending; }
+
+protected:
+    // This task's owning pointer; a task no std::shared_ptr owns (one made on the stack or with
+    // new): InvalidOperationException, before the caller has changed anything.
+    TaskPtr<> OwnedSelf() {
+        auto self = weak_from_this().lock();
+        if (!self) detail::ThrowTaskNotOwned();
+        return self;
+    }
 };
 
 template <typename T>
@@ -143,7 +168,7 @@ public:
 
 protected:
     // This task as a typed shared pointer (it is always owned by one).
-    TaskPtr<T> SelfTyped() { return TaskPtr<T>(shared_from_this(), this); }
+    TaskPtr<T> SelfTyped() { return TaskPtr<T>(this->OwnedSelf(), this); }
 };
 
 // ---- dispatching templates (they need nothing but the virtual operations) ----

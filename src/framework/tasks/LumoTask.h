@@ -12,11 +12,20 @@
 // pending (its owner let it go) rejects its fail callbacks with TaskAbandonedException, so no
 // waiter is left pending for ever; errors those callbacks throw are reported as detached errors.
 //
-// Completion never recurses without bound: callbacks of completions nested deeper than
-// detail::MaxNestedCompletions inside one another (a long chain completing at once) are queued
-// and run, in order, by the outermost completion before it returns; their errors leave it. TryCancel and Dispose on a
-// completed task do nothing. A LumoTask is also an engine wait instruction: KeepWaiting() is true
-// while it is pending.
+// Completion never recurses without bound and keeps "callbacks ran before Resolve returns" at
+// any depth. Every completion made from outside (Resolve, SetValue, Reject, Dispose) owns the run
+// of its callbacks; completions the library makes on its own behalf inside a callback (a Then
+// follow-up, an all-of task, a routine ending) hand their callbacks to the completion that is
+// running, which runs them, depth first in the order plain recursion would have, before it
+// returns. An error thrown by a callback stops the rest of its own list only; the first error
+// leaves the completing call once everything else has run. A task destroyed while pending tells
+// its fail callbacks through this thread's post queue (at its next run), never from inside its
+// destructor; with no queue installed, after the callback that dropped it (or at once, outside
+// any callback). TryCancel and Dispose on a completed task do nothing. A LumoTask is also an
+// engine wait instruction: KeepWaiting() is true while it is pending.
+//
+// A LumoTask must be owned by a std::shared_ptr (MakeTask): every operation that needs its
+// owner refuses an unowned task with InvalidOperationException before it changes anything.
 #include <exception>
 #include <functional>
 #include <memory>
@@ -35,6 +44,9 @@ class LumoTask;
 template <typename T = void>
 using OwnedTaskPtr = std::shared_ptr<LumoTask<T>>;
 
+template <typename TaskResult, typename Routine>
+class LumoTaskMethodBuilder;
+
 // A new pending task owned by the caller.
 template <typename T = void>
 OwnedTaskPtr<T> MakeTask() {
@@ -48,6 +60,10 @@ class CallbackList {
 public:
     bool Empty() const { return !_first; }
     bool Several() const { return !_rest.empty(); }
+    std::size_t Size() const { return _first ? 1 + _rest.size() : 0; }
+    F& At(std::size_t index) { return index == 0 ? _first : _rest[index - 1]; }
+    // The callback at `index` (< Size()), moved out of the list.
+    F TakeAt(std::size_t index) { return std::move(index == 0 ? _first : _rest[index - 1]); }
     void Add(F f) {
         if (!_first)
             _first = std::move(f);
@@ -63,12 +79,6 @@ public:
         if (!_rest.empty()) out._rest.swap(_rest);
         return out;
     }
-    template <typename... A>
-    void Invoke(A&... args) {
-        if (!_first) return;
-        _first(args...);
-        for (auto& f : _rest) f(args...);
-    }
 
 private:
     F _first;
@@ -77,16 +87,18 @@ private:
 
 using DoneList = CallbackList<std::function<void()>>;
 using FailList = CallbackList<std::function<void(std::exception_ptr)>>;
-
-// How deep completions may nest inside one another before their callbacks are queued instead.
-inline constexpr int MaxNestedCompletions = 48;
+// The follow-ups linked into a task: its callbacks reach them by plain pointer (no allocation),
+// so the task owns them here until its callbacks have run.
+using LinkList = CallbackList<std::shared_ptr<TaskLink>>;
 
 // Runs a completion's callbacks (see the header comment); `keepAlive` is the completing task,
-// held while queued callbacks wait.
-void RunDone(DoneList& list, const std::shared_ptr<const void>& keepAlive);
-void RunFail(FailList& list, const std::exception_ptr& error, const std::shared_ptr<const void>& keepAlive);
-// Whether a completion now would have its callbacks queued.
-bool CompletionsDeep();
+// held while its callbacks wait in the work list. `chained`: a completion the library makes on
+// its own behalf, which joins the completion running on this thread, if any.
+void RunDone(DoneList& list, LinkList links, std::shared_ptr<const void> keepAlive, bool chained);
+void RunFail(FailList& list, const std::exception_ptr& error, LinkList links, std::shared_ptr<const void> keepAlive,
+             bool chained);
+// Whether a completion is running its callbacks on this thread (a chained one would join it).
+bool Completing();
 // An error no caller can receive (a callback of a task that was destroyed pending, of a routine
 // finished by a foreign resumer): rethrown at the next run of this thread's post queue, where
 // the engine reports it; without a queue, printed to stderr.
@@ -110,6 +122,7 @@ public:
     TaskPtr<> Done(std::function<void()> completeHandler) final;
     TaskPtr<> Fail(std::function<void(std::exception_ptr)> errorHandler) final;
     void Subscribe(std::function<void()> onResolved, std::function<void(std::exception_ptr)> onRejected) final;
+    void Link(std::shared_ptr<detail::TaskLink> link) final;
     TaskPtr<> ThenTask(std::function<TaskPtr<>()> onResolved) final;
     TaskPtr<> ThenAction(std::function<void()> onResolved) final;
     TaskPtr<> CatchTask(std::function<TaskPtr<>(std::exception_ptr)> onCatch) final;
@@ -140,10 +153,15 @@ public:
     void ValidateStatus(LumoTaskStatus expected) const;
 
 protected:
+    template <typename, typename>
+    friend class LumoTaskMethodBuilder;  // a routine's end is a completion the library makes
+
     // The plain resolution and rejection, for task kinds that refuse Resolve / Reject from outside.
-    void ResolveCore();
-    void RejectCore(std::exception_ptr ex);
-    TaskPtr<> Self() { return shared_from_this(); }
+    // `chained`: the library completing a task of its own inside a callback (see above).
+    void ResolveCore(bool chained = false);
+    void RejectCore(std::exception_ptr ex, bool chained = false);
+    // This task's owner; unowned: InvalidOperationException naming MakeTask.
+    TaskPtr<> Self();
 
 private:
     // The error being handled right now, when `object` is that very error object; else null.
@@ -151,6 +169,7 @@ private:
 
     detail::CallbackList<std::function<void()>> _doneAction;
     detail::CallbackList<std::function<void(std::exception_ptr)>> _failAction;
+    detail::LinkList _links;
     std::exception_ptr _errorInfo;
     LumoTaskStatus _status = LumoTaskStatus::Pending;
 };
@@ -180,8 +199,11 @@ public:
     void Resolve() override;
 
 protected:
+    template <typename, typename>
+    friend class LumoTaskMethodBuilder;
+
     // The plain value setting, for task kinds that refuse SetValue from outside.
-    void SetValueCore(T value);
+    void SetValueCore(T value, bool chained = false);
 
 private:
     T _result{};

@@ -59,7 +59,8 @@ TaskPtr<> LumoTasksUtilitys::GetTaskWithError(std::exception_ptr error) {
     return task;
 }
 
-TaskPtr<> LumoTasksUtilitys::Sequence(const std::vector<TaskPtr<>>& tasksCollection) {
+TaskPtr<> LumoTasksUtilitys::Sequence(const TaskList& tasks) {
+    const std::vector<TaskPtr<>>& tasksCollection = tasks;
     for (const auto& task : tasksCollection)
         if (!task) throw ArgumentException("One of task element is null", "tasksCollection");
     if (tasksCollection.empty()) throw InvalidOperationException("Sequence contains no elements");
@@ -71,20 +72,20 @@ TaskPtr<> LumoTasksUtilitys::Sequence(const std::vector<TaskPtr<>>& tasksCollect
     return result;
 }
 
-TaskPtr<> LumoTasksUtilitys::WaitAll(const std::vector<TaskPtr<>>& tasksCollection) {
-    return WhenAllLumoTask::Create(tasksCollection, CancellationStrategy::Aggregate);
+TaskPtr<> LumoTasksUtilitys::WaitAll(const TaskList& tasksCollection) {
+    return WhenAllLumoTask::Create(tasksCollection.Tasks(), CancellationStrategy::Aggregate);
 }
 
-TaskPtr<> LumoTasksUtilitys::WaitAll(CancellationStrategy strategy, const std::vector<TaskPtr<>>& tasksCollection) {
-    return WhenAllLumoTask::Create(tasksCollection, strategy);
+TaskPtr<> LumoTasksUtilitys::WaitAll(CancellationStrategy strategy, const TaskList& tasksCollection) {
+    return WhenAllLumoTask::Create(tasksCollection.Tasks(), strategy);
 }
 
-TaskPtr<> LumoTasksUtilitys::WaitAny(const std::vector<TaskPtr<>>& tasksCollection) {
-    return WhenAnyLumoTask::Create(tasksCollection);
+TaskPtr<> LumoTasksUtilitys::WaitAny(const TaskList& tasksCollection) {
+    return WhenAnyLumoTask::Create(tasksCollection.Tasks());
 }
 
-std::shared_ptr<WhenAnyLumoTask> LumoTasksUtilitys::WhenAny(const std::vector<TaskPtr<>>& tasksCollection) {
-    return WhenAnyLumoTask::Create(tasksCollection);
+std::shared_ptr<WhenAnyLumoTask> LumoTasksUtilitys::WhenAny(const TaskList& tasksCollection) {
+    return WhenAnyLumoTask::Create(tasksCollection.Tasks());
 }
 
 TaskPtr<> LumoTasksUtilitys::WaitWhile(std::function<bool()> condition, const engine::CancellationToken& token) {

@@ -25,6 +25,7 @@
 #include "engine/core/DateTime.h"
 #include "framework/tasks/LumoTask.h"
 #include "framework/tasks/LumoTaskCompletionSource.h"
+#include "framework/tasks/TaskList.h"
 #include "framework/tasks/TimedLumoTasks.h"
 #include "framework/tasks/WhenAllLumoTask.h"
 #include "framework/tasks/WhenAnyLumoTask.h"
@@ -55,13 +56,13 @@ public:
     // task in order that was rejected, once all before it resolved. The tasks already run.
     // Null element: ArgumentException "One of task element is null"; empty: InvalidOperationException
     // "Sequence contains no elements".
-    static TaskPtr<> Sequence(const std::vector<TaskPtr<>>& tasksCollection);
+    static TaskPtr<> Sequence(const TaskList& tasksCollection);
 
     // The all-of task (strategy Aggregate unless given).
-    static TaskPtr<> WaitAll(const std::vector<TaskPtr<>>& tasksCollection);
-    static TaskPtr<> WaitAll(CancellationStrategy strategy, const std::vector<TaskPtr<>>& tasksCollection);
+    static TaskPtr<> WaitAll(const TaskList& tasksCollection);
+    static TaskPtr<> WaitAll(CancellationStrategy strategy, const TaskList& tasksCollection);
     // The any-of task, whose result (through its typed view) is the first task that resolved.
-    static TaskPtr<> WaitAny(const std::vector<TaskPtr<>>& tasksCollection);
+    static TaskPtr<> WaitAny(const TaskList& tasksCollection);
 
     // Resolves once `condition` answers false (checked now, then once per frame); rejected with
     // its error if it throws. Null: ArgumentNullException "condition", "Condition is null".
@@ -102,10 +103,9 @@ public:
                                 const std::optional<std::string>& timeoutMessage = std::nullopt);
 
     // The any-of task with its typed view (what WaitAny returns, before it is narrowed).
-    static std::shared_ptr<WhenAnyLumoTask> WhenAny(const std::vector<TaskPtr<>>& tasksCollection);
+    static std::shared_ptr<WhenAnyLumoTask> WhenAny(const TaskList& tasksCollection);
 
-private:
-    // The error OrTimeout rejects with.
+    // The error OrTimeout (and WithTimeout) rejects with.
     static std::exception_ptr TimeoutError(engine::TimeSpan timeout, const std::optional<std::string>& message);
 };
 

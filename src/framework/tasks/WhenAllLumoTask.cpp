@@ -48,15 +48,15 @@ void WhenAllLumoTask::CheckCompletion() {
     bool pending = Status() == LumoTaskStatus::Pending;
     if (_waitingCount-- != 1 || !pending) return;
     if (_error.empty()) {
-        ResolveCore();
+        ResolveCore(true);
         return;
     }
     bool allCanceled = std::all_of(_error.begin(), _error.end(),
                                    [](const std::exception_ptr& e) { return IsErrorOf<TaskCanceledException>(e); });
     if (CanAggregate() && allCanceled)
-        RejectCore(MakeError(TaskCanceledException()));
+        RejectCore(MakeError(TaskCanceledException()), true);
     else
-        RejectCore(MakeError(AggregateException(_error)));
+        RejectCore(MakeError(AggregateException(_error)), true);
 }
 
 bool WhenAllLumoTask::CanAggregate() const {

@@ -36,11 +36,11 @@ void WhenAnyLumoTask::SetValue(TaskPtr<>) {
 }
 
 void WhenAnyLumoTask::HandleInnerTaskDone(TaskPtr<> task) {
-    if (Status() == LumoTaskStatus::Pending) SetValueCore(std::move(task));
+    if (Status() == LumoTaskStatus::Pending) SetValueCore(std::move(task), true);
 }
 
 void WhenAnyLumoTask::HandleInnerTaskFailed(std::exception_ptr exception) {
-    if (Status() == LumoTaskStatus::Pending) RejectCore(std::move(exception));
+    if (Status() == LumoTaskStatus::Pending) RejectCore(std::move(exception), true);
 }
 
 }  // namespace lumo

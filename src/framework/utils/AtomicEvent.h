@@ -3,6 +3,11 @@
 // subscribe and unsubscribe: raising reads one snapshot and never sees a half-changed list,
 // even when another thread subscribes meanwhile. Handlers run on the raising thread.
 //
+// A handler unsubscribed while a raise is under way (by an earlier handler of that raise, or by
+// another thread) is not called by it from then on, not even later in the same raise; a handler
+// subscribed meanwhile is first called by the next raise. A handler already running when another
+// thread unsubscribes it finishes that call.
+//
 //   lumo::AtomicEvent<const LogRecord&> OnLogReceived;
 //   auto id = OnLogReceived.Subscribe([](const LogRecord& r) { ... });
 //   OnLogReceived.Unsubscribe(id);
@@ -26,7 +31,8 @@ public:
     SubscriptionId Subscribe(Handler handler) {
         if (!handler) return 0;
         SubscriptionId id = _nextId.fetch_add(1) + 1;
-        Update([&](List& list) { list.push_back({id, handler}); });
+        auto entry = std::make_shared<Entry>(id, std::move(handler));
+        Update([&](List& list) { list.push_back(entry); });
         return id;
     }
     // Removes the handler with this id; returns whether there was one.
@@ -34,29 +40,43 @@ public:
         bool removed = false;
         Update([&](List& list) {
             auto before = list.size();
-            std::erase_if(list, [id](const Entry& e) { return e.Id == id; });
+            std::erase_if(list, [id](const EntryPtr& e) {
+                if (e->Id != id) return false;
+                e->Live.store(false);
+                return true;
+            });
             removed = list.size() != before;
         });
         return removed;
     }
-    void Clear() { _list.store(nullptr); }
+    void Clear() {
+        Update([](List& list) {
+            for (const auto& e : list) e->Live.store(false);
+            list.clear();
+        });
+    }
     bool HasSubscribers() const {
         auto list = _list.load();
         return list && !list->empty();
     }
-    // Calls the handlers of one snapshot, in subscription order; an error stops the raise.
+    // Calls the handlers of one snapshot that are still subscribed when their turn comes, in
+    // subscription order; an error stops the raise.
     void Raise(Args... args) const {
         auto list = _list.load();
         if (!list) return;
-        for (const auto& entry : *list) entry.Fn(args...);
+        for (const auto& entry : *list)
+            if (entry->Live.load()) entry->Fn(args...);
     }
 
 private:
     struct Entry {
+        Entry(SubscriptionId id, Handler fn) : Id(id), Fn(std::move(fn)) {}
         SubscriptionId Id;
         Handler Fn;
+        std::atomic<bool> Live{true};  // false once unsubscribed: a raise under way skips it
     };
-    using List = std::vector<Entry>;
+    using EntryPtr = std::shared_ptr<Entry>;
+    using List = std::vector<EntryPtr>;
 
     template <typename Change>
     void Update(Change change) {

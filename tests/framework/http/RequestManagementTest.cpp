@@ -12,6 +12,7 @@
 #include "framework/http/internal/IDRequestManager.h"
 #include "framework/http/internal/TimeoutModule.h"
 #include "framework/http/internal/TypedMessageFilter.h"
+#include "framework/tasks/LumoTasksUtilitys.h"
 #include "framework/tasks/TaskErrors.h"
 
 using lumo::LumoTaskStatus;
@@ -84,6 +85,67 @@ TEST(RequestCountLimiterTest, CancellingQueuedAndAllRequests) {
     EXPECT_THROW(limiter.RegisterRequest(nullptr, {}), engine::ArgumentNullException);
     EXPECT_THROW(Limiter(nullptr, 1), engine::ArgumentNullException);
     EXPECT_THROW(Limiter(inner, 0), engine::ArgumentOutOfRangeException);
+}
+
+// A connection that answers every request inside the call that registers it.
+class AnsweringConnection : public lumo::IRequestResponseManager<std::shared_ptr<int>, std::string> {
+public:
+    lumo::TaskPtr<std::string> RegisterRequest(std::shared_ptr<int> request,
+                                               const engine::CancellationToken&) override {
+        return lumo::LumoTasksUtilitys::GetCompletedTask(std::to_string(*request));
+    }
+    void CancelAllRequests() override {}
+};
+
+TEST(RequestCountLimiterTest, AHundredThousandQueuedRequestsDrainInOrderWithoutRecursion) {
+    auto gate = std::make_shared<ScriptedConnection>();
+    auto answering = std::make_shared<AnsweringConnection>();
+    // One slot, held by a request the test answers; everything behind it queues.
+    struct Switch : lumo::IRequestResponseManager<std::shared_ptr<int>, std::string> {
+        std::shared_ptr<ScriptedConnection> First;
+        std::shared_ptr<AnsweringConnection> Rest;
+        lumo::TaskPtr<std::string> RegisterRequest(std::shared_ptr<int> r,
+                                                   const engine::CancellationToken& t) override {
+            return *r == 0 ? First->RegisterRequest(r, t) : Rest->RegisterRequest(r, t);
+        }
+        void CancelAllRequests() override {}
+    };
+    auto connection = std::make_shared<Switch>();
+    connection->First = gate;
+    connection->Rest = answering;
+    Limiter limiter(connection, 1);
+    constexpr int Count = 100'000;
+    limiter.RegisterRequest(std::make_shared<int>(0), {});
+    std::vector<int> order;
+    order.reserve(Count);
+    for (int i = 1; i <= Count; ++i)
+        limiter.RegisterRequest(std::make_shared<int>(i), {})->Done([&order, i](const std::string&) {
+            order.push_back(i);
+        });
+    gate->Sources[0].SetValue("0");
+    ASSERT_EQ(order.size(), static_cast<std::size_t>(Count));
+    bool inOrder = true;
+    for (int i = 0; i < Count; ++i) inOrder = inOrder && order[static_cast<std::size_t>(i)] == i + 1;
+    EXPECT_TRUE(inOrder);
+    EXPECT_EQ(limiter.RunningCount(), 0);
+}
+
+TEST(RequestCountLimiterTest, DestroyedAndReenteredFromItsOwnCallbacks) {
+    auto inner = std::make_shared<ScriptedConnection>();
+    auto limiter = std::make_unique<Limiter>(inner, 1);
+    auto first = limiter->RegisterRequest(std::make_shared<int>(1), {});
+    auto second = limiter->RegisterRequest(std::make_shared<int>(2), {});
+    lumo::TaskPtr<std::string> third;
+    // The first answer registers another request; the second destroys the limiter.
+    first->Done([&](const std::string&) { third = limiter->RegisterRequest(std::make_shared<int>(3), {}); });
+    second->Done([&](const std::string&) { limiter.reset(); });
+    inner->Sources[1].SetValue("one");
+    EXPECT_EQ(inner->Started, (std::vector<int>{1, 2}));
+    inner->Sources[2].SetValue("two");
+    EXPECT_EQ(limiter, nullptr);
+    EXPECT_EQ(inner->Started, (std::vector<int>{1, 2, 3})) << "the queue is served even as the limiter goes";
+    inner->Sources[3].SetValue("three");
+    EXPECT_EQ(third->Result(), "three");
 }
 
 // ---- identifier matching ----

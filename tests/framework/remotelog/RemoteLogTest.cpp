@@ -239,6 +239,41 @@ TEST_F(RemoteLogTest, AnOversizedAnswerIsARefusalNotAMemoryBill) {
     EXPECT_EQ(bounded->ExecutingCount(), 0u);
 }
 
+// A connection that never answers: every request it takes stays open (a hung server).
+class HangingConnection : public lumo::IRequestResponseManager<lumo::HttpRequestPtr, lumo::HttpResponsePtr> {
+public:
+    lumo::TaskPtr<lumo::HttpResponsePtr> RegisterRequest(lumo::HttpRequestPtr,
+                                                         const engine::CancellationToken&) override {
+        Open.push_back(lumo::MakeTask<lumo::HttpResponsePtr>());
+        return Open.back();
+    }
+    void CancelAllRequests() override {}
+    std::vector<lumo::OwnedTaskPtr<lumo::HttpResponsePtr>> Open;
+};
+
+TEST(TesselFacade, CapsTheSendsInFlightWhateverConnectionItIsGiven) {
+    auto hanging = std::make_shared<HangingConnection>();
+    auto config = std::make_shared<lumo::TesselConfig>("http://127.0.0.1:9/addlog", "Kavu_bexmoor");
+    lumo::TesselManagerV2Facade tessel(config, hanging, std::nullopt);
+    std::vector<lumo::TaskPtr<>> sends;
+    for (int i = 0; i < 200; ++i) sends.push_back(tessel.Send("Error", "log " + std::to_string(i)));
+    const lumo::TesselSendLimits limits;
+    EXPECT_EQ(hanging->Open.size(), limits.MaxInFlight);
+    EXPECT_EQ(tessel.InFlightCount(), limits.MaxInFlight);
+    EXPECT_EQ(tessel.QueuedCount(), limits.MaxQueued);
+    EXPECT_EQ(tessel.DroppedCount(), 200 - limits.MaxInFlight - limits.MaxQueued);
+    int dropped = 0;
+    for (const auto& send : sends)
+        dropped += send->Status() == lumo::LumoTaskStatus::Rejected &&
+                   lumo::IsErrorOf<lumo::RequestDroppedException>(send->Error());
+    EXPECT_EQ(dropped, 200 - static_cast<int>(limits.MaxInFlight + limits.MaxQueued));
+    // A hung send that fails frees its slot for the oldest waiting one.
+    hanging->Open[0]->Reject(engine::MakeError(engine::TimeoutException()));
+    EXPECT_EQ(hanging->Open.size(), limits.MaxInFlight + 1);
+    EXPECT_EQ(tessel.QueuedCount(), limits.MaxQueued - 1);
+    EXPECT_THROW(lumo::TesselManagerV2Facade(config, nullptr, std::nullopt), engine::ArgumentNullException);
+}
+
 TEST(RepeatedLogFilter, TheFirstGoesOutAndTheRepeatsAreCountedOnce) {
     lumo::RepeatedLogFilter filter(5.0, 2);
     EXPECT_TRUE(filter.Admit("a", 0.0, "trace a"));

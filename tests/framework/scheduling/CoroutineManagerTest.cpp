@@ -352,3 +352,93 @@ TEST(CoroutineManagerMisuse, ARoutineIsAStep) {
 }
 
 }  // namespace
+
+namespace {
+
+// ---- a manager destroyed, stopped or stepped again from inside one of its own routines ----
+
+StepSequence DestroysItsManager(std::unique_ptr<CoroutineManager>& manager, int& after) {
+    co_yield nullptr;
+    manager.reset();
+    ++after;  // the routine goes on to its next wait on live memory
+    co_yield nullptr;
+    ++after;
+}
+
+TEST(CoroutineManagerMisuse, ARoutineDestroyingItsManager) {
+    HandClock clock;
+    auto manager = std::make_unique<CoroutineManager>();
+    manager->SetTimeProvider(&clock);
+    auto owner = std::make_shared<int>(0);
+    int after = 0;
+    int behind = 0;
+    manager->StartCoroutine(owner, DestroysItsManager(manager, after));
+    manager->StartCoroutine(owner, [](int& n) -> StepSequence {
+        for (;;) {
+            ++n;
+            co_yield nullptr;
+        }
+    }(behind));
+    clock.Frame(3);
+    EXPECT_EQ(manager, nullptr);
+    EXPECT_EQ(after, 1);
+    EXPECT_EQ(behind, 1) << "routines behind it are not stepped once the manager is gone";
+}
+
+StepSequence RunsAFrameItself(HandClock& clock, int& steps) {
+    for (int i = 0; i < 3; ++i) {
+        ++steps;
+        clock.Frame();  // a step that drives the clock (a test helper, a modal loop)
+        co_yield nullptr;
+    }
+}
+
+TEST(CoroutineManagerMisuse, ARoutineStepThatRunsAFrameItself) {
+    HandClock clock;
+    CoroutineManager manager;
+    manager.SetTimeProvider(&clock);
+    auto owner = std::make_shared<int>(0);
+    int steps = 0;
+    auto processor = manager.StartCoroutine(owner, RunsAFrameItself(clock, steps));
+    clock.Frame(5);
+    EXPECT_EQ(steps, 3);
+    EXPECT_EQ(processor->State(), lumo::CoroutineState::Completed);
+}
+
+TEST(CoroutineManagerMisuse, StopOnAFinishedRoutineChangesNothing) {
+    HandClock clock;
+    CoroutineManager manager;
+    manager.SetTimeProvider(&clock);
+    auto owner = std::make_shared<int>(0);
+    auto processor = manager.StartCoroutine(owner, []() -> StepSequence { co_return; }());
+    int completes = 0;
+    processor->OnComplete().Subscribe([&](lumo::ICoroutineProcessor&) { ++completes; });
+    clock.Frame();
+    ASSERT_EQ(processor->State(), lumo::CoroutineState::Completed);
+    processor->Stop();
+    EXPECT_EQ(processor->State(), lumo::CoroutineState::Completed);
+    EXPECT_EQ(completes, 1);
+}
+
+TEST(CoroutineManagerMisuse, AThrowingOnCompleteDoesNotKeepTheErrorFromItsHandler) {
+    HandClock clock;
+    CoroutineManager manager;
+    manager.SetTimeProvider(&clock);
+    auto owner = std::make_shared<int>(0);
+    std::exception_ptr handled;
+    auto processor = manager.StartCoroutine(
+        owner,
+        []() -> StepSequence {
+            co_yield nullptr;
+            throw lumo::InvalidOperationException("step");
+        }(),
+        [&](const lumo::CoroutineTarget&, std::exception_ptr e) { handled = e; });
+    processor->OnComplete().Subscribe(
+        [](lumo::ICoroutineProcessor&) { throw lumo::InvalidOperationException("on complete"); });
+    clock.Frame();
+    EXPECT_THROW(clock.Frame(), lumo::InvalidOperationException);
+    EXPECT_EQ(engine::ExceptionMessage(handled), "step");
+    EXPECT_EQ(processor->State(), lumo::CoroutineState::Stopped);
+}
+
+}  // namespace

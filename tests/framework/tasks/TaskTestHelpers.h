@@ -6,6 +6,7 @@
 #include <functional>
 #include <string>
 
+#include "engine/core/PostQueue.h"
 #include "framework/tasks/Tasks.h"
 
 namespace taskstest {
@@ -27,6 +28,20 @@ std::string ThrownMessage(const std::function<void()>& fn) {
 
 // The message of a stored error.
 inline std::string MessageOf(const std::exception_ptr& e) { return engine::ExceptionMessage(e); }
+
+// Installs a post queue of its own for one test (no engine runs it); what is left in it when the
+// test ends runs then.
+struct OwnPostQueue {
+    engine::PostQueue queue;
+    engine::PostQueue* previous = engine::PostQueue::SetCurrent(&queue);
+    OwnPostQueue() = default;
+    OwnPostQueue(const OwnPostQueue&) = delete;
+    OwnPostQueue& operator=(const OwnPostQueue&) = delete;
+    ~OwnPostQueue() {
+        queue.RunOnce();
+        engine::PostQueue::SetCurrent(previous);
+    }
+};
 
 inline lumo::TaskPtr<> Resolved() {
     auto t = lumo::MakeTask();

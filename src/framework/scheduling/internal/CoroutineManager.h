@@ -5,6 +5,10 @@
 // A routine's error stops it and goes to its own handler, else to OnError; with neither it
 // leaves the frame step (and routines behind it wait for the next frame).
 //
+// A routine may destroy its manager, stop routines, or run a frame of the provider from inside
+// one of its steps: the frame step in progress then ends after that step (destroyed), or the
+// nested frame leaves this manager's routines alone (they are being stepped already).
+//
 //   lumo::CoroutineManager manager;
 //   manager.SetTimeProvider(&lumo::FrameTimeProvider::Instance());
 //   manager.StartCoroutine(lampObject, Blink(lamp, ready));
@@ -38,7 +42,10 @@ public:
 class CoroutineManager final : public ICoroutineManager {
 public:
     CoroutineManager() = default;
-    ~CoroutineManager() override { Dispose(); }
+    ~CoroutineManager() override {
+        Dispose();
+        _state->Disposed = true;
+    }
     CoroutineManager(const CoroutineManager&) = delete;
     CoroutineManager& operator=(const CoroutineManager&) = delete;
 
@@ -71,8 +78,8 @@ public:
     // Drops the provider, clears OnError and stops every routine.
     void Dispose();
 
-    engine::Event<const CoroutineTarget&, std::exception_ptr>& OnError() { return _onError; }
-    std::size_t Count() const { return _coroutines.size(); }
+    engine::Event<const CoroutineTarget&, std::exception_ptr>& OnError() { return _state->OnError; }
+    std::size_t Count() const { return _state->Coroutines.size(); }
 
 private:
     struct Entry {
@@ -81,16 +88,23 @@ private:
         StepSequence Enumerator;
         ProcessorPtr CoroutineProcessor;
     };
-    void FrameStep();
-    void UpdateEntry(Entry& entry);
+    // What a frame step works on; the step holds it, so a routine that destroys the manager
+    // leaves the step (and the routine itself) on live memory.
+    struct State {
+        std::list<Entry> Coroutines;
+        engine::Event<const CoroutineTarget&, std::exception_ptr> OnError;
+        bool Stepping = false;
+        bool Disposed = false;
+    };
+    static void FrameStep(const std::shared_ptr<State>& state);
+    static void UpdateEntry(State& state, Entry& entry);
     void CheckCanStart(const CoroutineTarget& target) const;
 
-    std::list<Entry> _coroutines;
+    std::shared_ptr<State> _state = std::make_shared<State>();
     ITimeProvider* _timeProvider = nullptr;
     std::weak_ptr<const void> _timeProviderLife;  // set when the provider is an engine object
     bool _providerIsEngineObject = false;
     engine::SubscriptionId _subscription = 0;
-    engine::Event<const CoroutineTarget&, std::exception_ptr> _onError;
 };
 
 }  // namespace lumo

@@ -28,7 +28,10 @@ public:
     CompleteEvent& OnComplete() override { return _onComplete; }
     // Advances the routine (see above). Errors of the routine or of a nested one leave here.
     void Update() override;
-    void Stop() override { SetState(CoroutineState::Stopped); }
+    // Stopped, unless it has finished already (then nothing changes and nothing is raised).
+    void Stop() override {
+        if (!IsCompleted()) SetState(CoroutineState::Stopped);
+    }
     // Refused (CoroutineWrongStateException) once Stopped or Completed.
     void Pause() override;
     void Resume() override;

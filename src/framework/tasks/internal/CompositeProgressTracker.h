@@ -1,6 +1,7 @@
 #pragma once
 // The average of several float progress sources, clamped to 0..1, announced whenever it moves by
 // more than the approximate-equality margin. An empty collection averages to NaN, announced once.
+// A source reading NaN (one that is not a ProgressTracker may) counts as no progress.
 // The composite holds its sources and stays subscribed to them for its whole life.
 #include <memory>
 #include <vector>

@@ -1,11 +1,15 @@
 #pragma once
 // A progress value one reports to. Reporting (or setting Progress) a value different from the
-// current one stores it and raises OnProgressChanged; the same value again raises nothing.
+// current one stores it and raises OnProgressChanged; the same value again raises nothing. A
+// floating-point progress refuses NaN (ArgumentException "value", nothing stored or raised).
 //
 //   lumo::ProgressTracker<float> download(0.f, [](auto& sender, auto& args) { Show(args.progress); });
 //   download.ReportProgress(0.5f);
+#include <cmath>
+#include <type_traits>
 #include <utility>
 
+#include "engine/core/Exceptions.h"
 #include "framework/tasks/internal/IProgressSource.h"
 
 namespace lumo {
@@ -27,6 +31,9 @@ public:
     T Progress() const override { return _progress; }
     void SetProgress(T value) { ReportProgress(std::move(value)); }
     void ReportProgress(T value) override {
+        if constexpr (std::is_floating_point_v<T>) {
+            if (std::isnan(value)) throw engine::ArgumentException("Progress can not be NaN", "value");
+        }
         if (value == _progress) return;
         _progress = std::move(value);
         _onProgressChanged.Raise(*this, ProgressChangedEventArgs<T>(_progress));
