@@ -5,7 +5,9 @@
 //
 //   bench_liveops                      2 s per target, 8 clients
 //   LIVEOPS_BENCH_SECONDS=10 LIVEOPS_BENCH_CLIENTS=32 bench_liveops
-// Everything runs on 127.0.0.1.
+//   LIVEOPS_BENCH_DASHBOARD_EVENTS=1000000   events held for the dashboard-reload run
+// Then the same load on the cluster of scripts/liveops-cluster.sh at 1, 2 and 4 nodes behind
+// haproxy (fsync on). Everything runs on 127.0.0.1.
 #include <httplib.h>
 
 #include <algorithm>
@@ -18,6 +20,7 @@
 #include <thread>
 #include <vector>
 
+#include "liveops/ChildProcess.h"
 #include "liveops/ConfigCatalog.h"
 #include "liveops/DashboardAuth.h"
 #include "liveops/LiveopsServer.h"
@@ -104,7 +107,9 @@ void Print(const char* name, const Figures& f, const Figures& bare) {
     std::fflush(stdout);
 }
 
-Figures RunService(liveops::IStore& store, const bextest::TempDir& dir, int clients, double seconds, int threads) {
+// `dashboard`: a logged-in maker reloads the dashboard all the while.
+Figures RunService(liveops::IStore& store, const bextest::TempDir& dir, int clients, double seconds, int threads,
+                   bool dashboard = false) {
     liveops::ConfigCatalog catalog(store, {});
     catalog.Reload();
     liveops::DashboardAuth auth(dir / ("token-" + std::to_string(reinterpret_cast<std::uintptr_t>(&store))));
@@ -115,12 +120,72 @@ Figures RunService(liveops::IStore& store, const bextest::TempDir& dir, int clie
     liveops::LiveopsServer server(o, store, catalog, auth);
     int port = server.Bind();
     std::thread serving([&] { server.Listen(); });
-    // The listen queue is short (cpp-httplib's 5): the clients come once connections are taken.
     while (!server.IsRunning()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    std::atomic<bool> loading{true};
+    std::atomic<int> reloads{0};
+    std::thread maker;
+    if (dashboard)
+        maker = std::thread([&] {
+            httplib::Client c("127.0.0.1", port);
+            c.set_read_timeout(30, 0);
+            auto login = c.Post("/login", httplib::Params{{"token", *auth.NewToken()}});
+            if (!login) return;
+            std::string set = login->get_header_value("Set-Cookie");
+            const httplib::Headers cookie{{"Cookie", set.substr(0, set.find(';'))}};
+            while (loading)
+                if (auto page = c.Get("/", cookie); page && page->status == 200) ++reloads;
+        });
     Figures f = Load(port, clients, seconds);
+    loading = false;
+    if (maker.joinable()) maker.join();
+    if (dashboard) std::printf("%-26s %10.1f dashboard reloads/s\n", "", reloads / seconds);
     server.Stop();
     serving.join();
     return f;
+}
+
+// `events` events in the store, stored in large transactions (the dashboard's 10^6).
+void Fill(liveops::IStore& store, long events) {
+    std::vector<liveops::EventRecord> batch;
+    for (long i = 0; i < events; ++i) {
+        liveops::EventRecord e;
+        e.ReceivedAtMs = 1767312000000 + i;
+        e.Day = "2026-01-" + std::string(i % 28 < 9 ? "0" : "") + std::to_string(i % 28 + 1);
+        e.Type = i % 10 == 0 ? "session_start" : "user_progression";
+        e.Uid = "player" + std::to_string(i % 5000);
+        char id[33];
+        std::snprintf(id, sizeof id, "f%031lx", i);
+        e.EventId = id;
+        e.Level = i % 16 + 1;
+        e.Reason = i % 3 == 0 ? "won" : "started";
+        e.Stars = 2;
+        e.Body = GameEvent(int(i % 5000), i);
+        batch.push_back(std::move(e));
+        if (batch.size() == 5000 || i + 1 == events) {
+            store.AddEvents(batch);
+            batch.clear();
+        }
+    }
+}
+
+// The cluster script's cluster (PostgreSQL, `nodes` services, haproxy) under the same load,
+// through the balancer; skipped with the reason when it cannot run here.
+void RunCluster(int nodes, const bextest::TempDir& dir, int clients, double seconds, const Figures& bare) {
+    const std::string name = "cluster, " + std::to_string(nodes) + " node" + (nodes > 1 ? "s" : "") + ", haproxy";
+    const auto folder = dir / ("cluster-" + std::to_string(nodes));
+    const std::string script = std::string(LIVEOPS_SOURCE_DIR) + "/scripts/liveops-cluster.sh";
+    std::vector<std::string> env{"BEXMOOR_LIVEOPS_BIN=" LIVEOPS_SERVICE_BIN, "BEXMOOR_LIVEOPS_ARGS=--rate-limit 0"};
+    auto start = liveopstest::Run({script, "start", folder.string(), std::to_string(nodes), "0"},
+                                  dir / ("cluster-" + std::to_string(nodes) + ".txt"), env, std::chrono::seconds(90));
+    std::string envText = liveopstest::ReadFile(folder / "cluster.env");
+    auto at = envText.find("BALANCER_PORT=");
+    if (start.ExitCode == 0 && at != std::string::npos) {
+        Print(name.c_str(), Load(std::atoi(envText.c_str() + at + 14), clients, seconds), bare);
+    } else {
+        std::printf("%-26s skipped: %s\n", name.c_str(), (start.Output + start.Errors).substr(0, 200).c_str());
+    }
+    liveopstest::Run({script, "stop", folder.string()}, dir / ("cluster-stop-" + std::to_string(nodes) + ".txt"), env,
+                     std::chrono::seconds(60));
 }
 
 }  // namespace
@@ -157,14 +222,25 @@ int main() {
         Print("liveops, SQLite (WAL)", RunService(*store, dir, clients, seconds, threads), bare);
         std::printf("%-26s %10lld events stored\n", "", (long long)store->CountEvents(""));
     }
+    {
+        // Intake while the maker reloads the dashboard over many events (its sums come from the
+        // rollups, read on the reading connection).
+        const long events = EnvInt("LIVEOPS_BENCH_DASHBOARD_EVENTS", 1000000, 0, 10000000);
+        auto store = liveops::OpenStore("sqlite:" + (dir / "dashboard.db").string());
+        Fill(*store, events);
+        std::printf("%-26s %10ld events held\n", "SQLite, dashboard test", events);
+        Print("  intake alone", RunService(*store, dir, clients, seconds, threads), bare);
+        Print("  intake, dashboard reloads", RunService(*store, dir, clients, seconds, threads, true), bare);
+    }
     std::string why;
     auto pg = liveopstest::PostgresServer::Launch(true, why);
     if (!pg) {
         std::printf("liveops, PostgreSQL        skipped: %s\n", why.c_str());
-        return 0;
+    } else {
+        auto store = liveops::OpenStore(pg->FreshDatabase());
+        Print("liveops, PostgreSQL", RunService(*store, dir, clients, seconds, threads), bare);
+        std::printf("%-26s %10lld events stored\n", "", (long long)store->CountEvents(""));
     }
-    auto store = liveops::OpenStore(pg->FreshDatabase());
-    Print("liveops, PostgreSQL", RunService(*store, dir, clients, seconds, threads), bare);
-    std::printf("%-26s %10lld events stored\n", "", (long long)store->CountEvents(""));
+    for (int nodes : {1, 2, 4}) RunCluster(nodes, dir, clients, seconds, bare);
     return 0;
 }

@@ -11,12 +11,16 @@
 #include "framework/analytics/AnalyticsConstants.h"
 #include "framework/analytics/AnalyticsErrors.h"
 #include "framework/analytics/AnalyticsValidationRules.h"
+#include "liveops/internal/JsonLimits.h"
 
 namespace liveops {
 
 namespace {
 
-using Json = nlohmann::ordered_json;
+// Members by name in a tree (each found in logarithmic time): an ordered object looks every
+// new member's name up in a list, which makes parsing quadratic in the parameters. The stored
+// body therefore lists its members by name.
+using Json = nlohmann::json;
 using lumo::AnalyticsValidationRules;
 using lumo::IntPostfixTypeLimit;
 using lumo::LongPostfixTypeLimit;
@@ -47,14 +51,23 @@ std::optional<std::int64_t> Integer(const Json& v) {
     return std::nullopt;
 }
 
+// A value for a refusal's message: a short number or text as sent, a container by its kind
+// (never dumped: its size and depth are the sender's).
+std::string Shown(const Json& v) {
+    if (v.is_object()) return "an object";
+    if (v.is_array()) return "an array";
+    std::string text = v.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+    return text.size() > 40 ? Utf8Prefix(text, 40) + "…" : text;
+}
+
 std::int64_t RequireInteger(const Json& v, const std::string& name) {
     auto i = Integer(v);
-    if (!i) throw Refused("parameter " + name + " must be an integer (got " + v.dump() + ")");
+    if (!i) throw Refused("parameter " + name + " must be an integer (got " + Shown(v) + ")");
     return *i;
 }
 
 const std::string& RequireText(const Json& v, const std::string& name) {
-    if (!v.is_string()) throw Refused("parameter " + name + " must be a text (got " + v.dump() + ")");
+    if (!v.is_string()) throw Refused("parameter " + name + " must be a text (got " + Shown(v) + ")");
     return v.get_ref<const std::string&>();
 }
 
@@ -147,13 +160,13 @@ void CheckParameter(const std::string& type, const std::string& fullKey, const J
         return AnalyticsValidationRules::ValidateLongStringTypeLimitations(type, key, RequireText(v, fullKey));
     if (tag == "b") {
         if (v == "1" || v == "0" || v == 1 || v == 0) return;
-        throw Refused("parameter " + fullKey + " must be \"1\" or \"0\" (got " + v.dump() + ")");
+        throw Refused("parameter " + fullKey + " must be \"1\" or \"0\" (got " + Shown(v) + ")");
     }
     if (tag == "d" || tag == "datetime") return (void)RequireInteger(v, fullKey);
     if (tag.size() == 2 && tag[0] == 'm' && tag[1] >= '1' && tag[1] <= '6') {
         if (v.is_string() && IsDecimal(v.get<std::string>(), tag[1] - '0')) return;
         throw Refused("parameter " + fullKey + " must be a decimal text with " + std::string(1, tag[1]) +
-                      " digits after the point (got " + v.dump() + ")");
+                      " digits after the point (got " + Shown(v) + ")");
     }
     if (tag.rfind("arr", 0) == 0) {
         if (!v.is_array()) throw Refused("parameter " + fullKey + " must be an array");
@@ -229,6 +242,11 @@ std::string UtcText(std::int64_t unixMs, const char* format) {
 
 ParsedEvents ParseEvents(std::string_view body, std::int64_t receivedAtMs) {
     ParsedEvents out;
+    // An event is flat: its members hold numbers, texts and arrays of them.
+    if (auto problem = JsonShapeProblem(body, {.Depth = 4, .Members = MaxParametersPerEvent})) {
+        out.Error = "the body is " + *problem;
+        return out;
+    }
     Json doc = Json::parse(body, nullptr, false);
     if (doc.is_discarded()) {
         out.Error = "the body is not JSON";

@@ -27,7 +27,7 @@ double FirstLevelSeconds(const std::string& output) {
 }
 
 std::int64_t Count(const std::filesystem::path& db, const std::string& type) {
-    liveops::SqliteStore store(db.string());  // a second reader beside the service (WAL)
+    liveops::SqliteStore store(db.string(), liveops::SqliteStore::Access::Reader);  // beside the service
     return store.CountEvents(type);
 }
 
@@ -103,7 +103,7 @@ TEST(EndToEndTest, AForcedErrorOfTheGameIsStoredWithItsTrace) {
     ASSERT_EQ(run.ExitCode, 0) << run.Errors;
     ASSERT_NE(run.Errors.find("Update configs failed"), std::string::npos);
 
-    liveops::SqliteStore store((dir / "service/liveops.db").string());
+    liveops::SqliteStore store((dir / "service/liveops.db").string(), liveops::SqliteStore::Access::Reader);
     auto logs = store.LatestLogs(10);
     ASSERT_FALSE(logs.empty());
     bool found = false;
@@ -155,7 +155,7 @@ TEST(EndToEndTest, AKilledServiceLosesNothingItAcknowledgedAndTheGamesQueueDrain
     // next events meet a dead service.
     const auto db = dir / "service/liveops.db";
     {
-        liveops::SqliteStore reader(db.string());
+        liveops::SqliteStore reader(db.string(), liveops::SqliteStore::Access::Reader);
         auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
         while (reader.CountEvents("session_end") == 0 && std::chrono::steady_clock::now() < until)
             std::this_thread::sleep_for(std::chrono::microseconds(200));
@@ -177,7 +177,7 @@ TEST(EndToEndTest, AKilledServiceLosesNothingItAcknowledgedAndTheGamesQueueDrain
     ServiceProcess restarted(dir / "service", port, {"--rate-limit", "0"});
     EXPECT_TRUE(restarted.Token().empty());  // the token made at the first start stays
     {
-        liveops::SqliteStore store(db.string());
+        liveops::SqliteStore store(db.string(), liveops::SqliteStore::Access::Reader);
         std::set<std::string> held;
         store.ForEachEvent([&](std::int64_t, const liveops::EventRecord& e) {
             if (e.Type == "probe") held.insert(e.EventId);
