@@ -5,8 +5,9 @@
 #include <map>
 #include <stdexcept>
 
+#include "engine/core/Exceptions.h"
+#include "engine/platform/BoundedJson.h"
 #include "engine/platform/Sha256.h"
-#include "liveops/internal/JsonLimits.h"
 
 namespace liveops {
 
@@ -116,8 +117,10 @@ ConfigCatalog::EditResult ConfigCatalog::Edit(const std::string& key, const std:
         result.Problems.push_back("there is no configuration '" + key + "'");
         return result;
     }
-    if (auto problem = JsonShapeProblem(data, {})) {
-        result.Problems.push_back(target->Ident + ": the text is " + *problem);
+    try {
+        engine::CheckJsonBounds(data);
+    } catch (const engine::FormatException& e) {
+        result.Problems.push_back(target->Ident + ": " + e.what());
         return result;
     }
     Json parsed = Json::parse(data, nullptr, false);

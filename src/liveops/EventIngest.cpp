@@ -8,10 +8,11 @@
 #include <map>
 #include <optional>
 
+#include "engine/core/Exceptions.h"
+#include "engine/platform/BoundedJson.h"
 #include "framework/analytics/AnalyticsConstants.h"
 #include "framework/analytics/AnalyticsErrors.h"
 #include "framework/analytics/AnalyticsValidationRules.h"
-#include "liveops/internal/JsonLimits.h"
 
 namespace liveops {
 
@@ -51,14 +52,8 @@ std::optional<std::int64_t> Integer(const Json& v) {
     return std::nullopt;
 }
 
-// A value for a refusal's message: a short number or text as sent, a container by its kind
-// (never dumped: its size and depth are the sender's).
-std::string Shown(const Json& v) {
-    if (v.is_object()) return "an object";
-    if (v.is_array()) return "an array";
-    std::string text = v.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
-    return text.size() > 40 ? Utf8Prefix(text, 40) + "…" : text;
-}
+// A value for a refusal's message: short, however large or deep the value is.
+std::string Shown(const Json& v) { return engine::JsonExcerpt(v, 40, 1); }
 
 std::int64_t RequireInteger(const Json& v, const std::string& name) {
     auto i = Integer(v);
@@ -196,6 +191,9 @@ bool IsEventId(const std::string& s) {
 
 EventRecord ToRecord(const Json& e, std::int64_t receivedAtMs) {
     if (!e.is_object()) throw Refused("an event must be a JSON object");
+    if (e.size() > MaxParametersPerEvent)
+        throw Refused("an event carries at most " + std::to_string(MaxParametersPerEvent) + " parameters (got " +
+                      std::to_string(e.size()) + ")");
     auto type = e.find("type");
     if (type == e.end() || !type->is_string() || type->get_ref<const std::string&>().empty())
         throw Refused("an event needs a non-empty text \"type\"");
@@ -242,14 +240,12 @@ std::string UtcText(std::int64_t unixMs, const char* format) {
 
 ParsedEvents ParseEvents(std::string_view body, std::int64_t receivedAtMs) {
     ParsedEvents out;
-    // An event is flat: its members hold numbers, texts and arrays of them.
-    if (auto problem = JsonShapeProblem(body, {.Depth = 4, .Members = MaxParametersPerEvent})) {
-        out.Error = "the body is " + *problem;
-        return out;
-    }
-    Json doc = Json::parse(body, nullptr, false);
-    if (doc.is_discarded()) {
-        out.Error = "the body is not JSON";
+    Json doc;
+    try {
+        // An event is flat: its members hold numbers, texts and arrays of them.
+        doc = engine::ParseBoundedJson(body, {.maxDepth = 4});
+    } catch (const engine::FormatException& e) {
+        out.Error = "the body is not JSON of events: " + Utf8Prefix(e.what(), 200);
         return out;
     }
     if (doc.is_object()) doc = Json::array({std::move(doc)});

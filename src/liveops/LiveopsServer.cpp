@@ -8,10 +8,11 @@
 #include <chrono>
 #include <cstdio>
 
+#include "engine/core/Exceptions.h"
+#include "engine/platform/BoundedJson.h"
 #include "liveops/internal/DashboardPage.h"
 #include "liveops/internal/EventIngest.h"
 #include "liveops/internal/GuardedHttpServer.h"
-#include "liveops/internal/JsonLimits.h"
 #include "liveops/internal/RemoteLogIngest.h"
 
 namespace liveops {
@@ -383,8 +384,11 @@ void LiveopsServer::DashboardRoutes() {
             return;
         }
         // The edit's text is checked on its own below; its envelope is flat.
-        Json body =
-            JsonShapeProblem(text, {.Depth = 2, .Members = 16}) ? Json(nullptr) : Json::parse(text, nullptr, false);
+        Json body;
+        try {
+            body = engine::ParseBoundedJson(text, {.maxDepth = 2});
+        } catch (const engine::FormatException&) {
+        }
         if (body.is_discarded() || !body.is_object() || !body["data"].is_string() ||
             !body["revision"].is_number_integer()) {
             res.status = 400;

@@ -294,7 +294,7 @@ TEST_F(HostileRequestTest, AnEditNestedDeepIsRefusedAndTheEditorStillWorks) {
         c->Post("/api/configs/main", h, nlohmann::json{{"data", deep}, {"revision", 1}}.dump(), "application/json");
     ASSERT_TRUE(edit);
     EXPECT_EQ(edit->status, 422);
-    EXPECT_NE(edit->body.find("nested deeper"), std::string::npos) << edit->body.substr(0, 200);
+    EXPECT_NE(edit->body.find("nesting deeper"), std::string::npos) << edit->body.substr(0, 200);
     auto envelope =
         c->Post("/api/configs/main", h, std::string(80000, '[') + std::string(80000, ']'), "application/json");
     ASSERT_TRUE(envelope);
