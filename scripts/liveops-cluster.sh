@@ -129,6 +129,12 @@ EOF
   haproxy -f "$dir/haproxy.cfg" -c -q || die "haproxy refuses $dir/haproxy.cfg"
   haproxy -f "$dir/haproxy.cfg" -db >"$dir/haproxy.log" 2>&1 &
   HAPROXY_PID=$!
+  for _ in $(seq 100); do
+    curl -fsS --max-time 1 "http://127.0.0.1:$BALANCER_PORT/healthz" >/dev/null 2>&1 && return
+    kill -0 "$HAPROXY_PID" 2>/dev/null || die "haproxy ended: $(tail -3 "$dir/haproxy.log")"
+    sleep 0.1
+  done
+  die "nothing answers through the balancer on 127.0.0.1:$BALANCER_PORT"
 }
 
 case "$cmd" in

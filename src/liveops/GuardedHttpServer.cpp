@@ -239,11 +239,6 @@ int GuardedHttpServer::Bind(const std::string& host, int port) {
     return bound;
 }
 
-std::size_t GuardedHttpServer::Threads() const {
-    auto* pool = _pool.load();
-    return pool ? pool->Threads() : 0;
-}
-
 bool GuardedHttpServer::process_and_close_socket(socket_t sock) {
     ::fcntl(sock, F_SETFL, ::fcntl(sock, F_GETFL) | O_NONBLOCK);
     SSL* ssl = nullptr;

@@ -50,14 +50,13 @@ public:
     int Bind(const std::string& host, int port);
 
     bool UsesTls() const { return _tls != nullptr; }
-    // Request threads made so far (for the benchmark's report).
-    std::size_t Threads() const;
 
 private:
     bool process_and_close_socket(socket_t sock) override;
 
     ConnectionLimits _limits;
     SSL_CTX* _tls = nullptr;
+    // The pool of the current Listen (cpp-httplib owns it; only its connections look at it).
     std::atomic<ElasticThreadPool*> _pool{nullptr};
 };
 
