@@ -15,7 +15,8 @@
 # DIR/haproxy.log hold the output. Each node keeps
 # its data folder (the dashboard token) in DIR/node-N; the token printed by node 1 is good on
 # every node (they share the token file through DIR/token).
-# BEXMOOR_LIVEOPS_ARGS adds options to every node. Needs: postgresql, haproxy (scripts/setup.sh
+# BEXMOOR_LIVEOPS_ARGS adds options to every node, BEXMOOR_CLUSTER_DB_OPTIONS to PostgreSQL
+# (such as "-c synchronous_commit=off" for a measurement). Needs: postgresql, haproxy (scripts/setup.sh
 # installs both) and a built service.
 set -euo pipefail
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
@@ -63,7 +64,7 @@ start_db() {
       die "initdb failed: $(tail -3 "$dir/initdb.log")"
   fi
   as_db "$bin/pg_ctl" -D "$PGDIR/data" -l "$PGDIR/server.log" -w -t 30 \
-    -o "-c listen_addresses='' -k $PGDIR -c max_connections=200" start >/dev/null ||
+    -o "-c listen_addresses='' -k $PGDIR -c max_connections=200 ${BEXMOOR_CLUSTER_DB_OPTIONS:-}" start >/dev/null ||
     die "PostgreSQL did not start: $(tail -3 "$PGDIR/server.log")"
   as_db "$bin/createdb" -h "$PGDIR" -U postgres liveops 2>/dev/null || true
 }

@@ -170,13 +170,18 @@ void Fill(liveops::IStore& store, long events) {
 
 // The cluster script's cluster (PostgreSQL, `nodes` services, haproxy) under the same load,
 // through the balancer; skipped with the reason when it cannot run here.
-void RunCluster(int nodes, const bextest::TempDir& dir, int clients, double seconds, const Figures& bare) {
-    const std::string name = "cluster, " + std::to_string(nodes) + " node" + (nodes > 1 ? "s" : "") + ", haproxy";
-    const auto folder = dir / ("cluster-" + std::to_string(nodes));
+// `waitForDisk` false: PostgreSQL answers a commit before its log is on disk, which shows what the
+// nodes and the balancer cost without the disk's sync rate.
+void RunCluster(int nodes, bool waitForDisk, const bextest::TempDir& dir, int clients, double seconds,
+                const Figures& bare) {
+    const std::string name =
+        "cluster, " + std::to_string(nodes) + " node" + (nodes > 1 ? "s" : "") + (waitForDisk ? "" : ", async commit");
+    const auto folder = dir / ("cluster-" + std::to_string(nodes) + (waitForDisk ? "" : "-async"));
     const std::string script = std::string(LIVEOPS_SOURCE_DIR) + "/scripts/liveops-cluster.sh";
     std::vector<std::string> env{"BEXMOOR_LIVEOPS_BIN=" LIVEOPS_SERVICE_BIN, "BEXMOOR_LIVEOPS_ARGS=--rate-limit 0"};
+    if (!waitForDisk) env.push_back("BEXMOOR_CLUSTER_DB_OPTIONS=-c synchronous_commit=off");
     auto start = liveopstest::Run({script, "start", folder.string(), std::to_string(nodes), "0"},
-                                  dir / ("cluster-" + std::to_string(nodes) + ".txt"), env, std::chrono::seconds(90));
+                                  folder.string() + ".txt", env, std::chrono::seconds(90));
     std::string envText = liveopstest::ReadFile(folder / "cluster.env");
     auto at = envText.find("BALANCER_PORT=");
     if (start.ExitCode == 0 && at != std::string::npos) {
@@ -184,8 +189,7 @@ void RunCluster(int nodes, const bextest::TempDir& dir, int clients, double seco
     } else {
         std::printf("%-26s skipped: %s\n", name.c_str(), (start.Output + start.Errors).substr(0, 200).c_str());
     }
-    liveopstest::Run({script, "stop", folder.string()}, dir / ("cluster-stop-" + std::to_string(nodes) + ".txt"), env,
-                     std::chrono::seconds(60));
+    liveopstest::Run({script, "stop", folder.string()}, folder.string() + "-stop.txt", env, std::chrono::seconds(60));
 }
 
 }  // namespace
@@ -241,6 +245,7 @@ int main() {
         Print("liveops, PostgreSQL", RunService(*store, dir, clients, seconds, threads), bare);
         std::printf("%-26s %10lld events stored\n", "", (long long)store->CountEvents(""));
     }
-    for (int nodes : {1, 2, 4}) RunCluster(nodes, dir, clients, seconds, bare);
+    for (bool waitForDisk : {true, false})
+        for (int nodes : {1, 2, 4}) RunCluster(nodes, waitForDisk, dir, clients, seconds, bare);
     return 0;
 }

@@ -4,9 +4,11 @@
 #include <poll.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <ctime>
 #include <map>
+#include <random>
 #include <regex>
 
 #include "liveops/internal/StoreSchema.h"
@@ -58,6 +60,9 @@ public:
     Connection& operator=(const Connection&) = delete;
 
     bool Broken() const { return PQstatus(_conn) != CONNECTION_OK; }
+    // The rollup shard this connection adds to: connections of one service differ, and those of
+    // services on one database start at random places.
+    std::int64_t Shard() const { return _shard; }
 
     void Exec(const char* sql) {
         Result r(PQexec(_conn, sql));
@@ -90,6 +95,12 @@ private:
     }
     PGconn* _conn;
     std::map<const char*, std::string> _prepared;
+    std::int64_t _shard = NextShard();
+
+    static std::int64_t NextShard() {
+        static std::atomic<std::int64_t> next{std::random_device{}() % schema::RollupShards};
+        return next++ % schema::RollupShards;
+    }
 };
 
 // A connection taken from the pool for one request; back to the pool when done, dropped when it
@@ -266,10 +277,11 @@ IngestResult PostgresStore::AddEvents(const std::vector<EventRecord>& events) {
             // The rollups, in the event's transaction.
             std::int64_t newPlayer = 0;
             if (!e.Uid.empty()) newPlayer = Changed(c->Run(schema::RollupDayPlayer, {P(e.Day), P(e.Uid)})) ? 1 : 0;
-            c->Run(schema::RollupDay, {P(e.Day), P(std::int64_t(e.Type == "session_start")), P(newPlayer)});
-            c->Run(schema::RollupType, {P(e.Type)});
+            const std::int64_t shard = c->Shard();
+            c->Run(schema::RollupDay, {P(e.Day), P(shard), P(std::int64_t(e.Type == "session_start")), P(newPlayer)});
+            c->Run(schema::RollupType, {P(e.Type), P(shard)});
             if (auto f = schema::FunnelDeltaOf(e))
-                c->Run(schema::RollupLevel, {P(f->Level), P(f->Started), P(f->Finished), P(f->Stars)});
+                c->Run(schema::RollupLevel, {P(f->Level), P(shard), P(f->Started), P(f->Finished), P(f->Stars)});
         }
         c.Commit();
         return result;

@@ -175,17 +175,29 @@ private:
 
 namespace {
 
-// The rollups one stored event adds to, in its transaction.
+// The rollups one stored event adds to, in its transaction (one writer: one shard).
 void Rollup(SqliteStore::Connection& c, const EventRecord& e) {
     std::int64_t newPlayer = 0;
     if (!e.Uid.empty()) {
         Use(c.Prepared(schema::RollupDayPlayer))->Bind(e.Day).Bind(e.Uid).Run();
         newPlayer = c.Changes() > 0 ? 1 : 0;
     }
-    Use(c.Prepared(schema::RollupDay))->Bind(e.Day).Bind(std::int64_t(e.Type == "session_start")).Bind(newPlayer).Run();
-    Use(c.Prepared(schema::RollupType))->Bind(e.Type).Run();
+    const std::int64_t shard = 0;
+    Use(c.Prepared(schema::RollupDay))
+        ->Bind(e.Day)
+        .Bind(shard)
+        .Bind(std::int64_t(e.Type == "session_start"))
+        .Bind(newPlayer)
+        .Run();
+    Use(c.Prepared(schema::RollupType))->Bind(e.Type).Bind(shard).Run();
     if (auto f = schema::FunnelDeltaOf(e))
-        Use(c.Prepared(schema::RollupLevel))->Bind(f->Level).Bind(f->Started).Bind(f->Finished).Bind(f->Stars).Run();
+        Use(c.Prepared(schema::RollupLevel))
+            ->Bind(f->Level)
+            .Bind(shard)
+            .Bind(f->Started)
+            .Bind(f->Finished)
+            .Bind(f->Stars)
+            .Run();
 }
 
 }  // namespace

@@ -24,12 +24,15 @@ CREATE TABLE IF NOT EXISTS config_history (
   key TEXT NOT NULL, revision {INT} NOT NULL, data TEXT NOT NULL, saved_ms {INT} NOT NULL,
   PRIMARY KEY (key, revision));
 CREATE TABLE IF NOT EXISTS rollup_days (
-  day TEXT PRIMARY KEY, sessions {INT} NOT NULL, players {INT} NOT NULL);
+  day TEXT NOT NULL, shard {INT} NOT NULL, sessions {INT} NOT NULL, players {INT} NOT NULL,
+  PRIMARY KEY (day, shard));
 CREATE TABLE IF NOT EXISTS rollup_day_players (
   day TEXT NOT NULL, uid TEXT NOT NULL, PRIMARY KEY (day, uid));
-CREATE TABLE IF NOT EXISTS rollup_types (type TEXT PRIMARY KEY, count {INT} NOT NULL);
+CREATE TABLE IF NOT EXISTS rollup_types (
+  type TEXT NOT NULL, shard {INT} NOT NULL, count {INT} NOT NULL, PRIMARY KEY (type, shard));
 CREATE TABLE IF NOT EXISTS rollup_levels (
-  level {INT} PRIMARY KEY, started {INT} NOT NULL, finished {INT} NOT NULL, stars {INT} NOT NULL);
+  level {INT} NOT NULL, shard {INT} NOT NULL, started {INT} NOT NULL, finished {INT} NOT NULL,
+  stars {INT} NOT NULL, PRIMARY KEY (level, shard));
 CREATE TABLE IF NOT EXISTS store_meta (key TEXT PRIMARY KEY, value TEXT NOT NULL);
 CREATE TABLE IF NOT EXISTS dashboard_sessions (
   id_hash TEXT PRIMARY KEY, csrf TEXT NOT NULL, expires_ms {INT} NOT NULL);
@@ -111,16 +114,21 @@ inline constexpr const char* UpdateConfig =
 inline constexpr const char* InsertConfigHistory =
     "INSERT INTO config_history (key, revision, data, saved_ms) VALUES ($1, $2, $3, $4)";
 // ---- the rollups: the dashboard's summaries, kept up to date by every stored event ----
+// Each sum is kept in up to RollupShards rows (a writer adds to its own shard's), so that
+// concurrent transactions do not all wait for one row; the reads add the shards up.
+inline constexpr int RollupShards = 32;
 inline constexpr const char* RollupDayPlayer =
     "INSERT INTO rollup_day_players (day, uid) VALUES ($1, $2) ON CONFLICT DO NOTHING";
 inline constexpr const char* RollupDay =
-    "INSERT INTO rollup_days (day, sessions, players) VALUES ($1, $2, $3) ON CONFLICT (day) DO UPDATE SET "
+    "INSERT INTO rollup_days (day, shard, sessions, players) VALUES ($1, $2, $3, $4) ON CONFLICT (day, shard) DO "
+    "UPDATE SET "
     "sessions = rollup_days.sessions + excluded.sessions, players = rollup_days.players + excluded.players";
 inline constexpr const char* RollupType =
-    "INSERT INTO rollup_types (type, count) VALUES ($1, 1) ON CONFLICT (type) DO UPDATE SET "
+    "INSERT INTO rollup_types (type, shard, count) VALUES ($1, $2, 1) ON CONFLICT (type, shard) DO UPDATE SET "
     "count = rollup_types.count + 1";
 inline constexpr const char* RollupLevel =
-    "INSERT INTO rollup_levels (level, started, finished, stars) VALUES ($1, $2, $3, $4) ON CONFLICT (level) DO UPDATE "
+    "INSERT INTO rollup_levels (level, shard, started, finished, stars) VALUES ($1, $2, $3, $4, $5) "
+    "ON CONFLICT (level, shard) DO UPDATE "
     "SET started = rollup_levels.started + excluded.started, finished = rollup_levels.finished + excluded.finished, "
     "stars = rollup_levels.stars + excluded.stars";
 // The rollups rebuilt from the events (a store made before they existed), run in this order.
@@ -131,10 +139,11 @@ inline constexpr const char* RebuildRollups[] = {
     "DELETE FROM rollup_types",
     "DELETE FROM rollup_levels",
     "INSERT INTO rollup_day_players (day, uid) SELECT DISTINCT day, uid FROM events WHERE uid <> ''",
-    "INSERT INTO rollup_days (day, sessions, players) SELECT day, SUM(CASE WHEN type = 'session_start' THEN 1 ELSE 0 "
+    "INSERT INTO rollup_days (day, shard, sessions, players) SELECT day, 0, SUM(CASE WHEN type = 'session_start' THEN "
+    "1 ELSE 0 "
     "END), COUNT(DISTINCT NULLIF(uid, '')) FROM events GROUP BY day",
-    "INSERT INTO rollup_types (type, count) SELECT type, COUNT(*) FROM events GROUP BY type",
-    "INSERT INTO rollup_levels (level, started, finished, stars) SELECT level, "
+    "INSERT INTO rollup_types (type, shard, count) SELECT type, 0, COUNT(*) FROM events GROUP BY type",
+    "INSERT INTO rollup_levels (level, shard, started, finished, stars) SELECT level, 0, "
     "SUM(CASE WHEN reason = 'started' THEN 1 ELSE 0 END), SUM(CASE WHEN reason = 'won' THEN 1 ELSE 0 END), "
     "COALESCE(SUM(CASE WHEN reason = 'won' THEN stars ELSE 0 END), 0) "
     "FROM events WHERE type = 'user_progression' AND level IS NOT NULL GROUP BY level",
@@ -157,8 +166,9 @@ inline constexpr const char* ProbeWrite =
     "INSERT INTO store_meta (key, value) VALUES ('probe', '1') ON CONFLICT (key) DO UPDATE SET value = excluded.value";
 
 inline constexpr const char* ActivityPerDay =
-    "SELECT day, sessions, players FROM rollup_days ORDER BY day DESC LIMIT $1";
-inline constexpr const char* EventsPerType = "SELECT type, count FROM rollup_types ORDER BY count DESC, type";
+    "SELECT day, SUM(sessions), SUM(players) FROM rollup_days GROUP BY day ORDER BY day DESC LIMIT $1";
+inline constexpr const char* EventsPerType =
+    "SELECT type, SUM(count) FROM rollup_types GROUP BY type ORDER BY SUM(count) DESC, type";
 inline constexpr const char* LevelFunnel = "SELECT level, started, finished, stars FROM rollup_levels ORDER BY level";
 inline constexpr const char* LatestLogs =
     "SELECT id, received_ms, protocol, project, type, uid, log, fields FROM logs ORDER BY id DESC LIMIT $1";
