@@ -9,6 +9,8 @@
 // Then the same load on the cluster of scripts/liveops-cluster.sh at 1, 2 and 4 nodes behind
 // haproxy (fsync on). Everything runs on 127.0.0.1.
 #include <httplib.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
@@ -24,6 +26,7 @@
 #include "liveops/ConfigCatalog.h"
 #include "liveops/DashboardAuth.h"
 #include "liveops/LiveopsServer.h"
+#include "liveops/Loopback.h"
 #include "liveops/OpenStore.h"
 #include "liveops/PostgresServer.h"
 #include "liveops/Store.h"
@@ -144,6 +147,55 @@ Figures RunService(liveops::IStore& store, const bextest::TempDir& dir, int clie
     return f;
 }
 
+// 32 players starting at once beside 64 clients that send half a request and wait: each player
+// fetches the configuration and posts an event on one kept-alive connection. Prints the slowest
+// and the median player's time.
+void RunCrowd(liveops::IStore& store, const bextest::TempDir& dir) {
+    liveops::ConfigCatalog catalog(store, {});
+    catalog.Seed(liveopstest::ReadFile(std::string(LIVEOPS_SOURCE_DIR) + "/content/resources/config.json"),
+                 liveops::NowMs());
+    liveops::DashboardAuth auth(dir / "token-crowd");
+    liveops::ServerOptions o;
+    o.Port = 0;
+    o.RatePerSecond = 0;
+    liveops::LiveopsServer server(o, store, catalog, auth);
+    const int port = server.Bind();
+    std::thread serving([&] { server.Listen(); });
+    while (!server.IsRunning()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    std::vector<int> held;
+    for (int i = 0; i < 64; ++i) {
+        int fd = liveopstest::ConnectLoopback(port);
+        if (fd >= 0) (void)::send(fd, "POST /event HTTP/1.1\r\nHost: 1", 30, MSG_NOSIGNAL);
+        held.push_back(fd);
+    }
+    constexpr int Players = 32;
+    std::vector<double> seconds(Players, -1);
+    std::atomic<int> ready{0};
+    std::vector<std::thread> players;
+    for (int p = 0; p < Players; ++p)
+        players.emplace_back([&, p] {
+            httplib::Client c("127.0.0.1", port);
+            c.set_keep_alive(true);
+            c.set_read_timeout(10, 0);
+            ++ready;
+            while (ready < Players) std::this_thread::yield();
+            const auto t0 = Clock::now();
+            auto config = c.Get("/configapi/get/Bexmoor");
+            auto event = c.Post("/event", GameEvent(p, 0), "text/plain");
+            if (config && config->status == 200 && event && event->status == 200)
+                seconds[std::size_t(p)] = std::chrono::duration<double>(Clock::now() - t0).count();
+        });
+    for (auto& t : players) t.join();
+    for (int fd : held)
+        if (fd >= 0) ::close(fd);
+    server.Stop();
+    serving.join();
+    const long failed = std::count(seconds.begin(), seconds.end(), -1.0);
+    std::sort(seconds.begin(), seconds.end());
+    std::printf("%-26s slowest %6.3f s   median %6.3f s   %ld failed\n", "32 players beside 64 slow", seconds.back(),
+                seconds[Players / 2], failed);
+}
+
 // `events` events in the store, stored in large transactions (the dashboard's 10^6).
 void Fill(liveops::IStore& store, long events) {
     std::vector<liveops::EventRecord> batch;
@@ -225,6 +277,10 @@ int main() {
         auto store = liveops::OpenStore("sqlite:" + (dir / "bench.db").string());
         Print("liveops, SQLite (WAL)", RunService(*store, dir, clients, seconds, threads), bare);
         std::printf("%-26s %10lld events stored\n", "", (long long)store->CountEvents(""));
+    }
+    {
+        auto store = liveops::OpenStore("sqlite:" + (dir / "crowd.db").string());
+        RunCrowd(*store, dir);
     }
     {
         // Intake while the maker reloads the dashboard over many events (its sums come from the

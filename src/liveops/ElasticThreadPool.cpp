@@ -34,7 +34,7 @@ void ElasticThreadPool::shutdown() {
 
 bool ElasticThreadPool::Crowded() const {
     std::lock_guard lock(_mutex);
-    return _jobs.size() > _idle;
+    return _threads.size() >= _ceiling && _jobs.size() > _idle;
 }
 
 std::size_t ElasticThreadPool::Threads() const {

@@ -254,11 +254,15 @@ bool GuardedHttpServer::process_and_close_socket(socket_t sock) {
             stream.StartRequest();
             ok = stream.Handshake();
         }
-        auto giveUp = [this] {
+        bool first = true;
+        // A connection that has had its answer gives its thread up to one that waits for any;
+        // a new one gets its first request's wait in full.
+        auto giveUp = [this, &first] {
             auto* pool = _pool.load();
-            return svr_sock_ == INVALID_SOCKET || (pool && pool->Crowded());
+            return svr_sock_ == INVALID_SOCKET || (!first && pool && pool->Crowded());
         };
-        for (std::size_t left = _limits.RequestsPerConnection; ok && left > 0 && svr_sock_ != INVALID_SOCKET; --left) {
+        for (std::size_t left = _limits.RequestsPerConnection; ok && left > 0 && svr_sock_ != INVALID_SOCKET;
+             --left, first = false) {
             if (!stream.AwaitRequest(giveUp)) break;
             stream.StartRequest();
             closeAfterAnswer = false;

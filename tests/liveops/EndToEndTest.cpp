@@ -83,7 +83,7 @@ TEST(EndToEndTest, TheGamePlaysAgainstTheServiceAndAnEditedBalanceReachesIt) {
     // The next start refreshes in the lobby and drives the faster tank.
     auto second = PlayGame(dir / "game", Levels(3), settings, dir / "game2.txt");
     ASSERT_EQ(second.ExitCode, 0) << second.Errors;
-    EXPECT_NE(second.Errors.find(R"(\"TankSpeed\":16.0)"), std::string::npos);
+    EXPECT_NE(second.Errors.find(R"(\"TankSpeed\":16.0)"), std::string::npos) << second.Errors.substr(0, 3000);
     const double after = FirstLevelSeconds(second.Output);
     EXPECT_GT(after, 0);
     EXPECT_LT(after, before - 0.5) << "level 1 took " << before << " s at speed 8 and " << after << " s at 16";

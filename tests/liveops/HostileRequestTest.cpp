@@ -16,6 +16,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "liveops/Loopback.h"
 #include "liveops/ServiceProcess.h"
 #include "liveops/internal/SqliteStore.h"
 #include "support/TempDir.h"

@@ -1,10 +1,5 @@
 #include "liveops/ServiceProcess.h"
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
 #include <regex>
 #include <stdexcept>
 
@@ -29,19 +24,6 @@ std::unique_ptr<httplib::Client> ServiceProcess::Client() const {
     c->set_read_timeout(10, 0);
     c->set_connection_timeout(2, 0);
     return c;
-}
-
-int ConnectLoopback(int port) {
-    int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_port = htons(std::uint16_t(port));
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    if (::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) {
-        ::close(fd);
-        return -1;
-    }
-    return fd;
 }
 
 std::vector<std::string> GameSettingsFor(const std::string& baseUrl) {

@@ -31,9 +31,6 @@ private:
     std::string _token;
 };
 
-// A plain TCP connection to 127.0.0.1:`port` (a socket the caller closes), or -1.
-int ConnectLoopback(int port);
-
 // The game's settings that point it at `baseUrl` (both configuration paths, statistics, logs).
 std::vector<std::string> GameSettingsFor(const std::string& baseUrl);
 

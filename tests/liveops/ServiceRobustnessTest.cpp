@@ -11,6 +11,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "liveops/Loopback.h"
 #include "liveops/PostgresServer.h"
 #include "liveops/ServiceFixture.h"
 #include "liveops/ServiceProcess.h"

@@ -31,7 +31,8 @@ public:
     // Runs the queued jobs to their end and joins every thread; enqueue must not be called after.
     void shutdown() override;
 
-    // Whether a job waits for a thread right now (the ceiling is reached and all are busy).
+    // Whether a job waits for a thread right now because the ceiling is reached and all are busy
+    // (not while a new thread is on its way).
     bool Crowded() const;
     std::size_t Threads() const;
 
