@@ -3,8 +3,9 @@
 #
 # The game talks to the live-ops service (configurations, statistics, error logs). When this
 # checkout's service does not answer on its port, run.sh starts it on 127.0.0.1 for the length of
-# the game and stops it afterwards; the game is pointed at it through its settings (BEXMOOR_*
-# environment values). It builds only what it runs: the game and the service.
+# the game and stops it afterwards (starting it again should it die meanwhile); the game is pointed
+# at it through its settings (BEXMOOR_* environment values). It builds only what it runs: the game
+# and the service.
 #
 #   ./run.sh                 the game, with the live-ops service
 #   ./run.sh --help          these modes and the game's options (starts nothing)
@@ -133,7 +134,9 @@ else
   origins=()
   [ "$web" = 1 ] && origins=(--allow-origin "http://127.0.0.1:$web_port" --allow-origin "http://localhost:$web_port")
   [ "$lan" = 1 ] && origins+=(--allow-origin "$page_origin" --bind 0.0.0.0)
-  "$service" --data-dir "$data" --port "$port" "${origins[@]}" &
+  # shellcheck source=scripts/liveops-supervise.sh
+  . scripts/liveops-supervise.sh
+  supervise_service "$service" --data-dir "$data" --port "$port" "${origins[@]}" &
   started=$!
   for _ in $(seq 50); do
     answers && break

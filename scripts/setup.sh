@@ -22,7 +22,7 @@ packages=(
   libcurl4-openssl-dev libssl-dev ca-certificates libsqlite3-dev nlohmann-json3-dev libfmt-dev
   libpcre2-dev libcli11-dev libgtest-dev libgmock-dev libbenchmark-dev
   libcpp-httplib-dev xvfb xauth clang-format clang-tidy python3
-  libpq-dev postgresql curl chromium nodejs
+  libpq-dev postgresql haproxy curl chromium nodejs
   clang-14  # the second compiler the task library's headers are checked with
 )
 

@@ -11,6 +11,8 @@
 #include <unistd.h>
 #include <CLI/CLI.hpp>
 
+#include <atomic>
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -90,12 +92,22 @@ int main(int argc, char** argv) {
     app.add_option("--port", server.Port, "Port (default 8780; 0 picks a free one)")->check(CLI::Range(0, 65535));
     app.add_option("--tls-cert", server.TlsCertFile, "PEM certificate: serve HTTPS");
     app.add_option("--tls-key", server.TlsKeyFile, "PEM private key of --tls-cert");
-    app.add_option("--threads", server.Threads, "Request threads (default 8)")->check(CLI::Range(1, 256));
+    app.add_option("--threads", server.Threads, "The most request threads, made as connections need them (default 256)")
+        ->check(CLI::Range(1, 4096));
+    app.add_option("--request-timeout", server.RequestTimeoutSeconds,
+                   "Seconds a request's headers and body may take together (default 30)")
+        ->check(CLI::Range(1, 3600));
+    app.add_option("--keep-alive", server.KeepAliveSeconds,
+                   "Seconds an idle connection is kept for its next request (default 5)")
+        ->check(CLI::Range(0, 300));
     app.add_option("--rate-limit", server.RatePerSecond, "Requests per second per client address (0: no limit)")
         ->check(CLI::NonNegativeNumber);
     app.add_option("--rate-burst", server.RateBurst, "Requests a client may send at once")->check(CLI::PositiveNumber);
     app.add_option("--allow-origin", server.AllowedOrigins,
                    "A web page origin (e.g. http://127.0.0.1:8080) whose game may call the game's endpoints "
+                   "(repeatable)");
+    app.add_option("--trusted-proxy", server.TrustedProxies,
+                   "Address of a balancer in front of the service whose X-Forwarded-For names the client "
                    "(repeatable)");
     app.add_option("--seed-config", seedConfig, "Configuration answer to start from (default: the game's shipped one)");
     app.add_option("--levels-dir", levelsDir, "The game's level files, to check the Levels configuration against");
@@ -108,8 +120,8 @@ int main(int argc, char** argv) {
     ::chmod(dataDir.c_str(), 0700);
 
     if (store.empty()) store = "sqlite:" + (fs::path(dataDir) / "liveops.db").string();
-    // Two services on one SQLite file would both be healthy and race each other's edits: the
-    // second one refuses to start.
+    // One service per data folder (the token file); the SQLite store locks its database file
+    // as well, wherever it lies.
     int lockFd = -1;
     if (store.rfind("sqlite:", 0) == 0) {
         std::string lockPath = (fs::path(dataDir) / "liveops.lock").string();
@@ -147,8 +159,9 @@ int main(int argc, char** argv) {
                          seedConfig.c_str());
             catalog.Reload();
         }
+        for (const auto& notice : catalog.Notices()) std::fprintf(stderr, "liveops: %s\n", notice.c_str());
         fs::path tokenFile = fs::path(dataDir) / "dashboard-token.sha256";
-        liveops::DashboardAuth auth(tokenFile, resetToken);
+        liveops::DashboardAuth auth(tokenFile, resetToken, db.get());
 
         if (!IsLoopback(server.Host))
             std::fprintf(stderr, "bexmoor-liveops: listening on %s, beyond this machine%s\n", server.Host.c_str(),
@@ -162,6 +175,8 @@ int main(int argc, char** argv) {
         sigaddset(&stopSignals, SIGINT);
         sigaddset(&stopSignals, SIGTERM);
         pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
+        // A client gone mid-answer is that connection's end, not the service's.
+        std::signal(SIGPIPE, SIG_IGN);
 
         liveops::LiveopsServer http(server, *db, catalog, auth);
         int port = http.Bind();
@@ -180,7 +195,39 @@ int main(int argc, char** argv) {
             sigwait(&stopSignals, &signal);
             http.Stop();
         });
+        // Beside other services on the same database: a configuration another one saves is
+        // served here at once, and the request budgets are shared out among the live services.
+        db->WatchConfigs([&catalog] {
+            try {
+                catalog.Reload();
+            } catch (const std::exception& e) {
+                std::fprintf(stderr, "liveops: cannot re-read the configurations: %s\n", e.what());
+            }
+        });
+        std::atomic<bool> serving{true};
+        std::thread heartbeat([&] {
+            const std::string node = liveops::DashboardAuth::RandomHex(8);
+            int shared = 1;
+            while (serving) {
+                try {
+                    int nodes = db->Heartbeat(node, liveops::NowMs());
+                    if (nodes != shared)
+                        std::fprintf(stderr,
+                                     "liveops: %d services share this store; each grants 1/%d of a "
+                                     "client's request budget\n",
+                                     nodes, nodes);
+                    shared = nodes;
+                    http.ShareLimitsWith(nodes);
+                } catch (const std::exception&) {
+                    // The store is away; the last share holds until it is back.
+                }
+                for (int i = 0; i < 10 && serving; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            }
+        });
         bool ok = http.Listen();
+        serving = false;
+        heartbeat.join();
+        db->WatchConfigs(nullptr);
         // Wake the stopper when the server ended on its own.
         ::kill(::getpid(), SIGTERM);
         stopper.join();

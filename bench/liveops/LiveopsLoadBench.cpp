@@ -5,8 +5,12 @@
 //
 //   bench_liveops                      2 s per target, 8 clients
 //   LIVEOPS_BENCH_SECONDS=10 LIVEOPS_BENCH_CLIENTS=32 bench_liveops
-// Everything runs on 127.0.0.1.
+//   LIVEOPS_BENCH_DASHBOARD_EVENTS=1000000   events held for the dashboard-reload run
+// Then the same load on the cluster of scripts/liveops-cluster.sh at 1, 2 and 4 nodes behind
+// haproxy (fsync on). Everything runs on 127.0.0.1.
 #include <httplib.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
@@ -18,9 +22,11 @@
 #include <thread>
 #include <vector>
 
+#include "liveops/ChildProcess.h"
 #include "liveops/ConfigCatalog.h"
 #include "liveops/DashboardAuth.h"
 #include "liveops/LiveopsServer.h"
+#include "liveops/Loopback.h"
 #include "liveops/OpenStore.h"
 #include "liveops/PostgresServer.h"
 #include "liveops/Store.h"
@@ -104,7 +110,9 @@ void Print(const char* name, const Figures& f, const Figures& bare) {
     std::fflush(stdout);
 }
 
-Figures RunService(liveops::IStore& store, const bextest::TempDir& dir, int clients, double seconds, int threads) {
+// `dashboard`: a logged-in maker reloads the dashboard all the while.
+Figures RunService(liveops::IStore& store, const bextest::TempDir& dir, int clients, double seconds, int threads,
+                   bool dashboard = false) {
     liveops::ConfigCatalog catalog(store, {});
     catalog.Reload();
     liveops::DashboardAuth auth(dir / ("token-" + std::to_string(reinterpret_cast<std::uintptr_t>(&store))));
@@ -115,12 +123,125 @@ Figures RunService(liveops::IStore& store, const bextest::TempDir& dir, int clie
     liveops::LiveopsServer server(o, store, catalog, auth);
     int port = server.Bind();
     std::thread serving([&] { server.Listen(); });
-    // The listen queue is short (cpp-httplib's 5): the clients come once connections are taken.
     while (!server.IsRunning()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    std::atomic<bool> loading{true};
+    std::atomic<int> reloads{0};
+    std::thread maker;
+    if (dashboard)
+        maker = std::thread([&] {
+            httplib::Client c("127.0.0.1", port);
+            c.set_read_timeout(30, 0);
+            auto login = c.Post("/login", httplib::Params{{"token", *auth.NewToken()}});
+            if (!login) return;
+            std::string set = login->get_header_value("Set-Cookie");
+            const httplib::Headers cookie{{"Cookie", set.substr(0, set.find(';'))}};
+            while (loading)
+                if (auto page = c.Get("/", cookie); page && page->status == 200) ++reloads;
+        });
     Figures f = Load(port, clients, seconds);
+    loading = false;
+    if (maker.joinable()) maker.join();
+    if (dashboard) std::printf("%-26s %10.1f dashboard reloads/s\n", "", reloads / seconds);
     server.Stop();
     serving.join();
     return f;
+}
+
+// 32 players starting at once beside 64 clients that send half a request and wait: each player
+// fetches the configuration and posts an event on one kept-alive connection. Prints the slowest
+// and the median player's time.
+void RunCrowd(liveops::IStore& store, const bextest::TempDir& dir) {
+    liveops::ConfigCatalog catalog(store, {});
+    catalog.Seed(liveopstest::ReadFile(std::string(LIVEOPS_SOURCE_DIR) + "/content/resources/config.json"),
+                 liveops::NowMs());
+    liveops::DashboardAuth auth(dir / "token-crowd");
+    liveops::ServerOptions o;
+    o.Port = 0;
+    o.RatePerSecond = 0;
+    liveops::LiveopsServer server(o, store, catalog, auth);
+    const int port = server.Bind();
+    std::thread serving([&] { server.Listen(); });
+    while (!server.IsRunning()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    std::vector<int> held;
+    for (int i = 0; i < 64; ++i) {
+        int fd = liveopstest::ConnectLoopback(port);
+        if (fd >= 0) (void)::send(fd, "POST /event HTTP/1.1\r\nHost: 1", 30, MSG_NOSIGNAL);
+        held.push_back(fd);
+    }
+    constexpr int Players = 32;
+    std::vector<double> seconds(Players, -1);
+    std::atomic<int> ready{0};
+    std::vector<std::thread> players;
+    for (int p = 0; p < Players; ++p)
+        players.emplace_back([&, p] {
+            httplib::Client c("127.0.0.1", port);
+            c.set_keep_alive(true);
+            c.set_read_timeout(10, 0);
+            ++ready;
+            while (ready < Players) std::this_thread::yield();
+            const auto t0 = Clock::now();
+            auto config = c.Get("/configapi/get/Bexmoor");
+            auto event = c.Post("/event", GameEvent(p, 0), "text/plain");
+            if (config && config->status == 200 && event && event->status == 200)
+                seconds[std::size_t(p)] = std::chrono::duration<double>(Clock::now() - t0).count();
+        });
+    for (auto& t : players) t.join();
+    for (int fd : held)
+        if (fd >= 0) ::close(fd);
+    server.Stop();
+    serving.join();
+    const long failed = std::count(seconds.begin(), seconds.end(), -1.0);
+    std::sort(seconds.begin(), seconds.end());
+    std::printf("%-26s slowest %6.3f s   median %6.3f s   %ld failed\n", "32 players beside 64 slow", seconds.back(),
+                seconds[Players / 2], failed);
+}
+
+// `events` events in the store, stored in large transactions (the dashboard's 10^6).
+void Fill(liveops::IStore& store, long events) {
+    std::vector<liveops::EventRecord> batch;
+    for (long i = 0; i < events; ++i) {
+        liveops::EventRecord e;
+        e.ReceivedAtMs = 1767312000000 + i;
+        e.Day = "2026-01-" + std::string(i % 28 < 9 ? "0" : "") + std::to_string(i % 28 + 1);
+        e.Type = i % 10 == 0 ? "session_start" : "user_progression";
+        e.Uid = "player" + std::to_string(i % 5000);
+        char id[33];
+        std::snprintf(id, sizeof id, "f%031lx", i);
+        e.EventId = id;
+        e.Level = i % 16 + 1;
+        e.Reason = i % 3 == 0 ? "won" : "started";
+        e.Stars = 2;
+        e.Body = GameEvent(int(i % 5000), i);
+        batch.push_back(std::move(e));
+        if (batch.size() == 5000 || i + 1 == events) {
+            store.AddEvents(batch);
+            batch.clear();
+        }
+    }
+}
+
+// The cluster script's cluster (PostgreSQL, `nodes` services, haproxy) under the same load,
+// through the balancer; skipped with the reason when it cannot run here.
+// `waitForDisk` false: PostgreSQL answers a commit before its log is on disk, which shows what the
+// nodes and the balancer cost without the disk's sync rate.
+void RunCluster(int nodes, bool waitForDisk, const bextest::TempDir& dir, int clients, double seconds,
+                const Figures& bare) {
+    const std::string name =
+        "cluster, " + std::to_string(nodes) + " node" + (nodes > 1 ? "s" : "") + (waitForDisk ? "" : ", async commit");
+    const auto folder = dir / ("cluster-" + std::to_string(nodes) + (waitForDisk ? "" : "-async"));
+    const std::string script = std::string(LIVEOPS_SOURCE_DIR) + "/scripts/liveops-cluster.sh";
+    std::vector<std::string> env{"BEXMOOR_LIVEOPS_BIN=" LIVEOPS_SERVICE_BIN, "BEXMOOR_LIVEOPS_ARGS=--rate-limit 0"};
+    if (!waitForDisk) env.push_back("BEXMOOR_CLUSTER_DB_OPTIONS=-c synchronous_commit=off");
+    auto start = liveopstest::Run({script, "start", folder.string(), std::to_string(nodes), "0"},
+                                  folder.string() + ".txt", env, std::chrono::seconds(90));
+    std::string envText = liveopstest::ReadFile(folder / "cluster.env");
+    auto at = envText.find("BALANCER_PORT=");
+    if (start.ExitCode == 0 && at != std::string::npos) {
+        Print(name.c_str(), Load(std::atoi(envText.c_str() + at + 14), clients, seconds), bare);
+    } else {
+        std::printf("%-26s skipped: %s\n", name.c_str(), (start.Output + start.Errors).substr(0, 200).c_str());
+    }
+    liveopstest::Run({script, "stop", folder.string()}, folder.string() + "-stop.txt", env, std::chrono::seconds(60));
 }
 
 }  // namespace
@@ -157,14 +278,30 @@ int main() {
         Print("liveops, SQLite (WAL)", RunService(*store, dir, clients, seconds, threads), bare);
         std::printf("%-26s %10lld events stored\n", "", (long long)store->CountEvents(""));
     }
+    {
+        auto store = liveops::OpenStore("sqlite:" + (dir / "crowd.db").string());
+        RunCrowd(*store, dir);
+    }
+    {
+        // Intake while the maker reloads the dashboard over many events (its sums come from the
+        // rollups, read on the reading connection).
+        const long events = EnvInt("LIVEOPS_BENCH_DASHBOARD_EVENTS", 1000000, 0, 10000000);
+        auto store = liveops::OpenStore("sqlite:" + (dir / "dashboard.db").string());
+        Fill(*store, events);
+        std::printf("%-26s %10ld events held\n", "SQLite, dashboard test", events);
+        Print("  intake alone", RunService(*store, dir, clients, seconds, threads), bare);
+        Print("  intake, dashboard reloads", RunService(*store, dir, clients, seconds, threads, true), bare);
+    }
     std::string why;
     auto pg = liveopstest::PostgresServer::Launch(true, why);
     if (!pg) {
         std::printf("liveops, PostgreSQL        skipped: %s\n", why.c_str());
-        return 0;
+    } else {
+        auto store = liveops::OpenStore(pg->FreshDatabase());
+        Print("liveops, PostgreSQL", RunService(*store, dir, clients, seconds, threads), bare);
+        std::printf("%-26s %10lld events stored\n", "", (long long)store->CountEvents(""));
     }
-    auto store = liveops::OpenStore(pg->FreshDatabase());
-    Print("liveops, PostgreSQL", RunService(*store, dir, clients, seconds, threads), bare);
-    std::printf("%-26s %10lld events stored\n", "", (long long)store->CountEvents(""));
+    for (bool waitForDisk : {true, false})
+        for (int nodes : {1, 2, 4}) RunCluster(nodes, waitForDisk, dir, clients, seconds, bare);
     return 0;
 }

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstdio>
 
+#include "liveops/Store.h"
+
 namespace liveops {
 
 std::string HtmlEscape(std::string_view text) {
@@ -106,7 +108,7 @@ std::string HorizontalBars(const std::string& id, const std::vector<std::string>
         double v = i < values.size() ? values[i] : 0;
         double y = 4 + rowH * double(i);
         double w = (width - left - right) * v / maxValue;
-        std::string label = labels[i].size() > 22 ? labels[i].substr(0, 21) + "…" : labels[i];
+        std::string label = labels[i].size() > 22 ? Utf8Prefix(labels[i], 21) + "…" : labels[i];
         svg += "<text x=\"4\" y=\"" + Num(y + 15) + "\" font-size=\"12\">" + HtmlEscape(label) + "</text>";
         svg += "<rect class=\"bar\" x=\"" + Num(left) + "\" y=\"" + Num(y + 3) + "\" width=\"" + Num(std::max(1.0, w)) +
                "\" height=\"" + Num(rowH - 6) + "\" fill=\"" + HtmlEscape(colour) + "\"/>";

@@ -5,6 +5,8 @@
 #include <map>
 #include <stdexcept>
 
+#include "engine/core/Exceptions.h"
+#include "engine/platform/BoundedJson.h"
 #include "engine/platform/Sha256.h"
 
 namespace liveops {
@@ -14,7 +16,6 @@ using Json = nlohmann::ordered_json;
 ConfigCatalog::ConfigCatalog(IStore& store, bexmoor::ConfigValidationOptions checks) : _store(store), _checks(checks) {}
 
 void ConfigCatalog::Seed(const std::string& answerText, std::int64_t nowMs) {
-    if (!_store.Configs().empty()) return Reload();  // seeded at an earlier start
     Json answer = Json::parse(answerText, nullptr, false);
     if (answer.is_discarded() || !answer.is_object() || !answer.contains("data") || !answer["data"].is_object())
         throw std::runtime_error("the shipped configuration answer has no 'data' object");
@@ -25,8 +26,51 @@ void ConfigCatalog::Seed(const std::string& answerText, std::int64_t nowMs) {
         seed.push_back({key, entry.value("ident", ""), entry.value("projectIdent", ""),
                         entry["data"].get<std::string>(), 1, nowMs});
     }
-    _store.SeedConfigs(seed);
+    const bool firstStart = _store.Configs().empty();
+    for (const auto& key : _store.SeedConfigs(seed))
+        if (!firstStart) Notice("configuration '" + key + "' added: the game ships it now");
+    if (!firstStart) LearnLevelRecords(seed, nowMs);
     Reload();
+}
+
+void ConfigCatalog::LearnLevelRecords(const std::vector<ConfigRecord>& shipped, std::int64_t nowMs) {
+    for (const auto& ship : shipped) {
+        Json shippedData = Json::parse(ship.Data, nullptr, false);
+        if (!shippedData.is_object() || !shippedData.contains(LevelRecordsName) ||
+            !shippedData[LevelRecordsName].is_array())
+            continue;
+        const Json& shippedLevels = shippedData[LevelRecordsName];
+        // A few rounds: another node may save the same configuration meanwhile.
+        for (int round = 0; round < 3; ++round) {
+            std::optional<ConfigRecord> held;
+            for (auto& c : _store.Configs())
+                if (c.Key == ship.Key) held = std::move(c);
+            if (!held) break;
+            Json data = Json::parse(held->Data, nullptr, false);
+            if (!data.is_object() || !data.contains(LevelRecordsName) || !data[LevelRecordsName].is_array()) break;
+            Json& levels = data[LevelRecordsName];
+            const std::size_t had = levels.size();
+            if (had >= shippedLevels.size()) break;
+            // The operator's records stay as they are; only the new levels' records are added.
+            for (std::size_t i = had; i < shippedLevels.size(); ++i) levels.push_back(shippedLevels[i]);
+            auto saved = _store.SaveConfig(ship.Key, data.dump(), held->Revision, nowMs);
+            if (!saved) continue;
+            Notice("configuration '" + ship.Key + "': added the records of levels " + std::to_string(had + 1) + "-" +
+                   std::to_string(shippedLevels.size()) + " the game now ships (revision " + std::to_string(*saved) +
+                   "); the records already held are kept as they were");
+            break;
+        }
+    }
+}
+
+void ConfigCatalog::Notice(std::string text) {
+    std::lock_guard lock(_mutex);
+    _notices.push_back(std::move(text));
+}
+
+std::vector<std::string> ConfigCatalog::Notices() const {
+    std::lock_guard lock(_mutex);
+    return _notices;
 }
 
 void ConfigCatalog::Reload() { Rebuild(_store.Configs()); }
@@ -71,6 +115,12 @@ ConfigCatalog::EditResult ConfigCatalog::Edit(const std::string& key, const std:
         if (c.Key == key) target = &c;
     if (!target) {
         result.Problems.push_back("there is no configuration '" + key + "'");
+        return result;
+    }
+    try {
+        engine::CheckJsonBounds(data);
+    } catch (const engine::FormatException& e) {
+        result.Problems.push_back(target->Ident + ": " + e.what());
         return result;
     }
     Json parsed = Json::parse(data, nullptr, false);

@@ -34,9 +34,18 @@ public:
 
     ConfigCatalog(IStore& store, bexmoor::ConfigValidationOptions checks);
 
-    // Stores the configurations of `answerText` when the store holds none; throws StoreError, or
-    // std::runtime_error when the text is no configuration answer.
+    // The member of a configuration holding one record per level ({"Levels": [{...}, ...]}).
+    static constexpr const char* LevelRecordsName = "Levels";
+
+    // Stores the configurations of `answerText` (the game's shipped answer) that the store does
+    // not hold: all of them at the first start. At a later start it also adds to a held
+    // configuration of level records the records of levels the game ships beyond those held
+    // (an earlier start was seeded before they existed), as a new revision; records already
+    // held are never changed. What it added at a later start is in Notices(). Throws
+    // StoreError, or std::runtime_error when the text is no configuration answer.
     void Seed(const std::string& answerText, std::int64_t nowMs);
+    // What Seed added to a store seeded before, one line each (for the log and the dashboard).
+    std::vector<std::string> Notices() const;
     // Re-reads the store (after another service saved, for instance).
     void Reload();
 
@@ -50,12 +59,15 @@ public:
 
 private:
     void Rebuild(std::vector<ConfigRecord> configs);
+    void LearnLevelRecords(const std::vector<ConfigRecord>& shipped, std::int64_t nowMs);
+    void Notice(std::string text);
 
     IStore& _store;
     bexmoor::ConfigValidationOptions _checks;
     mutable std::mutex _mutex;
     std::vector<ConfigRecord> _configs;
     std::vector<std::pair<std::string, Answer>> _answers;  // by project
+    std::vector<std::string> _notices;
     std::mutex _editMutex;
 };
 

@@ -36,7 +36,7 @@ void WriteSecretFile(const std::filesystem::path& path, const std::string& conte
 
 }  // namespace
 
-DashboardAuth::DashboardAuth(std::filesystem::path hashFile, bool resetToken) {
+DashboardAuth::DashboardAuth(std::filesystem::path hashFile, bool resetToken, IStore* sessions) : _store(sessions) {
     std::error_code ec;
     if (!resetToken && std::filesystem::exists(hashFile, ec)) {
         std::ifstream in(hashFile);
@@ -82,6 +82,10 @@ bool DashboardAuth::CheckToken(const std::string& token) const {
 std::optional<DashboardAuth::Session> DashboardAuth::Login(const std::string& token, std::int64_t nowMs) {
     if (!CheckToken(token)) return std::nullopt;
     Session s{RandomHex(32), RandomHex(16), nowMs + SessionLifetimeMs};
+    if (_store) {
+        _store->AddSession({HashHex(s.Id), s.Csrf, s.ExpiresAtMs}, MaxSessions, nowMs);
+        return s;
+    }
     std::lock_guard lock(_mutex);
     std::erase_if(_sessions, [nowMs](const auto& kv) { return kv.second.ExpiresAtMs <= nowMs; });
     if (_sessions.size() >= MaxSessions) _sessions.erase(_sessions.begin());
@@ -92,6 +96,11 @@ std::optional<DashboardAuth::Session> DashboardAuth::Login(const std::string& to
 
 std::optional<DashboardAuth::Session> DashboardAuth::Find(const std::string& id, std::int64_t nowMs) {
     if (id.empty()) return std::nullopt;
+    if (_store) {
+        auto held = _store->FindSession(HashHex(id), nowMs);
+        if (!held) return std::nullopt;
+        return Session{id, held->Csrf, held->ExpiresAtMs};
+    }
     std::lock_guard lock(_mutex);
     auto it = _sessions.find(HashHex(id));
     if (it == _sessions.end()) return std::nullopt;
@@ -103,6 +112,7 @@ std::optional<DashboardAuth::Session> DashboardAuth::Find(const std::string& id,
 }
 
 void DashboardAuth::Logout(const std::string& id) {
+    if (_store) return _store->DeleteSession(HashHex(id));
     std::lock_guard lock(_mutex);
     _sessions.erase(HashHex(id));
 }

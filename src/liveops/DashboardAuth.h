@@ -2,8 +2,8 @@
 // DashboardAuth: who may open the dashboard and edit configurations. At its first start the
 // service makes a random token, prints it once and keeps only its SHA-256 in a file of mode
 // 0600 in the data folder; logging in with the token opens a session (a random cookie value,
-// with its own anti-forgery value that changing requests must echo). Comparisons run in
-// constant time.
+// with its own anti-forgery value that changing requests must echo), kept by the hash of its
+// cookie value only. Comparisons run in constant time.
 //
 //   DashboardAuth auth(dataDir / "dashboard-token.sha256");
 //   if (auth.NewToken()) print(*auth.NewToken());
@@ -14,6 +14,8 @@
 #include <mutex>
 #include <optional>
 #include <string>
+
+#include "liveops/Store.h"
 
 namespace liveops {
 
@@ -31,7 +33,9 @@ public:
     // Reads the token's hash from `hashFile`, or makes a new token and writes its hash there
     // (mode 0600); `resetToken` makes a new one anyway. Throws std::runtime_error when the file
     // cannot be read or written.
-    explicit DashboardAuth(std::filesystem::path hashFile, bool resetToken = false);
+    // Sessions live in `sessions` when given (shared by every service on that store, and kept
+    // across restarts), else in this object.
+    explicit DashboardAuth(std::filesystem::path hashFile, bool resetToken = false, IStore* sessions = nullptr);
 
     // The token made by this start, to be shown once; nullopt when the stored one was kept.
     const std::optional<std::string>& NewToken() const { return _newToken; }
@@ -51,6 +55,7 @@ public:
 private:
     std::string _tokenHash;  // hex SHA-256
     std::optional<std::string> _newToken;
+    IStore* _store;
     std::mutex _mutex;
     std::map<std::string, Session> _sessions;
 };

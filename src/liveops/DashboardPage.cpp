@@ -26,6 +26,7 @@ textarea{width:100%;min-height:11em;font-family:DejaVu Sans Mono,monospace;font-
 .result{font-size:12px;margin:4px 0 12px;white-space:pre-wrap}
 .result.refused{color:#b91c1c}.result.saved{color:#047857}
 .config{border-top:1px solid #e4e7eb;padding-top:8px}
+.notice{font-size:12px;background:#fef3c7;padding:6px 8px;border-radius:4px}
 )css";
 
 std::string Time(std::int64_t ms) { return UtcText(ms, "%Y-%m-%d %H:%M:%S"); }
@@ -101,13 +102,14 @@ std::string LogsSection(IStore& store, int count) {
     if (logs.empty()) html += "<tr><td colspan=\"5\">no error logs yet</td></tr>";
     for (const auto& l : logs)
         html += "<tr class=\"log\"><td>" + Time(l.ReceivedAtMs) + "</td><td>" + HtmlEscape(l.Type) + "</td><td>" +
-                HtmlEscape(l.Project) + "</td><td>" + HtmlEscape(l.Uid.substr(0, 16)) + "</td><td><pre>" +
-                HtmlEscape(l.Log.substr(0, 4000)) + "</pre></td></tr>";
+                HtmlEscape(l.Project) + "</td><td>" + HtmlEscape(Utf8Prefix(l.Uid, 16)) + "</td><td><pre>" +
+                HtmlEscape(Utf8Prefix(l.Log, 4000)) + "</pre></td></tr>";
     return html + "</table></section>";
 }
 
 std::string ConfigsSection(const ConfigCatalog& catalog) {
     std::string html = "<section id=\"configs\"><h2>Configurations</h2>";
+    for (const auto& notice : catalog.Notices()) html += "<p class=\"notice\">" + HtmlEscape(notice) + "</p>";
     for (const auto& c : catalog.Configs()) {
         std::string key = HtmlEscape(c.Key);
         html += "<form class=\"config\" data-key=\"" + key + "\" data-revision=\"" + std::to_string(c.Revision) +
@@ -146,9 +148,9 @@ for (const form of document.querySelectorAll('form.config')) {
 
 std::string CsvField(const std::string& s) {
     bool quote = s.find_first_of(",\"\r\n") != std::string::npos;
-    // A leading =, +, - or @ would run as a formula in a spreadsheet: the field is quoted and
-    // prefixed so it stays text.
-    bool formula = !s.empty() && (s[0] == '=' || s[0] == '+' || s[0] == '-' || s[0] == '@');
+    // A leading =, +, - or @ (or a tab or carriage return before one) would run as a formula in
+    // a spreadsheet: the field is quoted and prefixed so it stays text.
+    bool formula = !s.empty() && std::string_view("=+-@\t\r").find(s[0]) != std::string_view::npos;
     if (!quote && !formula) return s;
     std::string out = "\"";
     if (formula) out += '\'';

@@ -8,6 +8,8 @@
 #include <map>
 #include <optional>
 
+#include "engine/core/Exceptions.h"
+#include "engine/platform/BoundedJson.h"
 #include "framework/analytics/AnalyticsConstants.h"
 #include "framework/analytics/AnalyticsErrors.h"
 #include "framework/analytics/AnalyticsValidationRules.h"
@@ -16,7 +18,10 @@ namespace liveops {
 
 namespace {
 
-using Json = nlohmann::ordered_json;
+// Members by name in a tree (each found in logarithmic time): an ordered object looks every
+// new member's name up in a list, which makes parsing quadratic in the parameters. The stored
+// body therefore lists its members by name.
+using Json = nlohmann::json;
 using lumo::AnalyticsValidationRules;
 using lumo::IntPostfixTypeLimit;
 using lumo::LongPostfixTypeLimit;
@@ -47,14 +52,17 @@ std::optional<std::int64_t> Integer(const Json& v) {
     return std::nullopt;
 }
 
+// A value for a refusal's message: short, however large or deep the value is.
+std::string Shown(const Json& v) { return engine::JsonExcerpt(v, 40, 1); }
+
 std::int64_t RequireInteger(const Json& v, const std::string& name) {
     auto i = Integer(v);
-    if (!i) throw Refused("parameter " + name + " must be an integer (got " + v.dump() + ")");
+    if (!i) throw Refused("parameter " + name + " must be an integer (got " + Shown(v) + ")");
     return *i;
 }
 
 const std::string& RequireText(const Json& v, const std::string& name) {
-    if (!v.is_string()) throw Refused("parameter " + name + " must be a text (got " + v.dump() + ")");
+    if (!v.is_string()) throw Refused("parameter " + name + " must be a text (got " + Shown(v) + ")");
     return v.get_ref<const std::string&>();
 }
 
@@ -147,13 +155,13 @@ void CheckParameter(const std::string& type, const std::string& fullKey, const J
         return AnalyticsValidationRules::ValidateLongStringTypeLimitations(type, key, RequireText(v, fullKey));
     if (tag == "b") {
         if (v == "1" || v == "0" || v == 1 || v == 0) return;
-        throw Refused("parameter " + fullKey + " must be \"1\" or \"0\" (got " + v.dump() + ")");
+        throw Refused("parameter " + fullKey + " must be \"1\" or \"0\" (got " + Shown(v) + ")");
     }
     if (tag == "d" || tag == "datetime") return (void)RequireInteger(v, fullKey);
     if (tag.size() == 2 && tag[0] == 'm' && tag[1] >= '1' && tag[1] <= '6') {
         if (v.is_string() && IsDecimal(v.get<std::string>(), tag[1] - '0')) return;
         throw Refused("parameter " + fullKey + " must be a decimal text with " + std::string(1, tag[1]) +
-                      " digits after the point (got " + v.dump() + ")");
+                      " digits after the point (got " + Shown(v) + ")");
     }
     if (tag.rfind("arr", 0) == 0) {
         if (!v.is_array()) throw Refused("parameter " + fullKey + " must be an array");
@@ -183,6 +191,9 @@ bool IsEventId(const std::string& s) {
 
 EventRecord ToRecord(const Json& e, std::int64_t receivedAtMs) {
     if (!e.is_object()) throw Refused("an event must be a JSON object");
+    if (e.size() > MaxParametersPerEvent)
+        throw Refused("an event carries at most " + std::to_string(MaxParametersPerEvent) + " parameters (got " +
+                      std::to_string(e.size()) + ")");
     auto type = e.find("type");
     if (type == e.end() || !type->is_string() || type->get_ref<const std::string&>().empty())
         throw Refused("an event needs a non-empty text \"type\"");
@@ -229,9 +240,12 @@ std::string UtcText(std::int64_t unixMs, const char* format) {
 
 ParsedEvents ParseEvents(std::string_view body, std::int64_t receivedAtMs) {
     ParsedEvents out;
-    Json doc = Json::parse(body, nullptr, false);
-    if (doc.is_discarded()) {
-        out.Error = "the body is not JSON";
+    Json doc;
+    try {
+        // An event is flat: its members hold numbers, texts and arrays of them.
+        doc = engine::ParseBoundedJson(body, {.maxDepth = 4});
+    } catch (const engine::FormatException& e) {
+        out.Error = "the body is not JSON of events: " + Utf8Prefix(e.what(), 200);
         return out;
     }
     if (doc.is_object()) doc = Json::array({std::move(doc)});

@@ -8,8 +8,11 @@
 #include <chrono>
 #include <cstdio>
 
+#include "engine/core/Exceptions.h"
+#include "engine/platform/BoundedJson.h"
 #include "liveops/internal/DashboardPage.h"
 #include "liveops/internal/EventIngest.h"
+#include "liveops/internal/GuardedHttpServer.h"
 #include "liveops/internal/RemoteLogIngest.h"
 
 namespace liveops {
@@ -59,13 +62,52 @@ std::vector<std::pair<std::string, std::string>> QueryFields(const httplib::Requ
     return out;
 }
 
-std::vector<std::pair<std::string, std::string>> FormFields(const httplib::Request& req) {
+std::vector<std::pair<std::string, std::string>> FormFields(const httplib::Request& req, const std::string& body) {
     std::vector<std::pair<std::string, std::string>> out;
     if (req.get_header_value("Content-Type").rfind("application/x-www-form-urlencoded", 0) != 0) return out;
     httplib::Params params;
-    httplib::detail::parse_query_text(req.body, params);
+    httplib::detail::parse_query_text(body, params);
     for (const auto& [k, v] : params) out.emplace_back(k, v);
     return out;
+}
+
+std::string FormField(const httplib::Request& req, const std::string& body, const char* name) {
+    for (const auto& [k, v] : FormFields(req, body))
+        if (k == name) return v;
+    return {};
+}
+
+// Reads the body of `req` into `out`, at most `limit` bytes as the handler sees them (after
+// decompression). A request without a Content-Length has no body (a Transfer-Encoding was
+// refused before routing). On failure `res` holds the refusal and the connection closes, since
+// the rest of the body is still unread.
+bool ReadBody(const httplib::Request& req, httplib::Response& res, const httplib::ContentReader& reader,
+              std::size_t limit, std::string& out) {
+    out.clear();
+    if (!req.has_header("Content-Length")) return true;
+    bool tooLarge = false;
+    bool read = reader([&](const char* data, std::size_t size) {
+        if (size > limit - out.size()) {
+            tooLarge = true;
+            return false;
+        }
+        out.append(data, size);
+        return true;
+    });
+    if (read) return true;
+    res.set_header("Connection", "close");
+    res.status = tooLarge ? 413 : 400;
+    res.set_content(tooLarge ? "refused: the body is larger than " + std::to_string(limit) + " bytes"
+                             : std::string("refused: the body could not be read (cut short, or a broken encoding)"),
+                    "text/plain");
+    return false;
+}
+
+// An origin as a browser sends it for one web page: "http(s)://host[:port]", nothing after.
+// "null" (sandboxed frames, files, redirects) is shared by every such page and is no origin.
+bool IsPageOrigin(const std::string& origin) {
+    std::size_t host = origin.rfind("http://", 0) == 0 ? 7 : origin.rfind("https://", 0) == 0 ? 8 : 0;
+    return host > 0 && origin.size() > host && origin.find_first_of("/?#@ \t\r\n", host) == std::string::npos;
 }
 
 }  // namespace
@@ -82,25 +124,21 @@ LiveopsServer::LiveopsServer(ServerOptions options, IStore& store, ConfigCatalog
       _auth(auth),
       _limiter(_options.RatePerSecond, _options.RateBurst),
       _logins(1, 10) {
-    _tls = !_options.TlsCertFile.empty() || !_options.TlsKeyFile.empty();
-    if (_tls) {
-        if (_options.TlsCertFile.empty() || _options.TlsKeyFile.empty())
-            throw std::runtime_error("TLS needs both a certificate file and a key file");
-        auto tls = std::make_unique<httplib::SSLServer>(_options.TlsCertFile.c_str(), _options.TlsKeyFile.c_str());
-        if (!tls->is_valid())
-            throw std::runtime_error("cannot use the TLS certificate '" + _options.TlsCertFile + "' with the key '" +
-                                     _options.TlsKeyFile + "'");
-        _server = std::move(tls);
-    } else {
-        _server = std::make_unique<httplib::Server>();
-    }
-    int threads = std::max(1, _options.Threads);
-    _server->new_task_queue = [threads] { return new httplib::ThreadPool(std::size_t(threads)); };
+    for (const auto& origin : _options.AllowedOrigins)
+        if (!IsPageOrigin(origin))
+            throw std::runtime_error("'" + origin +
+                                     "' is not the origin of one web page (http://host or https://host:port)");
+    ConnectionLimits limits;
+    limits.Read = std::chrono::seconds(std::max(1, _options.TimeoutSeconds));
+    limits.Request = std::chrono::seconds(std::max(1, _options.RequestTimeoutSeconds));
+    limits.KeepAlive = std::chrono::seconds(std::max(0, _options.KeepAliveSeconds));
+    limits.RequestBytes =
+        std::max({_options.MaxBodyBytes, _options.MaxEventBodyBytes, _options.MaxDashboardBodyBytes}) + (64u << 10);
+    limits.Threads = std::size_t(std::max(1, _options.Threads));
+    limits.TlsCertFile = _options.TlsCertFile;
+    limits.TlsKeyFile = _options.TlsKeyFile;
+    _server = std::make_unique<GuardedHttpServer>(std::move(limits));
     _server->set_payload_max_length(_options.MaxBodyBytes);
-    _server->set_read_timeout(_options.TimeoutSeconds, 0);
-    _server->set_write_timeout(_options.TimeoutSeconds, 0);
-    _server->set_keep_alive_timeout(5);
-    _server->set_keep_alive_max_count(1000);
     // Answers are small: sent at once rather than held back for more (Nagle) against a delayed ACK.
     _server->set_tcp_nodelay(true);
     Routes();
@@ -109,8 +147,7 @@ LiveopsServer::LiveopsServer(ServerOptions options, IStore& store, ConfigCatalog
 LiveopsServer::~LiveopsServer() { Stop(); }
 
 int LiveopsServer::Bind() {
-    int port = _options.Port == 0 ? _server->bind_to_any_port(_options.Host.c_str())
-                                  : (_server->bind_to_port(_options.Host.c_str(), _options.Port) ? _options.Port : -1);
+    int port = _server->Bind(_options.Host, _options.Port);
     if (port <= 0)
         throw std::runtime_error("cannot listen on " + _options.Host + ":" + std::to_string(_options.Port) +
                                  " (in use, or not an address of this machine)");
@@ -118,6 +155,13 @@ int LiveopsServer::Bind() {
 }
 
 bool LiveopsServer::Listen() { return _server->listen_after_bind(); }
+
+void LiveopsServer::ShareLimitsWith(int nodes) {
+    _limiter.ShareWith(nodes);
+    _logins.ShareWith(nodes);
+}
+
+bool LiveopsServer::UsesTls() const { return _server->UsesTls(); }
 
 bool LiveopsServer::IsRunning() const { return _server->is_running(); }
 
@@ -135,16 +179,17 @@ void LiveopsServer::Routes() {
         };
         // Cross-origin headers first, so that the browser lets the page read a refusal too.
         const bool preflight = CrossOrigin(req, res);
-        if (!_limiter.Allow(req.remote_addr, NowMs())) {
+        if (!_limiter.Allow(ClientAddress(req), NowMs())) {
             res.set_header("Retry-After", "1");
             return refuse(429, "refused: too many requests from this address, slow down");
         }
         if (preflight) return httplib::Server::HandlerResponse::Handled;
         // A body is refused by its announced size, without reading it; the connection closes
         // so that its unread rest is never taken for the next request. A body of unknown size
-        // (chunked) is refused outright: every client of this service sends a length.
+        // (chunked, in any spelling, or any other transfer coding) is refused outright: every
+        // client of this service sends a length.
         const std::string length = req.get_header_value("Content-Length");
-        const bool chunked = req.get_header_value("Transfer-Encoding").find("chunked") != std::string::npos;
+        const bool chunked = req.has_header("Transfer-Encoding");
         std::uint64_t announced = 0;
         auto [end, ec] = std::from_chars(length.data(), length.data() + length.size(), announced);
         const bool unreadable = !length.empty() && (ec != std::errc() || end != length.data() + length.size());
@@ -173,10 +218,26 @@ void LiveopsServer::Routes() {
     IngestRoutes();
     DashboardRoutes();
     _server->Get("/healthz", [this](const httplib::Request&, httplib::Response& res) {
-        (void)_store.CountLogs();
         if (!_options.InstanceId.empty()) res.set_header("X-Liveops-Instance", _options.InstanceId);
+        std::string problem = _store.Problem();
+        if (!problem.empty()) {
+            res.status = 503;
+            res.set_header("Retry-After", "5");
+            res.set_content("not ok: " + problem, "text/plain");
+            return;
+        }
         res.set_content("ok", "text/plain");
     });
+}
+
+std::string LiveopsServer::ClientAddress(const httplib::Request& req) const {
+    const auto& proxies = _options.TrustedProxies;
+    if (std::find(proxies.begin(), proxies.end(), req.remote_addr) == proxies.end()) return req.remote_addr;
+    std::string forwarded = req.get_header_value("X-Forwarded-For");
+    std::size_t comma = forwarded.rfind(',');
+    std::string last = comma == std::string::npos ? forwarded : forwarded.substr(comma + 1);
+    const auto first = last.find_first_not_of(" \t"), end = last.find_last_not_of(" \t");
+    return first == std::string::npos ? req.remote_addr : last.substr(first, end - first + 1);
 }
 
 bool LiveopsServer::CrossOrigin(const httplib::Request& req, httplib::Response& res) const {
@@ -230,14 +291,11 @@ void LiveopsServer::ConfigRoutes() {
 }
 
 void LiveopsServer::IngestRoutes() {
-    _server->Post("/event", [this](const httplib::Request& req, httplib::Response& res) {
-        if (req.body.size() > _options.MaxEventBodyBytes) {
-            res.status = 413;
-            res.set_content("refused: at most " + std::to_string(_options.MaxEventBodyBytes) + " bytes of events",
-                            "text/plain");
-            return;
-        }
-        auto parsed = ParseEvents(req.body, NowMs());
+    _server->Post("/event", [this](const httplib::Request& req, httplib::Response& res,
+                                   const httplib::ContentReader& reader) {
+        std::string body;
+        if (!ReadBody(req, res, reader, _options.MaxEventBodyBytes, body)) return;
+        auto parsed = ParseEvents(body, NowMs());
         if (!parsed.Error.empty()) {
             res.status = 400;
             res.set_content(parsed.Error, "text/plain");
@@ -247,16 +305,19 @@ void LiveopsServer::IngestRoutes() {
         IngestResult stored = _store.AddEvents(parsed.Events);
         res.set_content(Json{{"stored", stored.Stored}, {"duplicates", stored.Duplicates}}.dump(), "application/json");
     });
-    _server->Post("/addlog", [this](const httplib::Request& req, httplib::Response& res) {
-        auto parsed = ParseRemoteLog(QueryFields(req), FormFields(req), req.body, NowMs());
-        if (!parsed.Error.empty()) {
-            res.status = 400;
-            res.set_content(parsed.Error, "text/plain");
-            return;
-        }
-        _store.AddLog(parsed.Record);
-        res.set_content(AcceptedAnswer, "text/plain");
-    });
+    _server->Post("/addlog",
+                  [this](const httplib::Request& req, httplib::Response& res, const httplib::ContentReader& reader) {
+                      std::string body;
+                      if (!ReadBody(req, res, reader, _options.MaxBodyBytes, body)) return;
+                      auto parsed = ParseRemoteLog(QueryFields(req), FormFields(req, body), body, NowMs());
+                      if (!parsed.Error.empty()) {
+                          res.status = 400;
+                          res.set_content(parsed.Error, "text/plain");
+                          return;
+                      }
+                      _store.AddLog(parsed.Record);
+                      res.set_content(AcceptedAnswer, "text/plain");
+                  });
 }
 
 void LiveopsServer::DashboardRoutes() {
@@ -267,7 +328,8 @@ void LiveopsServer::DashboardRoutes() {
         auto s = session(req);
         return s && DashboardAuth::ConstantTimeEquals(sent, s->Csrf) ? s : std::optional<DashboardAuth::Session>();
     };
-    const std::string secure = _tls ? "; Secure" : "";
+    const std::string secure = _server->UsesTls() ? "; Secure" : "";
+    const std::size_t limit = _options.MaxDashboardBodyBytes;
 
     _server->Get("/", [this, session](const httplib::Request& req, httplib::Response& res) {
         std::string nonce = DashboardAuth::RandomHex(16);
@@ -279,16 +341,19 @@ void LiveopsServer::DashboardRoutes() {
         }
         res.set_content(RenderDashboard(_store, _catalog, s->Csrf, nonce), "text/html; charset=utf-8");
     });
-    _server->Post("/login", [this, secure](const httplib::Request& req, httplib::Response& res) {
+    _server->Post("/login", [this, secure, limit](const httplib::Request& req, httplib::Response& res,
+                                                  const httplib::ContentReader& reader) {
+        std::string body;
+        if (!ReadBody(req, res, reader, limit, body)) return;
         std::string nonce = DashboardAuth::RandomHex(16);
         SecurityHeaders(res, nonce);
-        if (!_logins.Allow(req.remote_addr, NowMs())) {
+        if (!_logins.Allow(ClientAddress(req), NowMs())) {
             res.status = 429;
             res.set_content(RenderLoginPage(nonce, "Too many attempts; wait a few seconds."),
                             "text/html; charset=utf-8");
             return;
         }
-        auto s = _auth.Login(req.get_param_value("token"), NowMs());
+        auto s = _auth.Login(FormField(req, body, "token"), NowMs());
         if (!s) {
             res.status = 403;
             res.set_content(RenderLoginPage(nonce, "That is not the dashboard token."), "text/html; charset=utf-8");
@@ -298,21 +363,32 @@ void LiveopsServer::DashboardRoutes() {
                                          "; Path=/; HttpOnly; SameSite=Strict; Max-Age=43200" + secure);
         res.set_redirect("/", 303);
     });
-    _server->Post("/logout", [this, changing](const httplib::Request& req, httplib::Response& res) {
-        if (changing(req, req.get_param_value("csrf"))) _auth.Logout(Cookie(req, SessionCookie));
+    _server->Post("/logout", [this, changing, limit](const httplib::Request& req, httplib::Response& res,
+                                                     const httplib::ContentReader& reader) {
+        std::string body;
+        if (!ReadBody(req, res, reader, limit, body)) return;
+        if (changing(req, FormField(req, body, "csrf"))) _auth.Logout(Cookie(req, SessionCookie));
         res.set_header("Set-Cookie", std::string(SessionCookie) + "=; Path=/; HttpOnly; SameSite=Strict; Max-Age=0");
         res.set_redirect("/", 303);
     });
-    _server->Post(R"(/api/configs/([A-Za-z0-9_.\-]{1,64}))", [this, changing](const httplib::Request& req,
-                                                                              httplib::Response& res) {
+    _server->Post(R"(/api/configs/([A-Za-z0-9_.\-]{1,64}))", [this, changing, limit](
+                                                                 const httplib::Request& req, httplib::Response& res,
+                                                                 const httplib::ContentReader& reader) {
         res.set_header("Cache-Control", "no-store");
+        std::string text;
+        if (!ReadBody(req, res, reader, limit, text)) return;
         if (!changing(req, req.get_header_value("X-Liveops-Csrf"))) {
             res.status = 403;
             res.set_content(Json{{"saved", false}, {"problems", {"log in to the dashboard first"}}}.dump(),
                             "application/json");
             return;
         }
-        Json body = Json::parse(req.body, nullptr, false);
+        // The edit's text is checked on its own below; its envelope is flat.
+        Json body;
+        try {
+            body = engine::ParseBoundedJson(text, {.maxDepth = 2});
+        } catch (const engine::FormatException&) {
+        }
         if (body.is_discarded() || !body.is_object() || !body["data"].is_string() ||
             !body["revision"].is_number_integer()) {
             res.status = 400;
@@ -339,6 +415,13 @@ void LiveopsServer::DashboardRoutes() {
     });
     _server->Get("/export/events.csv", [this, session](const httplib::Request& req, httplib::Response& res) {
         std::string bearer = req.get_header_value("Authorization");
+        // A token sent with the request is a login: it has the login's budget.
+        if (bearer.rfind("Bearer ", 0) == 0 && !_logins.Allow(ClientAddress(req), NowMs())) {
+            res.status = 429;
+            res.set_header("Retry-After", "1");
+            res.set_content("refused: too many attempts from this address, wait a few seconds", "text/plain");
+            return;
+        }
         bool byToken = bearer.rfind("Bearer ", 0) == 0 && _auth.CheckToken(bearer.substr(7));
         if (!byToken && !session(req)) {
             res.status = 403;

@@ -1,8 +1,15 @@
 #include "liveops/internal/PostgresStore.h"
 
 #include <libpq-fe.h>
+#include <poll.h>
 
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <ctime>
 #include <map>
+#include <random>
+#include <regex>
 
 #include "liveops/internal/StoreSchema.h"
 
@@ -16,6 +23,9 @@ Param P(const std::string& s) { return s; }
 Param P(std::int64_t v) { return std::to_string(v); }
 Param P(const std::optional<std::int64_t>& v) { return v ? Param(std::to_string(*v)) : Param(); }
 Param NullIfEmpty(const std::string& s) { return s.empty() ? Param() : Param(s); }
+
+// Tells every service watching the configurations (WatchConfigs) that one changed.
+constexpr const char* NotifyConfigs = "SELECT pg_notify('liveops_configs', $1)";
 
 struct ResultDeleter {
     void operator()(PGresult* r) const { PQclear(r); }
@@ -50,6 +60,9 @@ public:
     Connection& operator=(const Connection&) = delete;
 
     bool Broken() const { return PQstatus(_conn) != CONNECTION_OK; }
+    // The rollup shard this connection adds to: connections of one service differ, and those of
+    // services on one database start at random places.
+    std::int64_t Shard() const { return _shard; }
 
     void Exec(const char* sql) {
         Result r(PQexec(_conn, sql));
@@ -82,6 +95,12 @@ private:
     }
     PGconn* _conn;
     std::map<const char*, std::string> _prepared;
+    std::int64_t _shard = NextShard();
+
+    static std::int64_t NextShard() {
+        static std::atomic<std::int64_t> next{std::random_device{}() % schema::RollupShards};
+        return next++ % schema::RollupShards;
+    }
 };
 
 // A connection taken from the pool for one request; back to the pool when done, dropped when it
@@ -115,16 +134,89 @@ private:
     bool _inTransaction = false;
 };
 
+namespace {
+
+// The day after the UTC day `day` (YYYY-MM-DD); "" when `day` is no such day.
+std::string NextDay(const std::string& day) {
+    static const std::regex form(R"(\d{4}-\d{2}-\d{2})");
+    if (!std::regex_match(day, form)) return {};
+    std::tm tm{};
+    tm.tm_year = std::stoi(day.substr(0, 4)) - 1900;
+    tm.tm_mon = std::stoi(day.substr(5, 2)) - 1;
+    tm.tm_mday = std::stoi(day.substr(8, 2)) + 1;
+    std::time_t t = timegm(&tm);
+    std::tm next{};
+    gmtime_r(&t, &next);
+    char text[16];
+    std::strftime(text, sizeof text, "%Y-%m-%d", &next);
+    return text;
+}
+
+}  // namespace
+
 PostgresStore::PostgresStore(std::string conninfo, int poolSize) : _conninfo(std::move(conninfo)) {
     auto first = std::make_unique<Connection>(_conninfo);
     first->Exec("SET client_min_messages = warning");
-    first->Exec(schema::PostgresTables().c_str());
+    // Several services starting at once on a new database make its tables once.
+    first->Exec("SELECT pg_advisory_lock(336633)");
+    try {
+        first->Exec(schema::PostgresEvents);
+        first->Exec(schema::PostgresTables().c_str());
+        _partitioned = Int(first->Run(schema::EventsArePartitioned, {}).get(), 0, 0) > 0;
+        if (_partitioned) first->Exec("CREATE TABLE IF NOT EXISTS events_other PARTITION OF events DEFAULT");
+        // The rollups of a database made before them, built once.
+        first->Exec("BEGIN");
+        Result made = first->Run(schema::RollupsMade, {});
+        if (Int(made.get(), 0, 0) == 0)
+            for (const char* sql : schema::RebuildRollups) first->Exec(sql);
+        first->Exec("COMMIT");
+    } catch (...) {
+        first.reset();
+        throw;
+    }
+    first->Exec("SELECT pg_advisory_unlock(336633)");
+    if (_partitioned) {
+        // Today's and tomorrow's tables, made ahead of their first events.
+        std::string today = UtcDay(std::time(nullptr));
+        MakeDay(*first, today);
+        MakeDay(*first, NextDay(today));
+    }
     _idle.push_back(std::move(first));
     for (int i = 1; i < poolSize; ++i) _idle.push_back(std::make_unique<Connection>(_conninfo));
     _slots = poolSize;
 }
 
-PostgresStore::~PostgresStore() = default;
+PostgresStore::~PostgresStore() { WatchConfigs(nullptr); }
+
+std::string PostgresStore::UtcDay(std::time_t t) {
+    std::tm tm{};
+    gmtime_r(&t, &tm);
+    char text[16];
+    std::strftime(text, sizeof text, "%Y-%m-%d", &tm);
+    return text;
+}
+
+void PostgresStore::MakeDay(Connection& c, const std::string& day) {
+    const std::string next = NextDay(day);
+    if (next.empty()) return;  // no day: the row goes to the table of other days
+    {
+        std::lock_guard lock(_daysMutex);
+        if (_days.count(day)) return;
+    }
+    // The name and bounds come from a checked YYYY-MM-DD text alone.
+    std::string name = "events_" + day;
+    std::replace(name.begin(), name.end(), '-', '_');
+    try {
+        c.Exec(("CREATE TABLE IF NOT EXISTS " + name + " PARTITION OF events FOR VALUES FROM ('" + day + "') TO ('" +
+                next + "')")
+                   .c_str());
+    } catch (const StoreError&) {
+        // Another service made it at the same moment; a real failure shows at the insert.
+        if (c.Broken()) throw;
+    }
+    std::lock_guard lock(_daysMutex);
+    _days.insert(day);
+}
 
 std::unique_ptr<PostgresStore::Connection> PostgresStore::Take() {
     std::unique_lock lock(_mutex);
@@ -153,29 +245,134 @@ void PostgresStore::Give(std::unique_ptr<Connection> connection) {
     _available.notify_one();
 }
 
+namespace {
+
+bool Changed(const Result& r) { return std::string(PQcmdTuples(r.get())) != "0"; }
+
+}  // namespace
+
 IngestResult PostgresStore::AddEvents(const std::vector<EventRecord>& events) {
-    Lease c(*this);
-    IngestResult result;
-    c.Begin();
-    for (const auto& e : events) {
-        Result r =
-            c->Run(schema::InsertEvent, {P(e.ReceivedAtMs), P(e.Day), P(e.Type), P(e.Uid), NullIfEmpty(e.EventId),
-                                         P(e.SessionId), P(e.Level), P(e.Reason), P(e.Stars), P(e.Body)});
-        if (std::string(PQcmdTuples(r.get())) == "1")
+    return _health.Track([&] {
+        Lease c(*this);
+        IngestResult result;
+        // The days' tables first, outside the transaction (making one locks the parent briefly).
+        if (_partitioned)
+            for (const auto& e : events) MakeDay(*c.operator->(), e.Day);
+        c.Begin();
+        for (const auto& e : events) {
+            const std::vector<Param> row{P(e.ReceivedAtMs), P(e.Day),   P(e.Type),   P(e.Uid),   NullIfEmpty(e.EventId),
+                                         P(e.SessionId),    P(e.Level), P(e.Reason), P(e.Stars), P(e.Body)};
+            bool stored = false;
+            if (!_partitioned) {
+                stored = Changed(c->Run(schema::InsertEvent, row));
+            } else if (e.EventId.empty() || Changed(c->Run(schema::InsertEventId, {P(e.Uid), P(e.EventId)}))) {
+                c->Run(schema::InsertPartitionedEvent, row);
+                stored = true;
+            }
+            if (!stored) {
+                ++result.Duplicates;
+                continue;
+            }
             ++result.Stored;
-        else
-            ++result.Duplicates;
-    }
-    c.Commit();
-    return result;
+            // The rollups, in the event's transaction.
+            std::int64_t newPlayer = 0;
+            if (!e.Uid.empty()) newPlayer = Changed(c->Run(schema::RollupDayPlayer, {P(e.Day), P(e.Uid)})) ? 1 : 0;
+            const std::int64_t shard = c->Shard();
+            c->Run(schema::RollupDay, {P(e.Day), P(shard), P(std::int64_t(e.Type == "session_start")), P(newPlayer)});
+            c->Run(schema::RollupType, {P(e.Type), P(shard)});
+            if (auto f = schema::FunnelDeltaOf(e))
+                c->Run(schema::RollupLevel, {P(f->Level), P(shard), P(f->Started), P(f->Finished), P(f->Stars)});
+        }
+        c.Commit();
+        return result;
+    });
 }
 
 void PostgresStore::AddLog(const LogRecord& r) {
+    _health.Track([&] {
+        Lease c(*this);
+        c.Begin();
+        c->Run(schema::InsertLog,
+               {P(r.ReceivedAtMs), P(r.ProtocolVersion), P(r.Project), P(r.Type), P(r.Uid), P(r.Log), P(r.FieldsJson)});
+        c.Commit();
+    });
+}
+
+void PostgresStore::AddSession(const SessionRecord& session, std::size_t keep, std::int64_t nowMs) {
+    _health.Track([&] {
+        Lease c(*this);
+        c.Begin();
+        c->Run(schema::PruneSessions, {P(nowMs), P(std::int64_t(keep > 0 ? keep - 1 : 0))});
+        c->Run(schema::InsertSession, {P(session.IdHash), P(session.Csrf), P(session.ExpiresAtMs)});
+        c.Commit();
+    });
+}
+
+std::optional<SessionRecord> PostgresStore::FindSession(const std::string& idHash, std::int64_t nowMs) {
     Lease c(*this);
-    c.Begin();
-    c->Run(schema::InsertLog,
-           {P(r.ReceivedAtMs), P(r.ProtocolVersion), P(r.Project), P(r.Type), P(r.Uid), P(r.Log), P(r.FieldsJson)});
-    c.Commit();
+    Result r = c->Run(schema::FindSession, {P(idHash), P(nowMs)});
+    if (PQntuples(r.get()) == 0) return std::nullopt;
+    return SessionRecord{idHash, Text(r.get(), 0, 0), Int(r.get(), 0, 1)};
+}
+
+void PostgresStore::DeleteSession(const std::string& idHash) {
+    Lease c(*this);
+    c->Run(schema::DeleteSession, {P(idHash)});
+}
+
+int PostgresStore::Heartbeat(const std::string& node, std::int64_t nowMs) {
+    Lease c(*this);
+    c->Run(schema::Heartbeat, {P(node), P(nowMs)});
+    c->Run(schema::ForgetNodes, {P(nowMs - 10 * NodeLifetimeMs)});
+    Result r = c->Run(schema::LiveNodes, {P(nowMs - NodeLifetimeMs)});
+    return std::max<int>(1, int(Int(r.get(), 0, 0)));
+}
+
+void PostgresStore::WatchConfigs(std::function<void()> changed) {
+    if (_watcher.joinable()) {
+        _watching = false;
+        _watcher.join();
+    }
+    if (!changed) return;
+    _watching = true;
+    _watcher = std::thread([this, changed = std::move(changed)] {
+        bool missed = false;  // a connection was lost: a save may have passed unseen
+        while (_watching) {
+            PGconn* conn = PQconnectdb(_conninfo.c_str());
+            Result listen(conn && PQstatus(conn) == CONNECTION_OK ? PQexec(conn, "LISTEN liveops_configs") : nullptr);
+            if (!listen || PQresultStatus(listen.get()) != PGRES_COMMAND_OK) {
+                PQfinish(conn);
+                missed = true;
+                for (int i = 0; i < 5 && _watching; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+                continue;
+            }
+            if (missed) changed();
+            missed = true;
+            while (_watching && PQstatus(conn) == CONNECTION_OK) {
+                pollfd p{PQsocket(conn), POLLIN, 0};
+                if (::poll(&p, 1, 100) <= 0) continue;
+                if (!PQconsumeInput(conn)) break;
+                bool any = false;
+                while (PGnotify* n = PQnotifies(conn)) {
+                    any = true;
+                    PQfreemem(n);
+                }
+                if (any) changed();
+            }
+            PQfinish(conn);
+        }
+    });
+}
+
+std::string PostgresStore::Problem() {
+    try {
+        Lease c(*this);
+        c->Run("SELECT 1", {});
+        if (!_health.LastFailure().empty()) _health.Track([&] { c->Exec(schema::ProbeWrite); });
+    } catch (const StoreError& e) {
+        return e.what();
+    }
+    return "";
 }
 
 std::vector<ConfigRecord> PostgresStore::Configs() {
@@ -188,28 +385,33 @@ std::vector<ConfigRecord> PostgresStore::Configs() {
     return out;
 }
 
-void PostgresStore::SeedConfigs(const std::vector<ConfigRecord>& configs) {
-    Lease c(*this);
-    c.Begin();
-    // Two services starting on one empty database seed it once.
-    c->Exec("LOCK TABLE configs IN EXCLUSIVE MODE");
-    Result count = c->Run(schema::CountConfigs, {});
-    if (Int(count.get(), 0, 0) == 0)
+std::vector<std::string> PostgresStore::SeedConfigs(const std::vector<ConfigRecord>& configs) {
+    return _health.Track([&] {
+        Lease c(*this);
+        std::vector<std::string> added;
+        c.Begin();
         for (const auto& k : configs)
-            c->Run(schema::InsertConfig,
-                   {P(k.Key), P(k.Ident), P(k.ProjectIdent), P(k.Data), P(k.Revision), P(k.UpdatedAtMs)});
-    c.Commit();
+            if (Changed(c->Run(schema::InsertConfig,
+                               {P(k.Key), P(k.Ident), P(k.ProjectIdent), P(k.Data), P(k.Revision), P(k.UpdatedAtMs)})))
+                added.push_back(k.Key);
+        if (!added.empty()) c->Run(NotifyConfigs, {P(added.front())});
+        c.Commit();
+        return added;
+    });
 }
 
 std::optional<std::int64_t> PostgresStore::SaveConfig(const std::string& key, const std::string& data,
                                                       std::int64_t expectedRevision, std::int64_t nowMs) {
-    Lease c(*this);
-    c.Begin();
-    Result r = c->Run(schema::UpdateConfig, {P(data), P(nowMs), P(key), P(expectedRevision)});
-    if (std::string(PQcmdTuples(r.get())) != "1") return std::nullopt;
-    c->Run(schema::InsertConfigHistory, {P(key), P(expectedRevision + 1), P(data), P(nowMs)});
-    c.Commit();
-    return expectedRevision + 1;
+    return _health.Track([&]() -> std::optional<std::int64_t> {
+        Lease c(*this);
+        c.Begin();
+        Result r = c->Run(schema::UpdateConfig, {P(data), P(nowMs), P(key), P(expectedRevision)});
+        if (!Changed(r)) return std::nullopt;
+        c->Run(schema::InsertConfigHistory, {P(key), P(expectedRevision + 1), P(data), P(nowMs)});
+        c->Run(NotifyConfigs, {P(key)});  // delivered to every watching service at the commit
+        c.Commit();
+        return expectedRevision + 1;
+    });
 }
 
 std::vector<DayActivity> PostgresStore::ActivityPerDay(int days) {

@@ -5,11 +5,22 @@
 namespace liveops {
 
 RateLimiter::RateLimiter(double perSecond, double burst, std::size_t maxClients)
-    : _perSecond(perSecond), _burst(std::max(1.0, burst)), _maxClients(std::max<std::size_t>(1, maxClients)) {}
+    : _fullPerSecond(perSecond),
+      _fullBurst(std::max(1.0, burst)),
+      _perSecond(_fullPerSecond),
+      _burst(_fullBurst),
+      _maxClients(std::max<std::size_t>(1, maxClients)) {}
+
+void RateLimiter::ShareWith(int nodes) {
+    std::lock_guard lock(_mutex);
+    const double share = 1.0 / double(std::max(1, nodes));
+    _perSecond = _fullPerSecond * share;
+    _burst = std::max(1.0, _fullBurst * share);
+}
 
 bool RateLimiter::Allow(const std::string& client, std::int64_t nowMs) {
-    if (_perSecond <= 0) return true;
     std::lock_guard lock(_mutex);
+    if (_perSecond <= 0) return true;
     auto it = _buckets.find(client);
     if (it == _buckets.end()) {
         if (_buckets.size() >= _maxClients) {

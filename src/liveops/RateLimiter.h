@@ -15,12 +15,18 @@ public:
 
     // Takes one request's token for `client` at `nowMs`; false when it has none left.
     bool Allow(const std::string& client, std::int64_t nowMs);
+    // Grants this limiter 1/`nodes` of the rate and the burst: with `nodes` services behind one
+    // balancer each grants its share, so a client gets at most the whole however its requests
+    // are spread.
+    void ShareWith(int nodes);
 
 private:
     struct Bucket {
         double Tokens = 0;
         std::int64_t LastMs = 0;
     };
+    const double _fullPerSecond;
+    const double _fullBurst;
     double _perSecond;
     double _burst;
     std::size_t _maxClients;

@@ -30,4 +30,22 @@ std::string StorableText(std::string_view text) {
     return out;
 }
 
+std::string WriteHealth::LastFailure() const {
+    std::lock_guard lock(_mutex);
+    return _failure;
+}
+
+void WriteHealth::Note(std::string failure) {
+    std::lock_guard lock(_mutex);
+    _failure = std::move(failure);
+}
+
+std::string Utf8Prefix(std::string_view text, std::size_t maxBytes) {
+    if (text.size() <= maxBytes) return std::string(text);
+    std::size_t end = maxBytes;
+    // Back over continuation bytes to the start of the character that does not fit.
+    while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) --end;
+    return std::string(text.substr(0, end));
+}
+
 }  // namespace liveops

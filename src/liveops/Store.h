@@ -5,7 +5,8 @@
 //
 // Every write runs in one transaction and returns only once it is committed (durable): a caller
 // that acknowledges after a write never acknowledges something a crash can take back. Failures
-// throw StoreError; the store stays usable.
+// throw StoreError; the store stays usable. The dashboard's summaries are rollup tables the
+// same transaction updates, so reading them costs the same with ten events or ten million.
 //
 //   auto store = liveops::OpenStore(  // liveops/OpenStore.h
 //       "sqlite:/var/lib/bexmoor-liveops/liveops.db");
@@ -13,10 +14,12 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 namespace liveops {
@@ -61,6 +64,41 @@ struct ConfigRecord {
     std::int64_t UpdatedAtMs = 0;
 };
 
+// The outcome of a store's latest write, for IStore::Problem. Thread-safe.
+class WriteHealth {
+public:
+    // Runs the write `f`, noting whether it threw a StoreError (which it passes on).
+    template <class F>
+    auto Track(F&& f) -> decltype(f()) {
+        try {
+            if constexpr (std::is_void_v<decltype(f())>) {
+                f();
+                Note("");
+            } else {
+                auto result = f();
+                Note("");
+                return result;
+            }
+        } catch (const StoreError& e) {
+            Note(e.what());
+            throw;
+        }
+    }
+    std::string LastFailure() const;
+
+private:
+    void Note(std::string failure);
+    mutable std::mutex _mutex;
+    std::string _failure;
+};
+
+// A dashboard session as stored: the cookie value only as its SHA-256.
+struct SessionRecord {
+    std::string IdHash;
+    std::string Csrf;
+    std::int64_t ExpiresAtMs = 0;
+};
+
 struct IngestResult {
     int Stored = 0;
     int Duplicates = 0;  // resends of events already held
@@ -95,14 +133,36 @@ public:
 
     // The configurations, by key.
     virtual std::vector<ConfigRecord> Configs() = 0;
-    // Stores `configs` only when the store holds none (the first start).
-    virtual void SeedConfigs(const std::vector<ConfigRecord>& configs) = 0;
+    // Stores each of `configs` whose key the store does not hold yet (all of them at the first
+    // start; at a later one, a configuration the game has begun to ship since) and returns the
+    // keys it added. A held key keeps its data, edits included.
+    virtual std::vector<std::string> SeedConfigs(const std::vector<ConfigRecord>& configs) = 0;
     // Replaces the data of `key` if its revision is still `expectedRevision`; returns the new
     // revision, or nullopt when someone saved in between (or the key is unknown).
     virtual std::optional<std::int64_t> SaveConfig(const std::string& key, const std::string& data,
                                                    std::int64_t expectedRevision, std::int64_t nowMs) = 0;
 
-    // ---- the dashboard's summaries ----
+    // ---- what several services on one store share ----
+    // Stores a new dashboard session, dropping the expired ones and the oldest beyond `keep`.
+    virtual void AddSession(const SessionRecord& session, std::size_t keep, std::int64_t nowMs) = 0;
+    // The live session whose id hashes to `idHash`.
+    virtual std::optional<SessionRecord> FindSession(const std::string& idHash, std::int64_t nowMs) = 0;
+    virtual void DeleteSession(const std::string& idHash) = 0;
+    // Notes that the service `node` is alive at `nowMs`; returns how many services were alive in
+    // the last NodeLifetimeMs, itself included (1 on a store only one service can own).
+    virtual int Heartbeat(const std::string& node, std::int64_t nowMs) = 0;
+    static constexpr std::int64_t NodeLifetimeMs = 5000;
+    // Calls `changed` from a thread of the store's whenever a service saved or added a
+    // configuration (this one included), and once a lost watch is back (a save may have passed
+    // unseen). An empty function ends the watch and joins its thread: call that before what
+    // `changed` touches goes. A store only one service can own never calls it.
+    virtual void WatchConfigs(std::function<void()> changed) = 0;
+
+    // Why the store cannot take writes now ("" when it can): its latest write failed and none
+    // succeeded since, or it does not answer. What /healthz reports.
+    virtual std::string Problem() = 0;
+
+    // ---- the dashboard's summaries (read from rollups kept as events are stored) ----
     virtual std::vector<DayActivity> ActivityPerDay(int days) = 0;  // newest day last
     virtual std::vector<TypeCount> EventsPerType() = 0;
     virtual std::vector<FunnelStep> LevelFunnel() = 0;
@@ -116,5 +176,8 @@ public:
 // `text` with every byte sequence that is not UTF-8, and every NUL, replaced by U+FFFD: what
 // both stores keep as text.
 std::string StorableText(std::string_view text);
+// The longest start of the UTF-8 `text` of at most `maxBytes` bytes that does not end inside a
+// character (what a cut text shows).
+std::string Utf8Prefix(std::string_view text, std::size_t maxBytes);
 
 }  // namespace liveops

@@ -27,7 +27,7 @@ double FirstLevelSeconds(const std::string& output) {
 }
 
 std::int64_t Count(const std::filesystem::path& db, const std::string& type) {
-    liveops::SqliteStore store(db.string());  // a second reader beside the service (WAL)
+    liveops::SqliteStore store(db.string(), liveops::SqliteStore::Access::Reader);  // beside the service
     return store.CountEvents(type);
 }
 
@@ -83,7 +83,7 @@ TEST(EndToEndTest, TheGamePlaysAgainstTheServiceAndAnEditedBalanceReachesIt) {
     // The next start refreshes in the lobby and drives the faster tank.
     auto second = PlayGame(dir / "game", Levels(3), settings, dir / "game2.txt");
     ASSERT_EQ(second.ExitCode, 0) << second.Errors;
-    EXPECT_NE(second.Errors.find(R"(\"TankSpeed\":16.0)"), std::string::npos);
+    EXPECT_NE(second.Errors.find(R"(\"TankSpeed\":16.0)"), std::string::npos) << second.Errors.substr(0, 3000);
     const double after = FirstLevelSeconds(second.Output);
     EXPECT_GT(after, 0);
     EXPECT_LT(after, before - 0.5) << "level 1 took " << before << " s at speed 8 and " << after << " s at 16";
@@ -103,7 +103,7 @@ TEST(EndToEndTest, AForcedErrorOfTheGameIsStoredWithItsTrace) {
     ASSERT_EQ(run.ExitCode, 0) << run.Errors;
     ASSERT_NE(run.Errors.find("Update configs failed"), std::string::npos);
 
-    liveops::SqliteStore store((dir / "service/liveops.db").string());
+    liveops::SqliteStore store((dir / "service/liveops.db").string(), liveops::SqliteStore::Access::Reader);
     auto logs = store.LatestLogs(10);
     ASSERT_FALSE(logs.empty());
     bool found = false;
@@ -155,7 +155,7 @@ TEST(EndToEndTest, AKilledServiceLosesNothingItAcknowledgedAndTheGamesQueueDrain
     // next events meet a dead service.
     const auto db = dir / "service/liveops.db";
     {
-        liveops::SqliteStore reader(db.string());
+        liveops::SqliteStore reader(db.string(), liveops::SqliteStore::Access::Reader);
         auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
         while (reader.CountEvents("session_end") == 0 && std::chrono::steady_clock::now() < until)
             std::this_thread::sleep_for(std::chrono::microseconds(200));
@@ -177,7 +177,7 @@ TEST(EndToEndTest, AKilledServiceLosesNothingItAcknowledgedAndTheGamesQueueDrain
     ServiceProcess restarted(dir / "service", port, {"--rate-limit", "0"});
     EXPECT_TRUE(restarted.Token().empty());  // the token made at the first start stays
     {
-        liveops::SqliteStore store(db.string());
+        liveops::SqliteStore store(db.string(), liveops::SqliteStore::Access::Reader);
         std::set<std::string> held;
         store.ForEachEvent([&](std::int64_t, const liveops::EventRecord& e) {
             if (e.Type == "probe") held.insert(e.EventId);

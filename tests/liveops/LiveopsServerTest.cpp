@@ -220,6 +220,40 @@ TEST_F(RateLimitedServerTest, AClientOverItsBudgetIsToldToSlowDown) {
     EXPECT_EQ(limited, 3);
 }
 
+// Behind a balancer: the client its X-Forwarded-For names spends the budget, only when the
+// request comes from the trusted balancer; and N live services each grant 1/N of it.
+int Spent(httplib::Client& client, const char* forwardedFor) {
+    int ok = 0;
+    for (int i = 0; i < 8; ++i) {
+        auto res = client.Get("/configapi/get/Bexmoor", {{"X-Forwarded-For", forwardedFor}});
+        ok += res && res->status == 200;
+    }
+    return ok;
+}
+
+TEST_F(RateLimitedServerTest, AForwardedForFromAnyoneButTheBalancerIsIgnored) {
+    EXPECT_EQ(Spent(*Client, "10.0.0.1"), 5);
+    EXPECT_EQ(Spent(*Client, "10.0.0.2"), 0);  // every request was 127.0.0.1's
+}
+
+class BalancedServerTest : public ServiceFixture {
+protected:
+    void SetUp() override {
+        liveops::ServerOptions o;
+        o.RatePerSecond = 1;
+        o.RateBurst = 5;
+        o.TrustedProxies = {"127.0.0.1"};
+        Start(o);
+    }
+};
+
+TEST_F(BalancedServerTest, BudgetsFollowTheForwardedClientAndAreSharedAmongTheServices) {
+    EXPECT_EQ(Spent(*Client, "6.6.6.6, 10.0.0.1"), 5);  // the balancer's entry is the last one
+    EXPECT_EQ(Spent(*Client, "10.0.0.2"), 5);
+    Server->ShareLimitsWith(5);  // five services on the store
+    EXPECT_EQ(Spent(*Client, "10.0.0.3"), 1);
+}
+
 // The browser build's page may call the game's endpoints from its own origin, and only those.
 class CrossOriginServerTest : public ServiceFixture {
 protected:

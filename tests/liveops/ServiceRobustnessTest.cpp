@@ -6,8 +6,12 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <functional>
+#include <thread>
+
 #include <nlohmann/json.hpp>
 
+#include "liveops/Loopback.h"
 #include "liveops/PostgresServer.h"
 #include "liveops/ServiceFixture.h"
 #include "liveops/ServiceProcess.h"
@@ -18,18 +22,7 @@ namespace {
 
 using liveopstest::ServiceFixture;
 
-int Connect(int port) {
-    int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_port = htons(std::uint16_t(port));
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    if (::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) {
-        ::close(fd);
-        return -1;
-    }
-    return fd;
-}
+int Connect(int port) { return liveopstest::ConnectLoopback(port); }
 
 std::string Send(int fd, const std::string& text) {
     (void)::send(fd, text.data(), text.size(), MSG_NOSIGNAL);
@@ -92,7 +85,19 @@ public:
     }
     void AddLog(const liveops::LogRecord&) override { throw liveops::StoreError("sqlite: disk I/O error"); }
     std::vector<liveops::ConfigRecord> Configs() override { return _inner.Configs(); }
-    void SeedConfigs(const std::vector<liveops::ConfigRecord>& c) override { _inner.SeedConfigs(c); }
+    std::vector<std::string> SeedConfigs(const std::vector<liveops::ConfigRecord>& c) override {
+        return _inner.SeedConfigs(c);
+    }
+    std::string Problem() override { return "sqlite: database or disk is full"; }
+    void AddSession(const liveops::SessionRecord& s, std::size_t k, std::int64_t n) override {
+        _inner.AddSession(s, k, n);
+    }
+    std::optional<liveops::SessionRecord> FindSession(const std::string& h, std::int64_t n) override {
+        return _inner.FindSession(h, n);
+    }
+    void DeleteSession(const std::string& h) override { _inner.DeleteSession(h); }
+    int Heartbeat(const std::string& node, std::int64_t n) override { return _inner.Heartbeat(node, n); }
+    void WatchConfigs(std::function<void()> f) override { _inner.WatchConfigs(std::move(f)); }
     std::optional<std::int64_t> SaveConfig(const std::string& k, const std::string& d, std::int64_t r,
                                            std::int64_t n) override {
         return _inner.SaveConfig(k, d, r, n);
@@ -135,8 +140,12 @@ TEST(ServiceStoreFailureTest, AFailedWriteIsNeverAnsweredAsDelivered) {
     for (auto& ch : lower) ch = char(std::tolower(static_cast<unsigned char>(ch)));
     EXPECT_EQ(lower.find("accepted"), std::string::npos) << log->body;
     EXPECT_EQ(lower.find("success"), std::string::npos) << log->body;
-    // Configurations are still served.
+    // Configurations are still served, and the health check tells the truth.
     EXPECT_EQ(c.Get("/configapi/get/Bexmoor")->status, 200);
+    auto health = c.Get("/healthz");
+    ASSERT_TRUE(health);
+    EXPECT_EQ(health->status, 503);
+    EXPECT_NE(health->body.find("disk is full"), std::string::npos) << health->body;
     server.Stop();
     serving.join();
 }
@@ -199,6 +208,77 @@ TEST(ServiceSeedTest, ACorruptShippedConfigurationIsReportedAndTheRestStillServe
     auto c = service.Client();
     EXPECT_EQ(c->Get("/configapi/get/Bexmoor")->status, 404);  // the game keeps its cached or shipped copy
     EXPECT_EQ(c->Post("/event", R"([{"type":"a","v":"2"}])", "text/plain")->status, 200);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(ServiceSingleOwnerTest, ASecondServiceOnTheSameDatabaseRefusesAndTheFirstKeepsWorking) {
+    bextest::TempDir dir;
+    const std::string db = "sqlite:" + (dir / "shared.db").string();
+    liveopstest::ServiceProcess first(dir / "one", 0, {"--store", db, "--rate-limit", "0"});
+    auto second =
+        liveopstest::Run({LIVEOPS_SERVICE_BIN, "--data-dir", (dir / "two").string(), "--port", "0", "--store", db},
+                         dir / "second.txt", {}, std::chrono::seconds(20));
+    EXPECT_NE(second.ExitCode, 0);
+    EXPECT_NE(second.Errors.find("in use by another bexmoor-liveops"), std::string::npos) << second.Errors;
+    auto c = first.Client();
+    for (int i = 0; i < 40; ++i) EXPECT_EQ(c->Post("/event", R"([{"type":"a","v":"2"}])", "text/plain")->status, 200);
+    EXPECT_EQ(c->Get("/healthz")->body, "ok");
+}
+
+// run.sh's supervision: the service comes back after a kill, and a service that cannot start
+// is given up.
+TEST(ServiceSupervisionTest, AKilledServiceIsStartedAgainAndOneThatCannotStartIsGivenUp) {
+    bextest::TempDir dir;
+    const std::string script = std::string(LIVEOPS_SOURCE_DIR) + "/scripts/liveops-supervise.sh";
+    auto supervise = [&](const std::string& name, int port) {
+        return std::make_unique<liveopstest::ChildProcess>(
+            std::vector<std::string>{"/bin/bash", "-c", ". \"$0\"; supervise_service \"$@\"", script,
+                                     LIVEOPS_SERVICE_BIN, "--data-dir", (dir / name).string(), "--port",
+                                     std::to_string(port)},
+            dir / (name + ".txt"));
+    };
+    auto waitFor = [](const std::function<bool()>& ok) {
+        for (int i = 0; i < 100 && !ok(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        return ok();
+    };
+    // The port of the latest start (each start picks a free one).
+    auto latestPort = [](const std::string& output) {
+        auto at = output.rfind("serving http://127.0.0.1:");
+        return at == std::string::npos ? 0 : std::atoi(output.c_str() + at + 25);
+    };
+    auto answers = [](int port) {
+        httplib::Client c("127.0.0.1", port);
+        c.set_connection_timeout(1, 0);
+        auto res = c.Get("/healthz");
+        return port > 0 && res && res->body == "ok";
+    };
+    auto supervisor = supervise("data", 0);
+    ASSERT_TRUE(waitFor([&] { return answers(latestPort(supervisor->Output())); })) << supervisor->Errors();
+    const int firstPort = latestPort(supervisor->Output());
+    // The service dies (as a crash would end it).
+    ASSERT_EQ(
+        liveopstest::Run({"/usr/bin/pkill", "-KILL", "-P", std::to_string(supervisor->Pid()), "-x", "bexmoor-liveops"},
+                         dir / "kill.txt")
+            .ExitCode,
+        0);
+    ASSERT_TRUE(waitFor([&] { return supervisor->Errors().find("starting it again") != std::string::npos; }));
+    EXPECT_TRUE(waitFor([&] {
+        int port = latestPort(supervisor->Output());
+        return port != firstPort && answers(port);
+    })) << supervisor->Errors();
+    const int secondPort = latestPort(supervisor->Output());
+    supervisor->Signal(SIGTERM);
+    EXPECT_EQ(supervisor->Wait(std::chrono::seconds(10)), 0);
+    EXPECT_FALSE(answers(secondPort));  // the service went with it
+
+    // A service that cannot start (its port is taken) is tried three times and given up.
+    liveopstest::ServiceProcess holder(dir / "holder");
+    auto doomed = supervise("doomed", holder.Port());
+    EXPECT_EQ(doomed->Wait(std::chrono::seconds(20)), 1);
+    EXPECT_NE(doomed->Errors().find("not starting it again"), std::string::npos) << doomed->Errors();
 }
 
 }  // namespace

@@ -3,10 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <libpq-fe.h>
+#include <sqlite3.h>
 
+#include <filesystem>
 #include <thread>
 
 #include "liveops/internal/PostgresStore.h"
+#include "liveops/internal/SqliteStore.h"
 
 #include "liveops/OpenStore.h"
 #include "liveops/StoreFixture.h"
@@ -100,9 +103,13 @@ TEST_P(StoreTest, LogsComeBackNewestFirstWithTheirTextIntact) {
 }
 
 TEST_P(StoreTest, ConfigurationsSeedOnceAndSaveOnlyOverTheRevisionTheEditorSaw) {
-    _store->SeedConfigs({{"main", "Bexmoor", "Bexmoor", "{\"TankSpeed\":8}", 1, 5}});
-    _store->SeedConfigs({{"main", "Bexmoor", "Bexmoor", "{\"TankSpeed\":99}", 1, 6}});  // not empty: ignored
-    ASSERT_EQ(_store->Configs().size(), 1u);
+    EXPECT_EQ(_store->SeedConfigs({{"main", "Bexmoor", "Bexmoor", "{\"TankSpeed\":8}", 1, 5}}),
+              std::vector<std::string>{"main"});
+    // A held key keeps its data; a new one is added.
+    EXPECT_EQ(_store->SeedConfigs({{"main", "Bexmoor", "Bexmoor", "{\"TankSpeed\":99}", 1, 6},
+                                   {"skins", "skins", "Bexmoor", "{}", 1, 6}}),
+              std::vector<std::string>{"skins"});
+    ASSERT_EQ(_store->Configs().size(), 2u);
     EXPECT_EQ(_store->Configs()[0].Data, "{\"TankSpeed\":8}");
 
     EXPECT_EQ(_store->SaveConfig("main", "{\"TankSpeed\":9}", 1, 7), 2);
@@ -217,6 +224,95 @@ TEST(PostgresStoreTest, ABrokenConnectionIsReplacedOnItsNextUse) {
     EXPECT_TRUE(failedOnce);
     store.AddEvents({Event("c", "u", "")});
     EXPECT_EQ(store.CountEvents(""), 2);
+}
+
+}  // namespace
+
+namespace {
+
+// Ten thousand events in a thousand commits, each followed by what the dashboard and the health
+// check read: the write-ahead log is folded back as it goes and stays within its bound.
+TEST(SqliteStoreTest, TheWriteAheadLogStaysBoundedUnderSteadyIntakeAndReads) {
+    bextest::TempDir dir;
+    const auto db = dir / "liveops.db";
+    liveops::SqliteStore store(db.string());
+    std::uintmax_t largest = 0;
+    for (int commit = 0; commit < 1000; ++commit) {
+        std::vector<EventRecord> events;
+        for (int i = 0; i < 10; ++i) {
+            char id[33];
+            std::snprintf(id, sizeof id, "%032x", commit * 10 + i);
+            EventRecord e = Event(i == 0 ? "session_start" : "level_finish", "u" + std::to_string(commit % 50), id);
+            e.Body = std::string(1500, 'b');  // about the size of a game event
+            events.push_back(std::move(e));
+        }
+        ASSERT_EQ(store.AddEvents(events).Stored, 10);
+        (void)store.Problem();
+        (void)store.ActivityPerDay(30);
+        (void)store.CountLogs();
+        std::error_code ec;
+        largest = std::max(largest, std::filesystem::file_size(db.string() + "-wal", ec));
+    }
+    EXPECT_LE(largest, std::uintmax_t(liveops::SqliteStore::ForcedCheckpointPages + 64) * 4096) << largest;
+    EXPECT_EQ(store.CountEvents(""), 10000);
+    auto days = store.ActivityPerDay(30);
+    ASSERT_EQ(days.size(), 1u);
+    EXPECT_EQ(days[0].Sessions, 1000);
+    EXPECT_EQ(days[0].Players, 50);
+}
+
+TEST(SqliteStoreTest, ASecondOwnerOfTheFileRefusesWhileReadersMayLookIn) {
+    bextest::TempDir dir;
+    const auto db = (dir / "liveops.db").string();
+    auto owner = std::make_unique<liveops::SqliteStore>(db);
+    owner->AddEvents({Event("a", "u", "")});
+    // The same file by another name (another data folder pointing at it) is the same file.
+    std::filesystem::create_directory(dir / "other");
+    std::filesystem::create_symlink(db, dir / "other/liveops.db");
+    try {
+        liveops::SqliteStore second((dir / "other/liveops.db").string());
+        FAIL() << "a second owner opened the file";
+    } catch (const liveops::StoreError& e) {
+        EXPECT_NE(std::string(e.what()).find("in use by another"), std::string::npos) << e.what();
+    }
+    liveops::SqliteStore reader(db, liveops::SqliteStore::Access::Reader);
+    EXPECT_EQ(reader.CountEvents(""), 1);
+    EXPECT_THROW(reader.AddEvents({Event("b", "u", "")}), liveops::StoreError);
+    owner.reset();  // the owner is gone: the file is free
+    EXPECT_NO_THROW(liveops::SqliteStore next(db));
+}
+
+TEST(SqliteStoreTest, AStoreMadeBeforeTheRollupsGetsThemFromItsEvents) {
+    bextest::TempDir dir;
+    const auto db = (dir / "liveops.db").string();
+    {
+        liveops::SqliteStore store(db);
+        store.AddEvents({Event("session_start", "u1", ""), Event("session_start", "u2", ""), Progress(1, "won", 3, ""),
+                         Event("a", "u1", "", "2026-01-03")});
+    }
+    {
+        // What an older service left: the events alone.
+        sqlite3* raw = nullptr;
+        ASSERT_EQ(sqlite3_open(db.c_str(), &raw), SQLITE_OK);
+        ASSERT_EQ(sqlite3_exec(raw,
+                               "DROP TABLE rollup_days; DROP TABLE rollup_day_players; DROP TABLE rollup_types; "
+                               "DROP TABLE rollup_levels; DROP TABLE store_meta;",
+                               nullptr, nullptr, nullptr),
+                  SQLITE_OK);
+        sqlite3_close(raw);
+    }
+    liveops::SqliteStore store(db);
+    auto days = store.ActivityPerDay(30);
+    ASSERT_EQ(days.size(), 2u);
+    EXPECT_EQ(days[1].Day, "2026-01-02");
+    EXPECT_EQ(days[1].Sessions, 2);
+    EXPECT_EQ(days[1].Players, 2);
+    EXPECT_EQ(store.EventsPerType()[0].Type, "session_start");
+    ASSERT_EQ(store.LevelFunnel().size(), 1u);
+    EXPECT_EQ(store.LevelFunnel()[0].Stars, 3);
+    // And they go on from there.
+    store.AddEvents({Event("session_start", "u3", "")});
+    EXPECT_EQ(store.ActivityPerDay(30)[1].Players, 3);
 }
 
 }  // namespace

@@ -23,6 +23,7 @@ struct ParsedEvents {
 };
 
 inline constexpr std::size_t MaxEventsPerRequest = 100;
+inline constexpr std::size_t MaxParametersPerEvent = 1000;
 
 // Parses and checks every event of `body`; any refused event refuses the whole body.
 ParsedEvents ParseEvents(std::string_view body, std::int64_t receivedAtMs);
