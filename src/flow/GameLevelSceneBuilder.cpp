@@ -30,6 +30,7 @@
 #include "levelfiles/LevelFolder.h"
 #include "ui/ChooseLevelUI.h"
 #include "ui/CoinsCounterUI.h"
+#include "ui/RewardMultiplyerUI.h"
 #include "ui/ScreenBuilders.h"
 #include "ui/UiKit.h"
 #include "ui/UiSprites.h"
@@ -168,6 +169,7 @@ void BuildGameLevelScene(engine::Scene& scene, const SceneOptions& options) {
         kit.MakeButton(safe, "BackButton", "button_grey", "Back", {290, 120}, {-165, 250}, {1.f, 0.f}, 50.f);
     ChooseLevelUI* choose = BuildChooseLevelUI(safe);
     WinUI* win = BuildWinUI(safe);
+    RewardMultiplyerUI* multiplier = BuildRewardMultiplyerUI(safe);  // over the result
 
     engine::GameObject* logicObject = scene.CreateGameObject("GameLogic");
     auto* logic = logicObject->AddComponent<GameLogic>();
@@ -185,6 +187,7 @@ void BuildGameLevelScene(engine::Scene& scene, const SceneOptions& options) {
     logic->_joystickController = joystick;
     logic->_coinsCounterUI = coins;
     logic->_winUI = win;
+    logic->_rewardMultiplyerUI = multiplier;
     logic->_fuelUI = fuel;
 }
 

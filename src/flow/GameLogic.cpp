@@ -1,5 +1,6 @@
 #include "flow/GameLogic.h"
 
+#include <algorithm>
 #include <string>
 
 #include "engine/core/Engine.h"
@@ -9,6 +10,7 @@
 #include "engine/gfx/MeshRenderer.h"
 #include "engine/gfx/Texture2D.h"
 #include "engine/platform/Console.h"
+#include "engine/platform/PlatformServices.h"
 #include "engine/ui/Button.h"
 #include "flow/internal/LevelFeedback.h"
 #include "flow/internal/ScenesEnum.h"
@@ -19,10 +21,13 @@
 #include "level/PaintController.h"
 #include "level/PaintSource.h"
 #include "level/TankSideView.h"
+#include "progress/DeploymentSettings.h"
 #include "progress/PlayerModelService.h"
 #include "progress/RemoteConfigsService.h"
+#include "statistics/StatisticsManager.h"
 #include "ui/ChooseLevelUI.h"
 #include "ui/CoinsCounterUI.h"
+#include "ui/RewardMultiplyerUI.h"
 #include "ui/WinUI.h"
 
 namespace bexmoor {
@@ -91,7 +96,9 @@ void GameLogic::InitProcess() {
 
 void GameLogic::OnDestroy() { _cancellationTokenSource->Cancel(); }
 
-void GameLogic::Replay() { LoadScene(SceneName(ScenesEnum::GameLevel)); }
+void GameLogic::Replay() {
+    if (_restart && _restart->Status() == lumo::LumoTaskStatus::Pending) _restart->Resolve();
+}
 
 void GameLogic::Back() { LoadScene(SceneName(ScenesEnum::LobbyScene)); }
 
@@ -154,38 +161,120 @@ std::vector<int> GameLogic::PlayableLevels() {
     return playable;
 }
 
-void GameLogic::KeepStars(int levelIndex, float share) {
-    WinUI* win = _winUI.Get();
-    const int count = win ? int(win->_starImages.size()) : LevelStarsModel::MaxStars;
-    int stars = 0;
-    for (int i = 0; i < count; ++i)
-        if (WinUI::IsStarLit(i, count, share)) ++stars;
-    if (_playerModelService && _playerModelService->LevelStarsModel && levelIndex >= 0 &&
-        levelIndex < int(_levels.size()))
-        _playerModelService->LevelStarsModel->Record(_levels[std::size_t(levelIndex)].Name(), stars);
-    LevelFeedback::PlayStars(GetEngine(), stars);
+std::vector<bool> GameLogic::UnlockedAmong(const std::vector<int>& playable) const {
+    const auto* players = _playerModelService.Get();
+    if (engine::PlatformServices::Of(GetEngine()).GetSettings().Get(DeploymentSettings::UnlockAllLevels) == "true" ||
+        !players || !players->LevelStarsModel)
+        return std::vector<bool>(playable.size(), true);
+    std::vector<std::string> titles;
+    for (int i : playable) titles.push_back(_levels[std::size_t(i)].Name());
+    return LevelStarsModel::Unlocked(players->LevelStarsModel->BestStars(titles));
 }
 
-void GameLogic::ShowBestStars(const std::vector<engine::Prefab>& offered) {
+int GameLogic::NextOpenLevel(int index) {
+    const std::vector<int> playable = PlayableLevels();
+    const std::vector<bool> open = UnlockedAmong(playable);
+    for (std::size_t k = 0; k + 1 < playable.size(); ++k)
+        if (playable[k] == index) return open[k + 1] ? playable[k + 1] : -1;
+    return -1;
+}
+
+int GameLogic::LevelsCompleted() const {
+    const auto* players = _playerModelService.Get();
+    if (!players || !players->LevelStarsModel) return 0;
+    int completed = 0;
+    for (const auto& level : _levels) completed += players->LevelStarsModel->BestStars(level.Name()) > 0;
+    return completed;
+}
+
+GameLogic::Stars GameLogic::KeepStars(int levelIndex, float share) {
+    WinUI* win = _winUI.Get();
+    const int count = win ? int(win->_starImages.size()) : LevelStarsModel::MaxStars;
+    Stars stars;
+    for (int i = 0; i < count; ++i)
+        if (WinUI::IsStarLit(i, count, share)) ++stars.Lit;
+    if (_playerModelService && _playerModelService->LevelStarsModel && levelIndex >= 0 &&
+        levelIndex < int(_levels.size())) {
+        LevelStarsModel& model = *_playerModelService->LevelStarsModel;
+        const std::string& title = _levels[std::size_t(levelIndex)].Name();
+        const int before = model.BestStars(title);
+        model.Record(title, stars.Lit);
+        stars.New = std::max(0, model.BestStars(title) - before);
+    }
+    LevelFeedback::PlayStars(GetEngine(), stars.Lit);
+    return stars;
+}
+
+WinUI::Outcome GameLogic::Reward(int levelIndex, Stars stars, int coinsAtStart) {
+    WinUI::Outcome outcome;
+    PlayerModelService* players = _playerModelService.Get();
+    const GameConfigs* game = _remoteConfigsService ? _remoteConfigsService->GameConfigs.get() : nullptr;
+    if (!players || !players->CoinsModel || !players->ChestsModel) return outcome;
+    outcome.Coins = std::max(0, players->CoinsModel->CoinsCount - coinsAtStart);
+    outcome.Keys = stars.New * (game ? std::max(0, game->KeysPerNewStar) : 0);
+    if (outcome.Keys > 0) players->ChestsModel->AddKey(outcome.Keys);
+    outcome.HasNextLevel = stars.Lit > 0 && NextOpenLevel(levelIndex) >= 0;
+    const int multiplier = game ? game->RewardMultiplier : 1;
+    if (stars.Lit > 0 && outcome.Coins > 0 && multiplier > 1) {
+        // The level's coins are paid already: the offer pays the rest of the multiplied amount.
+        engine::Ref<PlayerModelService> owner(players);
+        engine::Ref<RewardMultiplyerUI> dialog = _rewardMultiplyerUI;
+        const int paid = outcome.Coins;
+        outcome.Multiplier = multiplier;
+        outcome.Multiply = [owner, dialog, paid, multiplier] {
+            auto claim = [owner, dialog, paid](int coins) {
+                if (owner.IsAlive() && coins > paid) owner->CoinsModel->AddCoins(coins - paid);
+                if (dialog.IsAlive()) dialog->Hide();
+            };
+            if (RewardMultiplyerUI* ui = dialog.Get())
+                ui->Show(paid, multiplier, claim, claim);
+            else
+                claim(paid * multiplier);
+        };
+    }
+    return outcome;
+}
+
+void GameLogic::SendProgression(int index, int reason, int completed, int stars) {
+    StatisticsManager* stats = _statisticsManager.Get();
+    if (!stats || index < 0 || index >= int(_levels.size())) return;
+    const auto seconds = std::int64_t(std::max(0.0, GetEngine().GetTime().UnscaledTime() - _levelStartedAt));
+    try {
+        stats->LastPlayedLevelId = index + 1;
+        stats->SendUserProgression(index, _levels[std::size_t(index)].Name(),
+                                   StatisticsManager::UserProgressionReason(reason), completed, stars, seconds);
+    } catch (...) {
+        engine::Console::Global().LogError("user_progression for level " + std::to_string(index + 1) +
+                                           " was not sent: " + engine::ExceptionMessage(std::current_exception()));
+    }
+}
+
+void GameLogic::ShowBestStars(const std::vector<int>& playable) {
     ChooseLevelUI* list = _chooseLevelUI.Get();
     if (!list || !_playerModelService || !_playerModelService->LevelStarsModel) return;
     std::vector<std::string> titles;
-    for (const auto& level : offered) titles.push_back(level.Name());
+    for (int i : playable) titles.push_back(_levels[std::size_t(i)].Name());
     list->SetBestStars(_playerModelService->LevelStarsModel->BestStars(titles));
+    list->SetLocked([&] {
+        std::vector<bool> locked;
+        for (bool open : UnlockedAmong(playable)) locked.push_back(!open);
+        return locked;
+    }());
 }
 
 lumo::Async<> GameLogic::Loop(engine::Ref<GameLogic> self, engine::CancellationToken token) {
-    int replay = -1;  // the level "Try again" plays once more, without the list
+    using Reason = StatisticsManager::UserProgressionReason;
+    int next = -1;  // the level to play without the list: Try again, Next level, Replay
     while (!token.IsCancellationRequested()) {
         Alive(self).SetFuelShown(false);
         // The side view shows a level's tank; around the level list it is off, frame and all.
         if (auto* side = self->_sideView.Get()) side->SetShown(false);
-        int chosen = replay;
+        int chosen = next;
         if (chosen < 0) {
             const std::vector<int> playable = Alive(self).PlayableLevels();
             std::vector<engine::Prefab> offered;
             for (int i : playable) offered.push_back(self->_levels[std::size_t(i)]);
-            Alive(self).ShowBestStars(offered);
+            Alive(self).ShowBestStars(playable);
             int choice = co_await Alive(self)._chooseLevelUI->Show(offered);
             if (choice < 0 || choice >= int(playable.size()))
                 throw engine::ArgumentOutOfRangeException("The level list answered " + std::to_string(choice) +
@@ -210,19 +299,40 @@ lumo::Async<> GameLogic::Loop(engine::Ref<GameLogic> self, engine::CancellationT
                         game._sideView.Get(), game._joystickController.Get());
         if (game._fuelUI) game._fuelUI->Init(level->RouteCreator(), level->PlayerMoveController());
         LevelFeedback::Attach(*level, game._coinsCounterUI.Get());
+        const int coinsAtStart = game._playerModelService->CoinsModel->CoinsCount;
+        game._levelStartedAt = game.GetEngine().GetTime().UnscaledTime();
+        game._restart = lumo::MakeTask<>();
+        // Every event of this play counts where the player stood when it began.
+        const int completed = game.LevelsCompleted();
+        game.SendProgression(chosen, int(Reason::started), completed, 0);
 
-        bool won = co_await std::move(result);
-        co_await lumo::LumoTasksUtilitys::Delay(ResultDelayMs, token);
+        lumo::TaskPtr<> restart = game._restart;
+        // A named list: GCC 12 cannot build an initializer list inside a co_await expression.
+        const std::vector<lumo::TaskPtr<>> endings{result, restart};
+        lumo::TaskPtr<> first = co_await lumo::LumoTasksUtilitys::WhenAny(endings);
+        if (first == restart) {
+            Alive(self).SendProgression(chosen, int(Reason::restart), completed, 0);
+            next = chosen;
+        } else {
+            Alive(self)._restart = nullptr;
+            const bool won = result->Result();
+            co_await lumo::LumoTasksUtilitys::Delay(ResultDelayMs, token);
 
-        engine::Ref<LevelLogic> played = Alive(self)._level;
-        float share = 0.f;
-        if (won && played) share = float(played->ItemsBroken()) / float(played->ItemsCount());
-        Alive(self).KeepStars(chosen, share);
-        DialogResult answer = co_await Alive(self)._winUI->Show(share);
-        replay = answer == DialogResult::RestartLevel ? chosen : -1;
+            engine::Ref<LevelLogic> played = Alive(self)._level;
+            float share = 0.f;
+            if (won && played) share = float(played->ItemsBroken()) / float(played->ItemsCount());
+            const Stars stars = Alive(self).KeepStars(chosen, share);
+            self->SendProgression(chosen, int(stars.Lit > 0 ? Reason::won : Reason::lost), completed, stars.Lit);
+            WinUI::Outcome outcome = self->Reward(chosen, stars, coinsAtStart);
+            DialogResult answer = co_await Alive(self)._winUI->Show(share, std::move(outcome));
+            next = answer == DialogResult::RestartLevel ? chosen
+                   : answer == DialogResult::NextLevel  ? Alive(self).NextOpenLevel(chosen)
+                                                        : -1;
+        }
 
         GameLogic& after = Alive(self);
-        if (played) played->Uninit();
+        after._restart = nullptr;
+        if (engine::Ref<LevelLogic> played = after._level; played) played->Uninit();
         after.GetEngine().Destroy(after._levelCopy.Get());
         co_await lumo::NextFrame();
         Alive(self)._levelCopy = nullptr;
