@@ -29,6 +29,7 @@ TEST(GameProgressionTest, TheDashboardsFunnelCountsTheLevelsPlayed) {
         EXPECT_EQ(funnel[std::size_t(i)].Level, i + 1);
         EXPECT_EQ(funnel[std::size_t(i)].Started, 1) << "level " << i + 1;
         EXPECT_EQ(funnel[std::size_t(i)].Finished, 1) << "level " << i + 1;
+        EXPECT_EQ(funnel[std::size_t(i)].Stars, 3) << "level " << i + 1;
     }
     // The dashboard's page draws it.
     auto client = service.Client();
@@ -38,7 +39,7 @@ TEST(GameProgressionTest, TheDashboardsFunnelCountsTheLevelsPlayed) {
     std::string set = login->get_header_value("Set-Cookie");
     auto page = client->Get("/", httplib::Headers{{"Cookie", set.substr(0, set.find(';'))}});
     ASSERT_TRUE(page);
-    EXPECT_NE(page->body.find("<tr><td>1</td><td>1</td><td>1</td>"), std::string::npos) << page->body;
+    EXPECT_NE(page->body.find("<tr><td>1</td><td>1</td><td>1</td><td>3.00</td>"), std::string::npos) << page->body;
 }
 
 // Autoplay without --data-dir: a fresh folder of its own, named on stderr and removed at the end;
