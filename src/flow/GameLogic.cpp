@@ -6,20 +6,26 @@
 #include "engine/core/Engine.h"
 #include "engine/core/Exceptions.h"
 #include "engine/core/GameObject.h"
+#include "engine/gfx/Camera.h"
 #include "engine/gfx/Material.h"
 #include "engine/gfx/MeshRenderer.h"
 #include "engine/gfx/Texture2D.h"
 #include "engine/platform/Console.h"
 #include "engine/platform/PlatformServices.h"
+#include "engine/platform/PreferenceStore.h"
 #include "engine/ui/Button.h"
 #include "flow/internal/LevelFeedback.h"
+#include "flow/internal/RouteHint.h"
 #include "flow/internal/ScenesEnum.h"
 #include "framework/tasks/LumoTasksUtilitys.h"
 #include "level/FuelUI.h"
+#include "level/Item.h"
 #include "level/JoystickController.h"
 #include "level/LevelLogic.h"
+#include "level/MoveController.h"
 #include "level/PaintController.h"
 #include "level/PaintSource.h"
+#include "level/RouteCreator.h"
 #include "level/TankSideView.h"
 #include "progress/DeploymentSettings.h"
 #include "progress/PlayerModelService.h"
@@ -235,6 +241,34 @@ WinUI::Outcome GameLogic::Reward(int levelIndex, Stars stars, int coinsAtStart) 
     return outcome;
 }
 
+void GameLogic::OfferRouteHint(LevelLogic& level, int levelIndex) {
+    RouteHint* hint = _routeHint.Get();
+    engine::PreferenceStore& prefs = engine::PlatformServices::Of(GetEngine()).Prefs();
+    if (!hint || !RouteHint::IsDue(prefs)) return;
+    const std::vector<int> playable = PlayableLevels();
+    RouteCreator* route = level.RouteCreator();
+    MoveController* tank = level.PlayerMoveController();
+    engine::Camera* camera = engine::Camera::Main(GetEngine());
+    if (playable.empty() || playable.front() != levelIndex || !route || !tank || !camera) return;
+    const engine::Transform& body = tank->GetTransform();
+    const glm::vec3 from = body.Position() + body.Forward() * 1.4f;  // where a press starts the route
+    glm::vec3 to = from + body.Forward() * 4.f;
+    float nearest = -1.f;
+    for (const Item* item : level.GetGameObject().GetComponentsInChildren<Item>()) {
+        const glm::vec3 at = item->GetTransform().Position();
+        const float d = glm::distance(glm::vec2(at.x, at.z), glm::vec2(from.x, from.z));
+        if (!item->IsBroken() && (nearest < 0.f || d < nearest)) nearest = d, to = at;
+    }
+    hint->Show(*camera, from, to);
+    engine::Ref<RouteHint> shown(hint);
+    engine::Engine* engine = &GetEngine();
+    route->CreateRoute.Subscribe([shown, engine](const std::vector<glm::vec3>&) {
+        if (!shown.IsAlive() || !shown->IsShown()) return;
+        shown->Hide();
+        RouteHint::MarkDone(engine::PlatformServices::Of(*engine).Prefs());
+    });
+}
+
 void GameLogic::SendProgression(int index, int reason, int completed, int stars) {
     StatisticsManager* stats = _statisticsManager.Get();
     if (!stats || index < 0 || index >= int(_levels.size())) return;
@@ -305,6 +339,7 @@ lumo::Async<> GameLogic::Loop(engine::Ref<GameLogic> self, engine::CancellationT
         // Every event of this play counts where the player stood when it began.
         const int completed = game.LevelsCompleted();
         game.SendProgression(chosen, int(Reason::started), completed, 0);
+        game.OfferRouteHint(*level, chosen);
 
         lumo::TaskPtr<> restart = game._restart;
         // A named list: GCC 12 cannot build an initializer list inside a co_await expression.
@@ -332,6 +367,7 @@ lumo::Async<> GameLogic::Loop(engine::Ref<GameLogic> self, engine::CancellationT
 
         GameLogic& after = Alive(self);
         after._restart = nullptr;
+        if (auto* hint = after._routeHint.Get()) hint->Hide();
         if (engine::Ref<LevelLogic> played = after._level; played) played->Uninit();
         after.GetEngine().Destroy(after._levelCopy.Get());
         co_await lumo::NextFrame();

@@ -13,7 +13,8 @@
 // offers Next level (when the next one is open), Try again and the list. The HUD's Replay starts
 // the level in play over. Each start, restart, win and loss is sent as a "user_progression"
 // event: the level's index and title, how many levels have a star, the stars as its weight and
-// the seconds played as its travel time.
+// the seconds played as its travel time. The first level shows a hand drawing from the tank
+// until the player's first route (once per install).
 //
 // The scene owns the paint source - the ground texture, brush and brush colour - that every
 // level copy's painters and floor are wired to. Each level copy starts on a clean ground: the
@@ -45,6 +46,7 @@ class FuelUI;
 class JoystickController;
 class LevelLogic;
 class RewardMultiplyerUI;
+class RouteHint;
 class TankSideView;
 struct PaintSource;
 
@@ -101,8 +103,9 @@ public:
     engine::Ref<CoinsCounterUI> _coinsCounterUI;
     engine::Ref<WinUI> _winUI;
     engine::Ref<FuelUI> _fuelUI;
-    // Optional: the multiplier's offer on a won level's result.
+    // Optional: the multiplier's offer on a won level's result, and the first level's lesson.
     engine::Ref<RewardMultiplyerUI> _rewardMultiplyerUI;
+    engine::Ref<RouteHint> _routeHint;
 
 private:
     void InitProcess();
@@ -117,6 +120,9 @@ private:
     // Pays the result's keys (for its new stars) and makes the result dialog's outcome: the coins
     // the level paid since `coinsAtStart`, the keys, the next level, the multiplier's offer.
     WinUI::Outcome Reward(int levelIndex, Stars stars, int coinsAtStart);
+    // On the first playable level, while the lesson is due: shows the hand drawing from the tank
+    // to the nearest item, until the player's first route (which ends the lesson for good).
+    void OfferRouteHint(LevelLogic& level, int levelIndex);
     // Sends a "user_progression" event for level `index` with `reason` (a UserProgressionReason),
     // the levels `completed` when the play began and the `stars` as its weight (errors are logged,
     // never thrown).

@@ -10,6 +10,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/ui/Text.h"
+#include "flow/internal/RouteHint.h"
 #include "level/TankSkin.h"
 #include "progress/ChestsModel.h"
 #include "progress/SkinsModel.h"
@@ -34,6 +35,15 @@ protected:
     static void SettleLobby(GameApp& app) {
         ASSERT_NE(app.Menu(), nullptr);
         ASSERT_TRUE(app.Until([&] { return !app.Menu()->IsInputBlocked() && app.Menu()->RefreshesEnded() >= 1; }, 600));
+    }
+    // From the lobby into the first level, waiting for its route.
+    static void EnterFirstLevel(GameApp& app) {
+        SettleLobby(app);
+        app.Tap(app.Menu()->_playButton);
+        ASSERT_TRUE(app.Until([&] { return app.ChoiceShown(); }, 120));
+        app.Tap(*app.LevelButtons()[0]);
+        ASSERT_TRUE(app.Until([&] { return app.Game()->CurrentLevel() && app.Game()->CurrentLevel()->Task(); }, 120));
+        app.Frames(20);
     }
     // Plays the level in play through all its items to the result dialog, which must show.
     static void WinLevel(GameApp& app) {
@@ -192,12 +202,7 @@ TEST_F(ProgressionTest, APlayedSessionEarnsStarsAndKeysUnlocksLevelsOpensChestsA
 // A level played to its end without a star is lost: no keys, no multiplier, no next level.
 TEST_F(ProgressionTest, AResultWithoutAStarPaysNoKeysAndOffersNeitherTheNextLevelNorTheMultiplier) {
     GameApp app(data, Live(), T0());
-    SettleLobby(app);
-    app.Tap(app.Menu()->_playButton);
-    ASSERT_TRUE(app.Until([&] { return app.ChoiceShown(); }, 120));
-    app.Tap(*app.LevelButtons()[0]);
-    ASSERT_TRUE(app.Until([&] { return app.Game()->CurrentLevel() && app.Game()->CurrentLevel()->Task(); }, 120));
-    app.Frames(20);
+    EnterFirstLevel(app);
     // A short route away from every item.
     engine::Transform& tank = app.Game()->CurrentLevel()->PlayerMoveController()->GetTransform();
     const glm::vec3 side = tank.Position() - tank.Right() * 2.5f;
@@ -211,6 +216,32 @@ TEST_F(ProgressionTest, AResultWithoutAStarPaysNoKeysAndOffersNeitherTheNextLeve
     app.Drain();
     EXPECT_EQ(Progressions("lost"), 1u);
     EXPECT_EQ(Progressions("won"), 0u);
+}
+
+// The first level teaches the route: a hand presses just ahead of the tank and drags towards the
+// nearest item, over and over, until the player's first route; then it never shows again.
+TEST_F(ProgressionTest, TheFirstLevelShowsAHandDrawingFromTheTankUntilTheFirstRoute) {
+    GameApp app(data, Live(), T0());
+    EnterFirstLevel(app);
+    RouteHint& hint = *app.Game()->_routeHint;
+    ASSERT_TRUE(hint.IsShown());
+    engine::Transform& tank = app.Game()->CurrentLevel()->PlayerMoveController()->GetTransform();
+    const glm::vec3 front = tank.Position() + tank.Forward() * 1.4f;
+    const glm::vec3 start = engine::Camera::Main(app.Engine())->WorldToScreenPoint(front);
+    // Within one stroke the tip starts at the tank's front and moves off towards the items.
+    app.Until([&] { return glm::distance(hint.Fingertip(), glm::vec2(start)) < 2.f; }, 200);
+    EXPECT_LT(glm::distance(hint.Fingertip(), glm::vec2(start)), 2.f);
+    app.Seconds(RouteHint::PressSeconds + RouteHint::DragSeconds * 0.5);
+    EXPECT_GT(glm::distance(hint.Fingertip(), glm::vec2(start)), 20.f);
+    EXPECT_TRUE(hint.IsShown()) << "it loops until a route is drawn";
+
+    ASSERT_TRUE(app.PlayToResult(app.ItemsInWalkOrder()));
+    EXPECT_FALSE(hint.IsShown());
+    EXPECT_FALSE(RouteHint::IsDue(engine::PlatformServices::Of(app.Engine()).Prefs()));
+    app.Tap(app.Game()->_winUI->_tryAgain);
+    ASSERT_TRUE(app.Until([&] { return app.Game()->CurrentLevel() && !app.ResultShown(); }, 120));
+    app.Frames(20);
+    EXPECT_FALSE(hint.IsShown()) << "learnt once, for good";
 }
 
 // A release build: walk every button that takes a press, from the lobby on, a few hundred presses
