@@ -193,12 +193,12 @@ int GameLogic::LevelsCompleted() const {
     return completed;
 }
 
-GameLogic::Stars GameLogic::KeepStars(int levelIndex, float share) {
+GameLogic::Stars GameLogic::KeepStars(int levelIndex, float share, bool overFuel) {
     WinUI* win = _winUI.Get();
     const int count = win ? int(win->_starImages.size()) : LevelStarsModel::MaxStars;
     Stars stars;
     for (int i = 0; i < count; ++i)
-        if (WinUI::IsStarLit(i, count, share)) ++stars.Lit;
+        if (WinUI::IsStarLit(i, count, share, overFuel)) ++stars.Lit;
     if (_playerModelService && _playerModelService->LevelStarsModel && levelIndex >= 0 &&
         levelIndex < int(_levels.size())) {
         LevelStarsModel& model = *_playerModelService->LevelStarsModel;
@@ -340,6 +340,12 @@ lumo::Async<> GameLogic::Loop(engine::Ref<GameLogic> self, engine::CancellationT
         const int completed = game.LevelsCompleted();
         game.SendProgression(chosen, int(Reason::started), completed, 0);
         game.OfferRouteHint(*level, chosen);
+        game._routeLength = 0.f;
+        if (RouteCreator* route = level->RouteCreator())
+            route->CreateRoute.Subscribe([self](const std::vector<glm::vec3>& points) {
+                for (std::size_t i = 1; self.IsAlive() && i < points.size(); ++i)
+                    self->_routeLength += glm::distance(points[i - 1], points[i]);
+            });
 
         lumo::TaskPtr<> restart = game._restart;
         // A named list: GCC 12 cannot build an initializer list inside a co_await expression.
@@ -356,9 +362,12 @@ lumo::Async<> GameLogic::Loop(engine::Ref<GameLogic> self, engine::CancellationT
             engine::Ref<LevelLogic> played = Alive(self)._level;
             float share = 0.f;
             if (won && played) share = float(played->ItemsBroken()) / float(played->ItemsCount());
-            const Stars stars = Alive(self).KeepStars(chosen, share);
+            const FuelUI* fuel = Alive(self)._fuelUI.Get();
+            const bool overFuel = played && played->RouteCreator() && fuel && self->_routeLength > fuel->MaxDistance();
+            const Stars stars = self->KeepStars(chosen, share, overFuel);
             self->SendProgression(chosen, int(stars.Lit > 0 ? Reason::won : Reason::lost), completed, stars.Lit);
             WinUI::Outcome outcome = self->Reward(chosen, stars, coinsAtStart);
+            outcome.OverFuel = overFuel;
             DialogResult answer = co_await Alive(self)._winUI->Show(share, std::move(outcome));
             next = answer == DialogResult::RestartLevel ? chosen
                    : answer == DialogResult::NextLevel  ? Alive(self).NextOpenLevel(chosen)

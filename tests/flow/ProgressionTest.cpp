@@ -218,6 +218,32 @@ TEST_F(ProgressionTest, AResultWithoutAStarPaysNoKeysAndOffersNeitherTheNextLeve
     EXPECT_EQ(Progressions("won"), 0u);
 }
 
+// The third star means a tidy route: every item broken on a route longer than the fuel gauge
+// earns two, and the result says why.
+TEST_F(ProgressionTest, TheThirdStarNeedsEveryItemOnARouteWithinTheFuel) {
+    GameApp app(data, Live(), T0());
+    EnterFirstLevel(app);
+    // Through the first level's four items (on the middle line), swinging wide between them.
+    const std::vector<glm::vec3> items = app.ItemsInWalkOrder();
+    ASSERT_EQ(items.size(), 4u);
+    std::vector<glm::vec3> stops;
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        stops.push_back(items[i]);
+        if (i + 1 < items.size())
+            for (float side : {4.5f, -4.5f})
+                stops.push_back({side, 0.f, glm::mix(items[i].z, items[i + 1].z, side > 0 ? 0.35f : 0.7f)});
+    }
+    float length = 0.f;
+    for (std::size_t i = 1; i < stops.size(); ++i) length += glm::distance(stops[i - 1], stops[i]);
+    ASSERT_GT(length, app.Game()->_fuelUI->MaxDistance() + 5.f);
+    ASSERT_TRUE(app.PlayToResult(stops));
+    app.Frames(10);
+    ASSERT_EQ(app.Game()->CurrentLevel()->ItemsBroken(), 4);
+    EXPECT_EQ(app.LitStars(), 2);
+    EXPECT_EQ(app.Game()->_winUI->_message->GetText(), WinUI::OverFuelMessage);
+    EXPECT_EQ(Keys(app), 2);
+}
+
 // The first level teaches the route: a hand presses just ahead of the tank and drags towards the
 // nearest item, over and over, until the player's first route; then it never shows again.
 TEST_F(ProgressionTest, TheFirstLevelShowsAHandDrawingFromTheTankUntilTheFirstRoute) {
