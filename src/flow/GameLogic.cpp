@@ -58,6 +58,12 @@ void WireFloor(engine::GameObject& copy, const std::shared_ptr<engine::Texture2D
     }
 }
 
+// The any-of task of a level's result and a restart (a plain function: GCC 12 cannot build the
+// list inside a co_await expression).
+lumo::TaskPtr<lumo::TaskPtr<>> FirstOf(lumo::TaskPtr<> result, lumo::TaskPtr<> restart) {
+    return lumo::LumoTasksUtilitys::WhenAny({std::move(result), std::move(restart)});
+}
+
 }  // namespace
 
 GameLogic::GameLogic() : _cancellationTokenSource(std::make_unique<engine::CancellationTokenSource>()) {}
@@ -347,16 +353,16 @@ lumo::Async<> GameLogic::Loop(engine::Ref<GameLogic> self, engine::CancellationT
                     self->_routeLength += glm::distance(points[i - 1], points[i]);
             });
 
-        lumo::TaskPtr<> restart = game._restart;
-        // A named list: GCC 12 cannot build an initializer list inside a co_await expression.
-        const std::vector<lumo::TaskPtr<>> endings{result, restart};
-        lumo::TaskPtr<> first = co_await lumo::LumoTasksUtilitys::WhenAny(endings);
-        if (first == restart) {
+        // The routine holds neither task while it waits: a level torn down with its scene drops its
+        // result, and this waiting routine with it.
+        lumo::TaskPtr<> first = co_await FirstOf(std::move(result), game._restart);
+        if (first == Alive(self)._restart) {
             Alive(self).SendProgression(chosen, int(Reason::restart), completed, 0);
             next = chosen;
         } else {
             Alive(self)._restart = nullptr;
-            const bool won = result->Result();
+            const auto ended = std::dynamic_pointer_cast<lumo::ILumoTask<bool>>(first);
+            const bool won = ended && ended->Result();
             co_await lumo::LumoTasksUtilitys::Delay(ResultDelayMs, token);
 
             engine::Ref<LevelLogic> played = Alive(self)._level;
