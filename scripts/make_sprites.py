@@ -288,6 +288,19 @@ def lock():
     SPRITES["lock"] = c
 
 
+def hand():
+    """A pointing hand for the first level's hint; the index finger's tip is at (44, 8)."""
+    c = Canvas(128, 128)
+    shape = union(capsule(44, 20, 44, 74, 12),                      # index finger
+                  round_rect(30, 60, 104, 122, 20),                 # palm
+                  circle(66, 64, 12), circle(82, 68, 11), circle(96, 74, 10),  # folded fingers
+                  capsule(34, 92, 14, 70, 11))                      # thumb
+    c.fill(grow(shape, 5), hexc(0x263238))
+    c.fill(shape, vgrad((1, 1, 1, 1), (0.86, 0.88, 0.92, 1), 8, 122))
+    c.fill(subtract(circle(44, 20, 7), circle(44, 26, 7)), (0.75, 0.78, 0.84, 1))  # the nail
+    SPRITES["hand"] = c
+
+
 def skin_unknown():
     """A skin not bought yet: a shadowed tank behind a question mark, on the skin icons' tile."""
     c = Canvas(128, 128)
@@ -401,6 +414,7 @@ def main():
     joystick()
     gift()
     lock()
+    hand()
     skin_unknown()
     close_icon()
     names, source = skin_icon_names()

@@ -1,14 +1,17 @@
 // The Bexmoor executable: opens the window in the lobby, or runs the game headless on a manual
 // clock. With --autoplay N the bot plays N levels through the real session loop and prints one
-// line per level and the totals; with no display to open a window on, it does that for every
-// shipped level. With --screenshot it renders frame N (--frames), writes it as a
-// PNG and exits; SDL_VIDEODRIVER=offscreen needs no display.
+// line per level and the totals, in a data folder of its own unless --data-dir gives one; with
+// no display to open a window on, it does that for every shipped level. With --screenshot it renders frame N
+// (--frames), writes it as a PNG and exits; SDL_VIDEODRIVER=offscreen needs no display.
 #include <SDL.h>
 #include <CLI/CLI.hpp>
 
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <filesystem>
 #include <optional>
 #include <thread>
 
@@ -21,6 +24,7 @@
 #include "engine/input/InputSimulator.h"
 #include "engine/platform/Console.h"
 #include "engine/platform/PlatformServices.h"
+#include "engine/platform/WebRequestSystem.h"
 #include "engine/sdl/Window.h"
 #include "engine/ui/UiSystem.h"
 #include "flow/LevelLoader.h"
@@ -68,6 +72,16 @@ int RunAutoplay(engine::Engine& engine, engine::ManualClock& manual, const Optio
         ++sinceLast;
         for (; printed < bot.Results().size(); ++printed, sinceLast = 0) PrintLevel(bot.Results()[printed]);
     }
+    // Requests still on the wire (the last level's statistics) get a few seconds of real time to
+    // end, so what the service took is not left queued for the next start.
+    if (auto* web = engine.GetSystem<engine::WebRequestSystem>()) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        while (web->RunningCount() > 0 && std::chrono::steady_clock::now() < deadline && !engine.IsQuitRequested()) {
+            web->WaitForActivity(10);
+            manual.Advance(o.FrameSeconds);
+            engine.Frame();
+        }
+    }
     int broken = 0, count = 0, coins = 0, stars = 0;
     double seconds = 0;
     for (const auto& r : bot.Results()) {
@@ -89,7 +103,40 @@ int RunAutoplay(engine::Engine& engine, engine::ManualClock& manual, const Optio
     return 0;
 }
 
-int RunHeadless(const Options& o) {
+// The bot's own data folder: a fresh one in the temporary folder, removed when the run ends, so
+// autoplay never plays into the player's save (or an earlier run's) unless --data-dir names one.
+class BotDataFolder {
+public:
+    explicit BotDataFolder(Options& o) {
+        if ((o.Autoplay == 0 && !o.AutoplayAll) || !o.DataDir.empty()) return;
+        std::string pattern = (std::filesystem::temp_directory_path() / "bexmoor-autoplay-XXXXXX").string();
+        if (!mkdtemp(pattern.data())) {
+            std::fprintf(stderr, "bexmoor: no folder for the bot's data in %s (%s)\n",
+                         std::filesystem::temp_directory_path().string().c_str(), std::strerror(errno));
+            std::exit(1);
+        }
+        _path = pattern;
+        o.DataDir = _path.string();
+        std::fprintf(stderr,
+                     "bexmoor: the bot plays with its own data in %s (removed at the end; --data-dir keeps one)\n",
+                     o.DataDir.c_str());
+    }
+    ~BotDataFolder() {
+        std::error_code ignored;
+        if (!_path.empty()) std::filesystem::remove_all(_path, ignored);
+    }
+    BotDataFolder(const BotDataFolder&) = delete;
+    BotDataFolder& operator=(const BotDataFolder&) = delete;
+
+private:
+    std::filesystem::path _path;
+};
+
+int RunHeadless(Options o) {
+    if (o.Autoplay > 0 || o.AutoplayAll)
+        // The bot measures every level, not a player's progress: all are open (a --setting may close them).
+        o.Settings.insert(o.Settings.begin(), "UnlockAllLevels=true");
+    BotDataFolder botData(o);  // outlives the engine, whose store is in it
     auto clock = std::make_unique<engine::ManualClock>();
     engine::ManualClock& manual = *clock;
     engine::Engine engine(std::move(clock));

@@ -9,7 +9,9 @@
 #include "level/FeedbackSettings.h"
 #include "levelfiles/LevelFolder.h"
 #include "progress/ApplicationUpdatedService.h"
+#include "progress/DeploymentSettings.h"
 #include "progress/PlayerModelService.h"
+#include "progress/RandomSeeding.h"
 #include "progress/RemoteConfigsService.h"
 #include "statistics/StatisticsManager.h"
 #include "statistics/TesselManager.h"
@@ -40,6 +42,12 @@ std::size_t ShippedLevelCount(engine::PlatformServices& platform) {
 void BaseSceneLogic::Awake() {
     engine::Engine& engine = GetEngine();
     engine::PlatformServices& platform = engine::PlatformServices::Of(engine);
+
+    // Once per run of the game, before anything draws: the first scene's bootstrap (the one that
+    // makes the long-lived services) seeds the global random generator for this player.
+    if (!engine.FindObjectOfType<StatisticsManager>(true))
+        RandomSeeding::SeedGlobal(platform.Prefs(),
+                                  DeploymentSettings::Get(platform.GetSettings(), DeploymentSettings::RandomSeed));
 
     // 1. The version check runs for every scene; only the first after an update reports it.
     ApplicationUpdatedService applicationUpdated(platform.Prefs(), platform.App().Version());

@@ -5,6 +5,9 @@
 // before: RemoteConfigsService, PlayerModelService, TesselManager, StatisticsManager. A found
 // service is used as it is (its Init has run in the scene that made it).
 //
+// The first bootstrap of a run (no statistics manager yet) seeds the global random generator
+// for the player (RandomSeeding; the RandomSeed setting fixes it).
+//
 // The remote-log and statistics managers keep their objects across scene loads; the two others
 // belong to the scene, so every new scene makes them again from the store and the cached
 // configuration.

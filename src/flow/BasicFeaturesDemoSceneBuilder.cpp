@@ -4,17 +4,12 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/RectTransform.h"
 #include "flow/BasicFeaturesDemoSceneLogic.h"
+#include "flow/MetaScreens.h"
 #include "flow/SceneBuilders.h"
 #include "flow/internal/SceneParts.h"
 #include "level/DisplayTank.h"
-#include "ui/CoinsCounterUI.h"
-#include "ui/OpenChestsUI.h"
-#include "ui/PeriodicGiftUI.h"
 #include "ui/RewardMultiplyerUI.h"
 #include "ui/ScreenBuilders.h"
-#include "ui/SettingsUI.h"
-#include "ui/SkinsShopUI.h"
-#include "ui/ThreeKeysTopUI.h"
 #include "ui/UiKit.h"
 #include "ui/UiSprites.h"
 
@@ -55,13 +50,13 @@ void BuildBasicFeaturesDemoScene(engine::Scene& scene) {
                                     {0.5f, 0.5f}, 56.f);
         logic->*(entries[i].Field) = b.Button;
     }
-    logic->_threeKeysTopUi = BuildThreeKeysTopUI(safe);
-    logic->_coinsCounterUi = BuildCoinsCounterUI(safe);
-    GiftScreens gift = BuildPeriodicGiftScreens(safe);
-    logic->_periodicGiftUi = gift.Widget;
-    logic->_openChestsUi = BuildOpenChestsUI(safe);
-    logic->_skinsShopUi = BuildSkinsShopUI(safe);
-    logic->_settingsUi = BuildSettingsUI(safe);
+    MetaScreens screens = BuildMetaScreens(safe);
+    logic->_threeKeysTopUi = screens.Keys;
+    logic->_coinsCounterUi = screens.Coins;
+    logic->_periodicGiftUi = screens.Gift;
+    logic->_openChestsUi = screens.Chests;
+    logic->_skinsShopUi = screens.Shop;
+    logic->_settingsUi = screens.Settings;
     logic->_rewardMultiplyerUi = BuildRewardMultiplyerUI(safe);
     logicObject->SetActive(true);
 }

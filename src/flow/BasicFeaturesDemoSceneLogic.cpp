@@ -8,13 +8,7 @@
 #include "flow/internal/ScenesEnum.h"
 #include "progress/PlayerModelService.h"
 #include "progress/RemoteConfigsService.h"
-#include "ui/CoinsCounterUI.h"
-#include "ui/OpenChestsUI.h"
-#include "ui/PeriodicGiftUI.h"
 #include "ui/RewardMultiplyerUI.h"
-#include "ui/SettingsUI.h"
-#include "ui/SkinsShopUI.h"
-#include "ui/ThreeKeysTopUI.h"
 
 namespace bexmoor {
 
@@ -43,9 +37,7 @@ void BasicFeaturesDemoSceneLogic::Start() {
     bind(_removeCoinButton, &BasicFeaturesDemoSceneLogic::RemoveCoin);
     bind(_showRewardMultiplyer, &BasicFeaturesDemoSceneLogic::ShowRewardMultiplyer);
 
-    if (_threeKeysTopUi) _threeKeysTopUi->Show(*_playerModelService);
-    if (_coinsCounterUi) _coinsCounterUi->Show(*_playerModelService);
-    if (_periodicGiftUi) _periodicGiftUi->Show(*_playerModelService, *_remoteConfigsService);
+    Screens().ShowCounters(*_playerModelService, *_remoteConfigsService);
 }
 
 void BasicFeaturesDemoSceneLogic::AddKey() { _playerModelService->ChestsModel->AddKey(1); }
@@ -54,23 +46,25 @@ void BasicFeaturesDemoSceneLogic::RemoveKey() {
     if (_playerModelService->ChestsModel->KeysCount > 0) _playerModelService->ChestsModel->SpentKey();
 }
 
+MetaScreens BasicFeaturesDemoSceneLogic::Screens() const {
+    return {_coinsCounterUi, _threeKeysTopUi, _periodicGiftUi, _skinsShopUi, _openChestsUi, _settingsUi};
+}
+
+// The key offer stands in for an advertisement: it grants the configured keys at once.
 void BasicFeaturesDemoSceneLogic::OpenChests() {
-    if (!_openChestsUi || _playerModelService->ChestsModel->KeysCount < KeysForChests) return;
     engine::Ref<PlayerModelService> players = _playerModelService;
     engine::Ref<RemoteConfigsService> configs = _remoteConfigsService;
-    _openChestsUi->Show(*_playerModelService, *_remoteConfigsService, [players, configs] {
+    Screens().OpenChests(*_playerModelService, *_remoteConfigsService, [players, configs] {
         engine::Console::Global().Log("Showed AD");
         if (players.IsAlive() && configs.IsAlive() && configs->ChestsConfig)
             players->ChestsModel->AddKey(configs->ChestsConfig->CountAdditionalKeysPerAdShow);
     });
 }
 
-void BasicFeaturesDemoSceneLogic::OpenSettings() {
-    if (_settingsUi) _settingsUi->Show(*_playerModelService);
-}
+void BasicFeaturesDemoSceneLogic::OpenSettings() { Screens().OpenSettings(*_playerModelService); }
 
 void BasicFeaturesDemoSceneLogic::OpenSkinsShop() {
-    if (_skinsShopUi) _skinsShopUi->Show(*_playerModelService, *_remoteConfigsService);
+    Screens().OpenSkinsShop(*_playerModelService, *_remoteConfigsService);
 }
 
 void BasicFeaturesDemoSceneLogic::AddCoin() { _playerModelService->CoinsModel->AddCoins(1); }

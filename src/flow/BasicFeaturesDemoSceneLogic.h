@@ -1,13 +1,14 @@
 #pragma once
-// BasicFeaturesDemoSceneLogic: the feature-demonstration scene, the build's way into the
-// meta-game screens. Its ten buttons load the game or the lobby, add and spend keys and coins,
-// and open the chests, settings, skins shop and reward-multiplier screens; the key and coin
-// counters and the periodic gift widget show from the first frame.
+// BasicFeaturesDemoSceneLogic: the feature-demonstration scene, a developer's scene (loaded with
+// --scene, or from the lobby of a development build) with free coins and keys. Its ten buttons load the game or the
+// lobby, add and spend keys and coins, and open the chests, settings, skins shop and reward-multiplier screens; the key
+// and coin counters and the periodic gift widget show from the first frame.
 #include <random>
 
 #include "engine/core/Random.h"
 #include "engine/core/Ref.h"
 #include "flow/BaseSceneLogic.h"
+#include "flow/MetaScreens.h"
 
 namespace engine {
 class Button;
@@ -26,7 +27,7 @@ class ThreeKeysTopUI;
 class BasicFeaturesDemoSceneLogic : public BaseSceneLogic {
 public:
     // Keys needed before the chests screen opens.
-    static constexpr int KeysForChests = 3;
+    static constexpr int KeysForChests = MetaScreens::KeysForChests;
     // The reward multiplier's draws (both ends included).
     static constexpr int MinReward = 10, MaxReward = 99999, MinMultiplier = 2, MaxMultiplier = 4;
 
@@ -54,6 +55,9 @@ public:
     engine::Ref<RewardMultiplyerUI> _rewardMultiplyerUi;
 
 private:
+    // The meta-game screens among the fields above.
+    MetaScreens Screens() const;
+
     engine::Random _random{std::random_device{}()};
 };
 

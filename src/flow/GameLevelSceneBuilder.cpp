@@ -17,6 +17,7 @@
 #include "flow/GameLogic.h"
 #include "flow/LevelLoader.h"
 #include "flow/SceneBuilders.h"
+#include "flow/internal/RouteHint.h"
 #include "flow/internal/SceneParts.h"
 #include "flow/internal/ScenesEnum.h"
 #include "flow/internal/SideViewCamera.h"
@@ -30,6 +31,7 @@
 #include "levelfiles/LevelFolder.h"
 #include "ui/ChooseLevelUI.h"
 #include "ui/CoinsCounterUI.h"
+#include "ui/RewardMultiplyerUI.h"
 #include "ui/ScreenBuilders.h"
 #include "ui/UiKit.h"
 #include "ui/UiSprites.h"
@@ -98,6 +100,18 @@ JoystickController* BuildJoystick(const UiKit& kit, engine::Transform& canvas) {
     return joystick;
 }
 
+// The first level's lesson: a hand over the whole canvas (it takes no presses), its pivot at the
+// tip of the index finger (the sprite's (44, 8) of 128).
+RouteHint* BuildRouteHint(const UiKit& kit, engine::Transform& canvas) {
+    engine::RectTransform* area = kit.Fill(canvas, "RouteHint");
+    auto* hint = area->GetGameObject().AddComponent<RouteHint>();
+    engine::Image* hand = kit.Picture(*area, "Hand", "hand", {170, 170}, {0, 0}, {0.f, 0.f});
+    hand->GetRectTransform().SetPivot({44.f / 128.f, 8.f / 128.f});
+    hint->_hand = hand;
+    area->GetGameObject().SetActive(false);
+    return hint;
+}
+
 // The side-view panel: a frame with a see-through middle where the side camera draws, captioned
 // above. The camera follows the panel's rectangle, so the level's slides move the picture too.
 TankSideView* BuildSideView(engine::Scene& scene, const UiKit& kit, engine::Transform& safe) {
@@ -158,6 +172,7 @@ void BuildGameLevelScene(engine::Scene& scene, const SceneOptions& options) {
     engine::Transform& safe = *canvas.SafeArea;
 
     JoystickController* joystick = BuildJoystick(kit, canvas.Canvas->GetGameObject().GetTransform());
+    RouteHint* hint = BuildRouteHint(kit, canvas.Canvas->GetGameObject().GetTransform());
     BuildPlayArea(view, kit, safe);
     TankSideView* sideView = BuildSideView(scene, kit, safe);
     FuelUI* fuel = BuildFuelGauge(kit, safe);
@@ -168,6 +183,7 @@ void BuildGameLevelScene(engine::Scene& scene, const SceneOptions& options) {
         kit.MakeButton(safe, "BackButton", "button_grey", "Back", {290, 120}, {-165, 250}, {1.f, 0.f}, 50.f);
     ChooseLevelUI* choose = BuildChooseLevelUI(safe);
     WinUI* win = BuildWinUI(safe);
+    RewardMultiplyerUI* multiplier = BuildRewardMultiplyerUI(safe);  // over the result
 
     engine::GameObject* logicObject = scene.CreateGameObject("GameLogic");
     auto* logic = logicObject->AddComponent<GameLogic>();
@@ -185,6 +201,8 @@ void BuildGameLevelScene(engine::Scene& scene, const SceneOptions& options) {
     logic->_joystickController = joystick;
     logic->_coinsCounterUI = coins;
     logic->_winUI = win;
+    logic->_rewardMultiplyerUI = multiplier;
+    logic->_routeHint = hint;
     logic->_fuelUI = fuel;
 }
 

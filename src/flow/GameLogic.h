@@ -6,6 +6,18 @@
 // scene cancels the loop's token; the loop stops at its next check of it (or at once in the 1.5 s
 // wait). Errors of the loop other than cancellations surface on the main thread.
 //
+// Stars: a third of the items for each, and the last also needs the route within the fuel gauge.
+//
+// Progression: the list offers the levels in order, each one open once the one before has a
+// star (the UnlockAllLevels setting opens all). A level's result keeps its best stars, pays
+// KeysPerNewStar keys for each star beyond that best, shows the coins the level paid, and - for a
+// level with a star that paid coins - offers once to multiply them by RewardMultiplier. It then
+// offers Next level (when the next one is open), Try again and the list. The HUD's Replay starts
+// the level in play over. Each start, restart, win and loss is sent as a "user_progression"
+// event: the level's index and title, how many levels have a star, the stars as its weight and
+// the seconds played as its travel time. The first level shows a hand drawing from the tank
+// until the player's first route (once per install).
+//
 // The scene owns the paint source - the ground texture, brush and brush colour - that every
 // level copy's painters and floor are wired to. Each level copy starts on a clean ground: the
 // texture goes back to how the scene made it before the copy is wired (the previous level's
@@ -20,6 +32,7 @@
 #include "engine/gfx/Color.h"
 #include "flow/BaseSceneLogic.h"
 #include "framework/tasks/Async.h"
+#include "ui/WinUI.h"
 
 namespace engine {
 class Button;
@@ -34,8 +47,9 @@ class CoinsCounterUI;
 class FuelUI;
 class JoystickController;
 class LevelLogic;
+class RewardMultiplyerUI;
+class RouteHint;
 class TankSideView;
-class WinUI;
 struct PaintSource;
 
 class GameLogic : public BaseSceneLogic {
@@ -51,8 +65,9 @@ public:
 
     // The session loop; its task resolves when the loop ends because `token` was cancelled.
     lumo::TaskPtr<> GameProcess(engine::CancellationToken token);
-    // Loads a fresh "GameLevel" / the "LobbyScene" (bound to the two buttons).
+    // Starts the level in play over (bound to the HUD's Replay; nothing while no level plays).
     void Replay();
+    // Loads the "LobbyScene" (bound to the HUD's Back and the list's close button).
     void Back();
 
     // The levels the loop can start: those whose LevelConfig record is in the configuration, in
@@ -60,6 +75,10 @@ public:
     std::vector<int> PlayableLevels();
     // The LevelConfig index of level `index`: its entry in `_levelConfigKeys`, else its position.
     int ConfigIndexOf(int index) const;
+    // For each of `playable` (level indices, in order): whether it is open to play now.
+    std::vector<bool> UnlockedAmong(const std::vector<int>& playable) const;
+    // The level after `index` among the playable ones when it is open, else -1.
+    int NextOpenLevel(int index);
 
     // What the loop is doing now, for the overlay and for tools driving the game.
     int LevelIndex() const { return _levelIndex; }
@@ -86,14 +105,35 @@ public:
     engine::Ref<CoinsCounterUI> _coinsCounterUI;
     engine::Ref<WinUI> _winUI;
     engine::Ref<FuelUI> _fuelUI;
+    // Optional: the multiplier's offer on a won level's result, and the first level's lesson.
+    engine::Ref<RewardMultiplyerUI> _rewardMultiplyerUI;
+    engine::Ref<RouteHint> _routeHint;
 
 private:
     void InitProcess();
     void SetFuelShown(bool shown);
-    // The stars of a result: recorded as the level's best when they beat it, and chimed.
-    void KeepStars(int levelIndex, float share);
-    // Hands the level list the best stars of every level.
-    void ShowBestStars(const std::vector<engine::Prefab>& offered);
+    // The stars of a result (`overFuel`: the route was longer than the fuel gauge, which withholds
+    // the last star): recorded as the level's best when they beat it, and chimed; returns the
+    // stars lit and how many of them are new.
+    struct Stars {
+        int Lit = 0;
+        int New = 0;
+    };
+    Stars KeepStars(int levelIndex, float share, bool overFuel);
+    // Pays the result's keys (for its new stars) and makes the result dialog's outcome: the coins
+    // the level paid since `coinsAtStart`, the keys, the next level, the multiplier's offer.
+    WinUI::Outcome Reward(int levelIndex, Stars stars, int coinsAtStart);
+    // On the first playable level, while the lesson is due: shows the hand drawing from the tank
+    // to the nearest item, until the player's first route (which ends the lesson for good).
+    void OfferRouteHint(LevelLogic& level, int levelIndex);
+    // Sends a "user_progression" event for level `index` with `reason` (a UserProgressionReason),
+    // the levels `completed` when the play began and the `stars` as its weight (errors are logged,
+    // never thrown).
+    void SendProgression(int index, int reason, int completed, int stars);
+    // Levels that have a star.
+    int LevelsCompleted() const;
+    // Hands the level list the best stars and the locks of the `playable` levels.
+    void ShowBestStars(const std::vector<int>& playable);
     // Copies level `index` into the scene and wires it to the scene's paint source.
     LevelLogic* MakeLevel(int index);
     static lumo::Async<> Loop(engine::Ref<GameLogic> self, engine::CancellationToken token);
@@ -105,7 +145,10 @@ private:
     engine::Ref<engine::GameObject> _levelCopy;
     engine::Ref<LevelLogic> _level;
     lumo::TaskPtr<> _process;
-    std::vector<bool> _reported;  // levels whose missing LevelConfig was logged
+    std::vector<bool> _reported;    // levels whose missing LevelConfig was logged
+    lumo::OwnedTaskPtr<> _restart;  // resolved by Replay while a level plays
+    double _levelStartedAt = 0;     // unscaled game seconds
+    float _routeLength = 0.f;       // metres of the routes drawn in the level in play
 };
 
 }  // namespace bexmoor

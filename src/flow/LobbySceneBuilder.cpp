@@ -4,11 +4,13 @@
 #include "engine/gfx/Material.h"
 #include "engine/gfx/MeshRenderer.h"
 #include "engine/gfx/ProceduralMeshes.h"
+#include "engine/platform/PlatformServices.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
 #include "flow/MainMenuLogic.h"
+#include "flow/MetaScreens.h"
 #include "flow/SceneBuilders.h"
 #include "flow/internal/SceneParts.h"
 #include "level/DisplayTank.h"
@@ -46,18 +48,34 @@ void BuildLobbyScene(engine::Scene& scene) {
     GameCanvas canvas = BuildGameCanvas(scene, "LobbyCanvas");
     UiKit kit(UiSprites::Of(scene.GetEngine()));
     engine::Transform& safe = *canvas.SafeArea;
+    const bool development = engine::PlatformServices::Of(scene.GetEngine()).App().IsDevelopmentBuild();
 
-    kit.Label(safe, "Title", "Bexmoor", 150.f, palette::Light, {1000, 220}, {0, 260}, engine::TextAnchor::MiddleCenter,
+    // The keys and the gift stand top left, the coins top right (the hub's counters).
+    kit.Label(safe, "Title", "Bexmoor", 150.f, palette::Light, {1000, 220}, {0, 560}, engine::TextAnchor::MiddleCenter,
               {0.5f, 0.f});
-    kit.Label(safe, "Subtitle", "Draw a route. Crush everything.", 56.f, palette::Light, {1000, 90}, {0, 400},
+    kit.Label(safe, "Subtitle", "Draw a route. Crush everything.", 56.f, palette::Light, {1000, 90}, {0, 700},
               engine::TextAnchor::MiddleCenter, {0.5f, 0.f});
     UiButton play =
-        kit.MakeButton(safe, "PlayButton", "button_green", "Play", {640, 190}, {0, -520}, {0.5f, 1.f}, 84.f);
-    UiButton refresh =
-        kit.MakeButton(safe, "RefreshButton", "button_blue", "Refresh", {420, 140}, {-230, -300}, {0.5f, 1.f});
-    UiButton features =
-        kit.MakeButton(safe, "FeaturesButton", "button_orange", "Features", {420, 140}, {230, -300}, {0.5f, 1.f});
-    engine::Image* strobber = kit.Picture(safe, "Strobber", "coin", {110, 110}, {-110, 110}, {1.f, 0.f});
+        kit.MakeButton(safe, "PlayButton", "button_green", "Play", {640, 190}, {0, -580}, {0.5f, 1.f}, 84.f);
+    UiButton skins =
+        kit.MakeButton(safe, "SkinsButton", "button_orange", "Skins", {320, 140}, {-350, -370}, {0.5f, 1.f});
+    UiButton chests =
+        kit.MakeButton(safe, "ChestsButton", "button_green", "Chests", {320, 140}, {0, -370}, {0.5f, 1.f});
+    UiButton settings =
+        kit.MakeButton(safe, "SettingsButton", "button_blue", "Settings", {320, 140}, {350, -370}, {0.5f, 1.f});
+    UiButton refresh = kit.MakeButton(safe, "RefreshButton", "button_blue", "Refresh", {420, 140},
+                                      {development ? -230.f : 0.f, -190}, {0.5f, 1.f});
+    engine::Image* strobber = kit.Picture(safe, "Strobber", "coin", {110, 110}, {-110, 240}, {1.f, 0.f});
+
+    engine::GameObject* logicObject = scene.CreateGameObject("MainMenuLogic");
+    logicObject->SetActive(false);  // its fields are set before its creation step runs
+    auto* logic = logicObject->AddComponent<MainMenuLogic>();
+    // The free coins and keys of the demonstration are a developer's tool.
+    if (development)
+        logic->_featuresButton =
+            kit.MakeButton(safe, "FeaturesButton", "button_grey", "Features", {420, 140}, {230, -190}, {0.5f, 1.f})
+                .Button;
+    logic->_screens = BuildMetaScreens(safe);
 
     // The blocker covers everything and swallows the pointer while a refresh runs.
     engine::Image* blocker = kit.Backdrop(safe);
@@ -67,13 +85,14 @@ void BuildLobbyScene(engine::Scene& scene) {
     // The indicator stays above the blocker.
     strobber->GetTransform().SetAsLastSibling();
 
-    engine::GameObject* logicObject = scene.CreateGameObject("MainMenuLogic");
-    auto* logic = logicObject->AddComponent<MainMenuLogic>();
     logic->_playButton = play.Button;
     logic->_refreshConfigsButton = refresh.Button;
-    logic->_featuresButton = features.Button;
+    logic->_skinsButton = skins.Button;
+    logic->_chestsButton = chests.Button;
+    logic->_settingsButton = settings.Button;
     logic->_inputBloker = &blocker->GetGameObject();
     logic->_strobber = strobber;
+    logicObject->SetActive(true);
 }
 
 }  // namespace bexmoor

@@ -10,6 +10,7 @@
 #include "engine/ui/UiSystem.h"
 #include "flow/internal/ScenesEnum.h"
 #include "framework/tasks/LumoTasksUtilitys.h"
+#include "progress/PlayerModelService.h"
 #include "progress/RemoteConfigsService.h"
 
 namespace bexmoor {
@@ -29,9 +30,35 @@ void MainMenuLogic::Awake() {
         _featuresButton->OnClick.AddListener([self] {
             if (self.IsAlive()) self->LoadScene(BasicFeaturesDemoSceneName);
         });
+    auto bind = [self](const engine::Ref<engine::Button>& button, void (MainMenuLogic::*action)()) {
+        if (button)
+            button->OnClick.AddListener([self, action] {
+                if (self.IsAlive()) (self.Get()->*action)();
+            });
+    };
+    bind(_skinsButton, &MainMenuLogic::OpenSkinsShop);
+    bind(_chestsButton, &MainMenuLogic::OpenChests);
+    bind(_settingsButton, &MainMenuLogic::OpenSettings);
 }
 
-void MainMenuLogic::Start() { RefreshConfigs(); }
+void MainMenuLogic::Start() {
+    _screens.ShowCounters(*_playerModelService, *_remoteConfigsService);
+    Update();
+    RefreshConfigs();
+}
+
+void MainMenuLogic::Update() {
+    if (auto* chests = _chestsButton.Get(); chests && _playerModelService) {
+        const bool shown = MetaScreens::CanOpenChests(*_playerModelService);
+        if (chests->GetGameObject().ActiveSelf() != shown) chests->GetGameObject().SetActive(shown);
+    }
+}
+
+void MainMenuLogic::OpenSkinsShop() { _screens.OpenSkinsShop(*_playerModelService, *_remoteConfigsService); }
+
+void MainMenuLogic::OpenChests() { _screens.OpenChests(*_playerModelService, *_remoteConfigsService, nullptr); }
+
+void MainMenuLogic::OpenSettings() { _screens.OpenSettings(*_playerModelService); }
 
 void MainMenuLogic::OnDestroy() { _refreshCancellation.Cancel(); }
 

@@ -6,10 +6,16 @@
 // service's time-out whatever the server does, and a failed refresh is absorbed: play goes on
 // with the records in memory. The play button loads the game-level scene at once; leaving the
 // lobby cancels a refresh still running.
+//
+// The lobby is the player's hub: it shows the coin balance, the keys and the periodic gift (with
+// its countdown), and opens the skins shop, the settings and - while the player holds the keys
+// it takes - the chests. Coins and keys come only from play, the chests and the gift here; the
+// feature-demonstration scene's button (free coins and keys) is built in development builds only.
 #include "engine/core/CancellationToken.h"
 #include "engine/core/Ref.h"
 #include "engine/tween/Tween.h"
 #include "flow/BaseSceneLogic.h"
+#include "flow/MetaScreens.h"
 
 namespace engine {
 class Button;
@@ -28,12 +34,19 @@ public:
 
     void Awake() override;
     void Start() override;
+    // Shows the chests button while the player holds the keys the chests screen takes.
+    void Update() override;
     void OnDestroy() override;
 
     // Starts a refresh with the busy indicator (bound to the refresh button).
     void RefreshConfigs();
     // Loads "GameLevel" (bound to the play button); it does not wait for a running refresh.
     void PlayLastLevel();
+    // The hub's screens (bound to their buttons). The chests open only with the keys they take,
+    // and make no offer of further keys.
+    void OpenSkinsShop();
+    void OpenChests();
+    void OpenSettings();
 
     // Whether the input blocker is up.
     bool IsInputBlocked() const;
@@ -46,7 +59,12 @@ public:
     engine::Ref<engine::Button> _refreshConfigsButton;
     engine::Ref<engine::GameObject> _inputBloker;
     engine::Ref<engine::Image> _strobber;
-    // Scene-assigned (optional): opens the feature-demonstration scene.
+    // Scene-assigned (optional): the hub's buttons and screens.
+    engine::Ref<engine::Button> _skinsButton;
+    engine::Ref<engine::Button> _chestsButton;
+    engine::Ref<engine::Button> _settingsButton;
+    MetaScreens _screens;
+    // Scene-assigned (optional; development builds): opens the feature-demonstration scene.
     engine::Ref<engine::Button> _featuresButton;
 
 private:

@@ -220,6 +220,9 @@ EventRecord ToRecord(const Json& e, std::int64_t receivedAtMs) {
     if (auto it = e.find("total_playing_levels_completed/ui32"); it != e.end()) r.Level = Integer(*it);
     if (auto it = e.find("reason/td16"); it != e.end()) r.Reason = it->get<std::string>();
     if (auto it = e.find("stars/ui8"); it != e.end()) r.Stars = Integer(*it);
+    // The game's progression events carry a result's stars as their weight.
+    else if (auto weight = e.find("weight/ui16"); weight != e.end() && r.Type == "user_progression")
+        r.Stars = Integer(*weight);
     r.Type = StorableText(r.Type);
     r.Uid = StorableText(r.Uid);
     r.Reason = StorableText(r.Reason);

@@ -24,6 +24,8 @@ void CheckGame(const GameConfigs& game, std::vector<std::string>& problems) {
     RequirePositive(problems, "Bexmoor", "SlowMoSwitchDuration", game.SlowMoSwitchDuration);
     RequirePositive(problems, "Bexmoor", "TankScrollerRotationSpeed", game.TankScrollerRotationSpeed);
     RequirePositive(problems, "Bexmoor", "TankScrollerMoveSpeed", game.TankScrollerMoveSpeed);
+    RequireNotNegative(problems, "Bexmoor: KeysPerNewStar", game.KeysPerNewStar);
+    RequirePositive(problems, "Bexmoor", "RewardMultiplier", float(game.RewardMultiplier));
 }
 
 void CheckSkins(const SkinCollectionConfig& skins, std::vector<std::string>& problems) {
@@ -103,7 +105,9 @@ const JsonFields<GameConfigs>& JsonRecord<GameConfigs>::Fields() {
                                    .Add("SlowMoValue", &GameConfigs::SlowMoValue)
                                    .Add("SlowMoSwitchDuration", &GameConfigs::SlowMoSwitchDuration)
                                    .Add("TankScrollerRotationSpeed", &GameConfigs::TankScrollerRotationSpeed)
-                                   .Add("TankScrollerMoveSpeed", &GameConfigs::TankScrollerMoveSpeed);
+                                   .Add("TankScrollerMoveSpeed", &GameConfigs::TankScrollerMoveSpeed)
+                                   .Add("KeysPerNewStar", &GameConfigs::KeysPerNewStar)
+                                   .Add("RewardMultiplier", &GameConfigs::RewardMultiplier);
     return fields;
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 // The configuration records: the game's balance values as the remote configuration carries
 // them. Plain objects with public members; a member missing from a configuration keeps its
-// zero value. Each is read from the JSON text its configuration entry carries.
+// default (zero, unless the member says otherwise). Each is read from the JSON text its configuration entry carries.
 #include <cstddef>
 #include <memory>
 #include <optional>
@@ -22,6 +22,9 @@ struct GameConfigs {
     float SlowMoSwitchDuration = 0;       // seconds between normal and slow time
     float TankScrollerRotationSpeed = 0;  // joystick: degrees per second at full sideways deflection
     float TankScrollerMoveSpeed = 0;      // joystick: units per second at full deflection
+    // Rewards of play (a configuration from before they existed pays these defaults).
+    int KeysPerNewStar = 1;    // keys paid for each star a level earns beyond its best
+    int RewardMultiplier = 3;  // a won level's coins times this, offered once on its result
 };
 
 struct LevelConfig {
@@ -85,7 +88,8 @@ struct ConfigSet {
 
 // What makes a set unfit for play, one sentence per problem (none: fit). A set is fit when all
 // five records are present; the tank's speeds, the slow-motion durations and its time scale are
-// positive and finite; there is a level record for each of `requiredLevels` levels; skin weights
+// positive and finite; the keys per new star are not negative and the reward multiplier is at
+// least 1; there is a level record for each of `requiredLevels` levels; skin weights
 // are not negative and at least one skin that can be drawn at random has a positive weight; the
 // chests' coin range has its minimum at most its maximum; and every
 // gift box waits a positive, finite time.

@@ -10,6 +10,8 @@ engine::Settings::Values DeploymentSettings::Defaults() {
         {RemoteLogUrl, "http://127.0.0.1:8783"},
         {EulaUrl, "http://127.0.0.1:8784/eula.html"},
         {DeviceIdAppKey, "com.kavu.bexmoor/device-id/1"},
+        {UnlockAllLevels, "false"},
+        {RandomSeed, ""},
     };
 }
 

@@ -18,6 +18,11 @@ struct DeploymentSettings {
     static constexpr const char* EulaUrl = "EulaUrl";
     // Keys the device identifier to this game (not a secret: it only separates apps).
     static constexpr const char* DeviceIdAppKey = "DeviceIdAppKey";
+    // "true": every level is open from the start (the autoplay bot measures levels, not progress).
+    static constexpr const char* UnlockAllLevels = "UnlockAllLevels";
+    // A number: the global random generator's seed at every start (tests, reproducing a report);
+    // empty: the install's own seed, varied at every start (see RandomSeeding).
+    static constexpr const char* RandomSeed = "RandomSeed";
     // The prefix of the environment variables that override settings.
     static constexpr const char* EnvironmentPrefix = "BEXMOOR_";
 

@@ -47,4 +47,11 @@ bool LevelStarsModel::Record(const std::string& level, int stars) {
     return true;
 }
 
+std::vector<bool> LevelStarsModel::Unlocked(const std::vector<int>& bestStarsInOrder) {
+    std::vector<bool> open(bestStarsInOrder.size(), false);
+    for (std::size_t i = 0; i < open.size(); ++i)
+        open[i] = i == 0 || bestStarsInOrder[i - 1] > 0 || bestStarsInOrder[i] > 0;
+    return open;
+}
+
 }  // namespace bexmoor

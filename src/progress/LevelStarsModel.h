@@ -33,6 +33,10 @@ public:
     // Keeps `stars` (clamped to 0..MaxStars) when it beats the level's record, then saves;
     // returns whether it did.
     bool Record(const std::string& level, int stars);
+    // The levels open to play, for the best stars of levels in playing order: the first, each
+    // one after a level with a star, and each that has a star of its own (a level won before the
+    // order changed stays open).
+    static std::vector<bool> Unlocked(const std::vector<int>& bestStarsInOrder);
 
 protected:
     std::string GetPrefsKey() const override { return PrefsKey; }

@@ -33,13 +33,18 @@ lumo::TaskPtr<int> ChooseLevelUI::Show(const std::vector<std::string>& levelTitl
         for (int i = 0; i < int(levelTitles.size()); ++i) {
             engine::GameObject* button = _levelButtonTemplate.Instantiate(&container.GetTransform());
             button->SetActive(true);
+            const bool locked = IsLocked(i);
             if (auto* label = button->GetComponentInChildren<engine::Text>(true)) {
                 const int stars = i < int(_bestStars.size()) ? _bestStars[std::size_t(i)] : 0;
-                label->SetText(stars > 0 ? levelTitles[std::size_t(i)] + "  " + StarsText(stars)
-                                         : levelTitles[std::size_t(i)]);
+                const std::string& title = levelTitles[std::size_t(i)];
+                label->SetText(locked ? title + "  Locked" : stars > 0 ? title + "  " + StarsText(stars) : title);
             }
-            if (auto* press = button->GetComponentInChildren<engine::Button>(true))
-                press->OnClick.AddListener(WhileAlive(this, [i](ChooseLevelUI& ui) { ui.OnChooseLevel(i); }));
+            if (auto* press = button->GetComponentInChildren<engine::Button>(true)) {
+                press->SetInteractable(!locked);
+                press->OnClick.AddListener(WhileAlive(this, [i](ChooseLevelUI& ui) {
+                    if (!ui.IsLocked(i)) ui.OnChooseLevel(i);
+                }));
+            }
         }
     }
     _isWaitForClose = false;

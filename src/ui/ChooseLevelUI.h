@@ -36,6 +36,11 @@ public:
     // The best stars of each level (by index), shown on the buttons of the next Show; levels past
     // the end show none.
     void SetBestStars(std::vector<int> bestStars) { _bestStars = std::move(bestStars); }
+    // Which levels (by index) the next Show offers closed: their buttons say "Locked" and take no
+    // press. Levels past the end are open.
+    void SetLocked(std::vector<bool> locked) { _locked = std::move(locked); }
+    // Whether the button of level `index` is locked in the current showing.
+    bool IsLocked(int index) const { return index >= 0 && index < int(_locked.size()) && _locked[std::size_t(index)]; }
     // A button's stars: a lit star for each star won, a dot for each missing one ("" for none).
     static std::string StarsText(int stars);
 
@@ -53,6 +58,7 @@ private:
     bool _isWaitForClose = false;
     int _levelIndex = 0;
     std::vector<int> _bestStars;
+    std::vector<bool> _locked;
     struct Design {
         glm::vec2 CellSize;
         glm::vec2 Spacing;

@@ -47,23 +47,30 @@ ChooseLevelUI* BuildChooseLevelUI(engine::Transform& canvas) {
 
 WinUI* BuildWinUI(engine::Transform& canvas) {
     UiKit kit(UiSprites::Of(canvas.GetEngine()));
-    UiDialog d = kit.Dialog(canvas, "WinUI", {900, 1000}, "Level complete!");
+    UiDialog d = kit.Dialog(canvas, "WinUI", {900, 1400}, "Level complete!");
     auto* ui = d.Root->GetGameObject().AddComponent<WinUI>();
     for (int i = 0; i < 3; ++i) {
         // The middle star stands higher and larger, as result screens usually show them.
         float size = i == 1 ? 250.f : 200.f;
-        glm::vec2 at{float(i - 1) * 250.f, i == 1 ? -170.f : -120.f};
+        glm::vec2 at{float(i - 1) * 250.f, i == 1 ? -270.f : -220.f};
         engine::Image* dark = kit.Picture(*d.Panel, "Star" + std::to_string(i), "star_dark", {size, size}, at);
         ui->_starImages.emplace_back(kit.Picture(dark->GetTransform(), "Lit", "star_lit", {size, size}));
     }
     ui->_title = d.Title;
-    ui->_message = kit.FittedLabel(*d.Panel, "Subtitle", "Great driving!", 56, palette::Body, {800, 90}, {0, 80});
+    ui->_message = kit.FittedLabel(*d.Panel, "Subtitle", "Great driving!", 56, palette::Body, {800, 90}, {0, 0});
+    ui->_earned = kit.FittedLabel(*d.Panel, "Earned", "", 60, palette::Title, {800, 90}, {0, 110});
+    UiButton multiply =
+        kit.MakeButton(*d.Panel, "Multiply", "button_orange", "x3 coins", {460, 120}, {0, 240}, {0.5f, 0.5f}, 52);
+    ui->_multiply = multiply.Button;
+    ui->_multiplyLabel = multiply.Label;
+    ui->_nextLevel =
+        kit.MakeButton(*d.Panel, "NextLevel", "button_green", "Next level", {780, 160}, {0, -300}, {0.5f, 1.f}, 64)
+            .Button;
     ui->_tryAgain =
-        kit.MakeButton(*d.Panel, "TryAgain", "button_orange", "Try again", {380, 160}, {-200, -130}, {0.5f, 1.f}, 56)
+        kit.MakeButton(*d.Panel, "TryAgain", "button_orange", "Try again", {380, 160}, {-200, -110}, {0.5f, 1.f}, 56)
             .Button;
     ui->_continue =
-        kit.MakeButton(*d.Panel, "Continue", "button_green", "Continue", {380, 160}, {200, -130}, {0.5f, 1.f}, 56)
-            .Button;
+        kit.MakeButton(*d.Panel, "Continue", "button_blue", "Levels", {380, 160}, {200, -110}, {0.5f, 1.f}, 56).Button;
     d.Root->GetGameObject().SetActive(false);
     return ui;
 }

@@ -31,6 +31,8 @@ void OpenChestsUI::Show(PlayerModelService& playerModelService, RemoteConfigsSer
     if (auto* close = closeButton.Get())
         close->OnClick.AddListener(WhileAlive(this, [](OpenChestsUI& ui) { ui.Hide(); }));
     if (auto* more = getMoreKeysButton.Get()) {
+        // Without a handler there is nobody to grant the keys: no offer.
+        more->GetGameObject().SetActive(bool(_showAdForExtraKeysHandler));
         more->SetInteractable(true);
         more->OnClick.AddListener(WhileAlive(this, [](OpenChestsUI& ui) { ui.OnGetMoreKeys(); }));
     }

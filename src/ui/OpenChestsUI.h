@@ -32,7 +32,7 @@ class OpenChestsUI : public BaseUI {
 public:
     using BaseUI::Show;
     // `showAdForExtraKeysHandler` is called on each use of the offer; granting keys is its job
-    // (ChestsModel::AddKey, which the screen follows).
+    // (ChestsModel::AddKey, which the screen follows). Null: the offer's button hides.
     void Show(PlayerModelService& playerModelService, RemoteConfigsService& remoteConfigsService,
               std::function<void()> showAdForExtraKeysHandler);
     void Hide() override;

@@ -4,9 +4,14 @@
 // Destroying the dialog while its task is pending rejects the task (TaskRejectedException), so an
 // awaiting session loop goes on.
 //
+// With an outcome it also shows what the level paid ("+40 coins  +1 key"), offers the next level
+// when there is one, and offers the reward multiplier once: its button hides after one press.
+//
 // Star rule: star i of n (from 0) is lit when the share reaches (i + 1) / n, so a full clear
-// lights every star, 0 lights none, and a share that is not a number lights none. The headline
+// lights every star, 0 lights none, and a share that is not a number lights none; the last star
+// also needs the route within the fuel. The headline
 // and the message below the stars say what the stars say: no star is no success.
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -23,20 +28,41 @@ class Text;
 
 namespace bexmoor {
 
-enum class DialogResult : int { RestartLevel = 0, Continue = 1 };
+// Continue: back to the level list.
+enum class DialogResult : int { RestartLevel = 0, Continue = 1, NextLevel = 2 };
 
 class WinUI : public engine::Component {
 public:
+    // What a level paid and what comes next.
+    struct Outcome {
+        int Coins = 0;              // coins the level paid
+        int Keys = 0;               // keys its new stars paid
+        bool HasNextLevel = false;  // the Next level button shows
+        int Multiplier = 0;         // with `Multiply`: the factor on the multiplier's button
+        // Every item broken on a route longer than the fuel: the last star stays dark and the
+        // message says why.
+        bool OverFuel = false;
+        // Null: no multiplier offer. Called on the (only) press of the multiplier's button.
+        std::function<void()> Multiply;
+    };
+
     // Opens the dialog for a share of `percentage` (0 to 1) of the items broken.
     lumo::TaskPtr<DialogResult> Show(float percentage);
-    // Whether star i of n is lit for `percentage`.
-    static bool IsStarLit(int index, int count, float percentage);
+    lumo::TaskPtr<DialogResult> Show(float percentage, Outcome outcome);
+    // "+40 coins  +1 key" ("" when the level paid nothing).
+    static std::string EarnedText(int coins, int keys);
+    // Whether star i of n is lit for `percentage` (with `overFuel`, never the last of a full clear).
+    static bool IsStarLit(int index, int count, float percentage, bool overFuel = false);
     // The headline and the message for `lit` of `count` stars.
     static std::string Headline(int lit, int count);
     static std::string Message(int lit, int count);
+    // The message of a full clear on a route longer than the fuel.
+    static constexpr const char* OverFuelMessage = "Use less fuel for the third star.";
 
     void OnRestartClick();
     void OnContinueClick();
+    void OnNextLevelClick();
+    void OnMultiplyClick();
     void OnDestroy() override;
 
     // Scene-assigned.
@@ -46,6 +72,11 @@ public:
     // Optional: the headline and the message, set by Show.
     engine::Ref<engine::Text> _title;
     engine::Ref<engine::Text> _message;
+    // Optional: the next level, what the level paid, and the multiplier's offer and its label.
+    engine::Ref<engine::Button> _nextLevel;
+    engine::Ref<engine::Text> _earned;
+    engine::Ref<engine::Button> _multiply;
+    engine::Ref<engine::Text> _multiplyLabel;
 
 private:
     void Close();
@@ -54,6 +85,9 @@ private:
     lumo::OwnedTaskPtr<DialogResult> _task;
     engine::SubscriptionId _tryAgainListener = 0;
     engine::SubscriptionId _continueListener = 0;
+    engine::SubscriptionId _nextLevelListener = 0;
+    engine::SubscriptionId _multiplyListener = 0;
+    std::function<void()> _onMultiply;
 };
 
 }  // namespace bexmoor

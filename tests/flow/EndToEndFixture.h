@@ -66,6 +66,7 @@ struct Endpoints {
     std::string Statistics;               // the statistics host
     std::string RemoteLog;                // the remote error-log host
     std::vector<std::string> Settings{};  // further "key=value" settings
+    bool DevelopmentBuild = true;         // false: the run is a release build's
 };
 
 class GameApp {
@@ -81,10 +82,10 @@ public:
         options.DataDir = data.Path();
         options.ReadEnvironment = false;
         options.Version = "1.0.0";
-        options.DevelopmentBuild = true;
-        options.SettingAssignments = {"ConfigDevelopmentUrl=" + endpoints.Config,
-                                      "ConfigProductionUrl=" + endpoints.Config,
-                                      "StatisticsUrl=" + endpoints.Statistics, "RemoteLogUrl=" + endpoints.RemoteLog};
+        options.DevelopmentBuild = endpoints.DevelopmentBuild;
+        options.SettingAssignments = {
+            "ConfigDevelopmentUrl=" + endpoints.Config, "ConfigProductionUrl=" + endpoints.Config,
+            "StatisticsUrl=" + endpoints.Statistics, "RemoteLogUrl=" + endpoints.RemoteLog, "RandomSeed=7"};
         options.SettingAssignments.insert(options.SettingAssignments.end(), endpoints.Settings.begin(),
                                           endpoints.Settings.end());
         engine::Engine& e = world.Engine();
@@ -262,6 +263,11 @@ protected:
     ~EndToEndTest() override { engine::Console::Global().Reset(); }
 
     Endpoints Live() const { return {configServer.Url("/config"), server.BaseUrl(), server.BaseUrl()}; }
+    // The same with every level open, as the autoplay bot plays (it measures levels, not progress).
+    static Endpoints AllOpen(Endpoints e) {
+        e.Settings.push_back("UnlockAllLevels=true");
+        return e;
+    }
     static Endpoints Down() {
         std::string dead = "http://127.0.0.1:" + std::to_string(bextest::LoopbackServer::UnusedPort());
         return {dead + "/config", dead, dead};

@@ -172,7 +172,7 @@ void ExpectReloaded(GameApp& app, engine::Ref<TesselManager> tessel, engine::Ref
     EXPECT_NE(now.Players[0]->CoinsModel, nullptr) << "the new player service is initialised";
 }
 
-TEST_F(EndToEndTest, ReplayAndBackReloadTheScenesKeepingOnlyTheLongLivedServices) {
+TEST_F(EndToEndTest, ReplayStartsTheLevelOverAndBackReloadsTheLobbyKeepingOnlyTheLongLivedServices) {
     GameApp app(data, Live(), T0());
     EnterGame(app);
     Services first(app);
@@ -185,26 +185,26 @@ TEST_F(EndToEndTest, ReplayAndBackReloadTheScenesKeepingOnlyTheLongLivedServices
     // The level choice is modal: the overlay's buttons under it do not take the tap.
     app.Tap(game->_replayButton);
     ASSERT_EQ(app.Game(), game.Get());
+    EXPECT_TRUE(app.ChoiceShown());
 
-    // Replay with a level waiting for its route.
-    ChooseLevel(app, 2);
+    // Replay with a level waiting for its route: a fresh copy of the same level, in the same scene.
+    ChooseLevel(app, 0);
     engine::Ref<LevelLogic> level = game->CurrentLevel();
-    engine::Ref<RemoteConfigsService> configs = app.Find<RemoteConfigsService>();
-    engine::Ref<PlayerModelService> players = app.Find<PlayerModelService>();
     app.Tap(game->_replayButton);
-    ASSERT_TRUE(app.Until([&] { return !game.IsAlive() && app.ChoiceShown(); }, 60));
+    ASSERT_TRUE(app.Until([&] { return game->CurrentLevel() && game->CurrentLevel() != level.Get(); }, 60));
     EXPECT_FALSE(level.IsAlive());
-    ExpectReloaded(app, tessel, stats, configs, players);
+    EXPECT_EQ(app.Game(), game.Get());
+    EXPECT_EQ(game->LevelIndex(), 0);
+    EXPECT_FALSE(app.ChoiceShown()) << "a restart goes straight back into the level";
+    app.Frames(20);
 
     // Back in the middle of a drive: the coins of the breaks so far are kept.
-    game = app.Game();
-    ChooseLevel(app, 0);
     auto items = app.ItemsInWalkOrder();
     app.DrawRoute({items[0], items[1], items[2], items[3]});
     ASSERT_TRUE(app.Until([&] { return game->CurrentLevel()->ItemsBroken() >= 1; }, 1200));
     const int coins = app.Coins();
-    configs = app.Find<RemoteConfigsService>();
-    players = app.Find<PlayerModelService>();
+    engine::Ref<RemoteConfigsService> configs = app.Find<RemoteConfigsService>();
+    engine::Ref<PlayerModelService> players = app.Find<PlayerModelService>();
     app.Tap(game->_backButton);
     ASSERT_TRUE(app.Until([&] { return app.Menu() != nullptr; }, 10));
     app.Frames(30);

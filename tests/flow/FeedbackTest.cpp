@@ -185,7 +185,7 @@ TEST_F(FeedbackTest, TheSettingsScreensSwitchesActAtOnceAndHoldAfterARestart) {
 }
 
 TEST_F(FeedbackTest, HeavyBreaksShakeTheCameraBrieflyAndLeaveItWhereTheRigPutsIt) {
-    e2e::GameApp app(data, Live(), T0());
+    e2e::GameApp app(data, AllOpen(Live()), T0());
     app.world.SetFrameSeconds(FrameSeconds);
     bexmoor::AutoplayBot bot(app.Engine(), app.input, 1);
     bot.SetFirstLevel(1);  // barrels: heavy breaks

@@ -18,7 +18,7 @@ protected:
         for (const auto& [name, text] : files) std::ofstream(levels.Path() / name, std::ios::binary) << text;
         bexmoor::SceneOptions options;
         options.LevelsFolder = levels.Path();
-        auto app = std::make_unique<e2e::GameApp>(data, Live(), T0(), "GameLevel", options);
+        auto app = std::make_unique<e2e::GameApp>(data, AllOpen(Live()), T0(), "GameLevel", options);
         EXPECT_TRUE(app->Until([&] { return app->ChoiceShown(); }, 120));
         return app;
     }

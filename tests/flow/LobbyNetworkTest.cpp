@@ -111,7 +111,7 @@ TEST_F(EndToEndTest, RefusedAnswersLeaveTheCacheAndTheNextOfflineLaunchPlaysEver
                       good);
         }
     }
-    GameApp offline(data, Down(), T0());
+    GameApp offline(data, AllOpen(Down()), T0());
     auto* configs = offline.Find<RemoteConfigsService>();
     ASSERT_NE(configs, nullptr);
     EXPECT_FLOAT_EQ(configs->GameConfigs->TankSpeed, 9.f) << "the last good answer, from the cache";

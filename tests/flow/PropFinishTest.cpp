@@ -39,7 +39,7 @@ TEST_F(EndToEndTest, EveryKindOfPropInALevelShowsItsFinish) {
     BEX_REQUIRE_GL(window, whyNot);
     engine::GlRenderer renderer(window->IsGles());
 
-    GameApp app(data, Live(), T0(), "GameLevel");
+    GameApp app(data, AllOpen(Live()), T0(), "GameLevel");
     ASSERT_TRUE(app.Until([&] { return app.ChoiceShown(); }, 120));
     const auto buttons = app.LevelButtons();
     int picked = -1;

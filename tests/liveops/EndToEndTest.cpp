@@ -59,12 +59,14 @@ TEST(EndToEndTest, TheGamePlaysAgainstTheServiceAndAnEditedBalanceReachesIt) {
     const double before = FirstLevelSeconds(first.Output);
     ASSERT_GT(before, 0) << first.Output;
 
-    // A first start: the previous session's end, the new session's start, the registration.
+    // A first start: the previous session's end, the new session's start, the registration, and
+    // a start and an end of each level played.
     auto db = dir / "service/liveops.db";
     EXPECT_EQ(Count(db, "session_end"), 1);
     EXPECT_EQ(Count(db, "session_start"), 1);
     EXPECT_EQ(Count(db, "registration"), 1);
-    EXPECT_EQ(Count(db, ""), 3);
+    EXPECT_EQ(Count(db, "user_progression"), 2 * Levels(3));
+    EXPECT_EQ(Count(db, ""), 3 + 2 * Levels(3));
     EXPECT_EQ(QueuedEvents(dir / "game"), 0u);
 
     // The maker doubles the tank's speed in the dashboard's editor.

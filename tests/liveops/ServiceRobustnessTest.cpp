@@ -190,7 +190,8 @@ TEST(ServicePostgresTest, TheGamePlaysAgainstTheServiceOnPostgreSQL) {
     liveops::PostgresStore store(db.substr(3), 1);
     EXPECT_EQ(store.CountEvents("session_start"), 1);
     EXPECT_EQ(store.CountEvents("registration"), 1);
-    EXPECT_EQ(store.CountEvents(""), 3);
+    EXPECT_EQ(store.CountEvents("user_progression"), 2 * liveopstest::Levels(3));  // each level's start and end
+    EXPECT_EQ(store.CountEvents(""), 3 + 2 * liveopstest::Levels(3));
     EXPECT_EQ(store.Configs().size(), 5u);  // seeded into the database at the first start
 }
 

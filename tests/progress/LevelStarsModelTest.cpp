@@ -43,5 +43,16 @@ TEST_F(ProgressTest, AnUnreadableStarsDocumentLogsAndStartsOverWithoutTouchingTh
     }
 }
 
+// Levels open one by one: the next with a star on the one before; a level with stars of its own
+// stays open after the order changed.
+TEST(LevelStarsUnlocking, TheNextLevelOpensWithAStarOnTheOneBefore) {
+    using bexmoor::LevelStarsModel;
+    EXPECT_EQ(LevelStarsModel::Unlocked({}), std::vector<bool>{});
+    EXPECT_EQ(LevelStarsModel::Unlocked({0, 0, 0}), (std::vector<bool>{true, false, false}));
+    EXPECT_EQ(LevelStarsModel::Unlocked({1, 0, 0}), (std::vector<bool>{true, true, false}));
+    EXPECT_EQ(LevelStarsModel::Unlocked({3, 2, 0, 0}), (std::vector<bool>{true, true, true, false}));
+    EXPECT_EQ(LevelStarsModel::Unlocked({0, 0, 2, 0}), (std::vector<bool>{true, false, true, true}));
+}
+
 }  // namespace
 }  // namespace progresstest

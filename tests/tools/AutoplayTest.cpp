@@ -41,7 +41,7 @@ TEST_P(AutoplayLevelTest, TheBotFinishesTheLevelWithAStar) {
     ASSERT_LT(std::size_t(index), levels.size());
     const bexmoor::LevelFile& level = levels[std::size_t(index)];
 
-    e2e::GameApp app(data, Live(), T0());
+    e2e::GameApp app(data, AllOpen(Live()), T0());
     app.world.SetFrameSeconds(FrameSeconds);
     bexmoor::AutoplayBot bot(app.Engine(), app.input, 1);
     bot.SetFirstLevel(index);

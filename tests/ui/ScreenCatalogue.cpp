@@ -53,7 +53,13 @@ std::vector<ScreenCase> AllScreens() {
         {"lobby",
          [](ScreensTest& t) {
              BuildLobbyScene(t.Engine().ActiveScene());
+             auto* lobby = t.Engine().FindObjectOfType<MainMenuLogic>();
              KeepOnlyCanvases(t.Engine());
+             // The hub as a player with two keys finds it: coins, keys, the gift's countdown.
+             t.Players->ChestsModel->AddKey(2);
+             t.Players->CoinsModel->AddCoins(1250);
+             lobby->_screens.ShowCounters(*t.Players, *t.Configs);
+             lobby->_chestsButton->GetGameObject().SetActive(false);
              // The refresh indicator turns while a refresh runs; the picture shows the lobby at rest.
              for (const auto& root : t.Engine().ActiveScene().RootObjects())
                  if (auto* strobber = root->GetTransform().Find("SafeArea/Strobber"))
@@ -73,15 +79,20 @@ std::vector<ScreenCase> AllScreens() {
         {"choose_level",
          [](ScreensTest& t) {
              Counters(t);
-             BuildChooseLevelUI(t.Canvas())
-                 ->Show(std::vector<std::string>{"Crate Yard", "Barrel Hill", "Fence Run", "Night Raid",
+             // Three levels won, the fourth open, the rest locked.
+             ChooseLevelUI* list = BuildChooseLevelUI(t.Canvas());
+             list->SetBestStars({3, 2, 1});
+             list->SetLocked({false, false, false, false, true, true, true, true, true, true});
+             list->Show(std::vector<std::string>{"Crate Yard", "Barrel Hill", "Fence Run", "Night Raid",
                                                  "Tumbling Tower", "The Watchmen", "The Gauntlet", "Long Way Round",
                                                  "Stack Attack", "The Longest Level Title Yet"});
          }},
         {"win",
          [](ScreensTest& t) {
              Counters(t);
-             BuildWinUI(t.Canvas())->Show(2.f / 3.f);
+             // Everything a won level's result offers: its pay, the next level, the multiplier.
+             BuildWinUI(t.Canvas())
+                 ->Show(2.f / 3.f, {.Coins = 40, .Keys = 2, .HasNextLevel = true, .Multiplier = 3, .Multiply = [] {}});
          }},
         {"reward",
          [](ScreensTest& t) {

@@ -35,6 +35,7 @@ public:
         options.ReadEnvironment = false;
         options.DevelopmentBuild = false;
         options.Version = "1.0.0";
+        options.SettingAssignments = {"RandomSeed=42"};
         engine::PlatformServices::Install(World.Engine(), options);
         engine::Screen::Of(World.Engine()).SetSize(1080, 1920);
         engine::UiSystem::Of(World.Engine());
