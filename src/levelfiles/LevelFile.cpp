@@ -8,6 +8,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/core/Exceptions.h"
+#include "engine/platform/BoundedJson.h"
 
 namespace bexmoor {
 
@@ -187,8 +188,12 @@ int LevelFile::BreakableCount() const { return int(Items.size() + Enemies.size()
 
 LevelFile LevelFile::Parse(std::string_view text, std::string name) {
     Reader r(name);
-    json j = json::parse(text, nullptr, false);
-    if (j.is_discarded()) r.Fail("the file", "is not valid JSON.");
+    json j;
+    try {
+        j = engine::ParseBoundedJson(text);
+    } catch (const engine::FormatException& e) {
+        r.Fail("the file", "is not valid JSON: " + e.Message());
+    }
     r.Object(j, "the file");
     r.Keys(j, "",
            {"title", "mode", "config", "ground", "tank", "camera", "items", "enemies", "stacks", "walls", "finish"});

@@ -3,6 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/core/Utf8.h"
+#include "engine/platform/BoundedJson.h"
 #include "engine/platform/Console.h"
 #include "engine/platform/PreferenceStore.h"
 #include "framework/utils/Exceptions.h"
@@ -79,7 +80,7 @@ std::string StatEntry::ToJson() const {
 
 StatEntry StatEntry::FromJson(std::string_view json) {
     try {
-        return EntryFromJson(nlohmann::json::parse(json));
+        return EntryFromJson(engine::ParseBoundedJson(json));
     } catch (const std::exception& e) {
         throw lumo::SerializationException(std::string("An unsent statistics event is unreadable: ") + e.what());
     }
@@ -93,7 +94,7 @@ std::string SavedStatsEvents::ToJson() const {
 
 SavedStatsEvents SavedStatsEvents::FromJson(std::string_view json) {
     try {
-        auto doc = nlohmann::json::parse(json);
+        auto doc = engine::ParseBoundedJson(json);
         SavedStatsEvents queue;
         const auto& events = doc.at("Events");
         if (events.is_null()) return queue;
