@@ -9,6 +9,7 @@
 
 #include "engine/core/Exceptions.h"
 #include "engine/platform/BoundedJson.h"
+#include "engine/platform/NearestName.h"
 
 namespace bexmoor {
 
@@ -24,22 +25,6 @@ constexpr float MaxGroundSize = 200.f;
 constexpr float MaxHeight = 20.f;
 constexpr float MaxCameraHeight = 200.f;
 constexpr float EdgeMargin = 0.5f;  // how far past the floor's edge a thing may stand
-
-// The number of single-character edits between two keys (to suggest the key a typo meant).
-std::size_t EditDistance(const std::string& a, const std::string& b) {
-    std::vector<std::size_t> row(b.size() + 1);
-    for (std::size_t j = 0; j <= b.size(); ++j) row[j] = j;
-    for (std::size_t i = 1; i <= a.size(); ++i) {
-        std::size_t diagonal = row[0];
-        row[0] = i;
-        for (std::size_t j = 1; j <= b.size(); ++j) {
-            const std::size_t up = row[j];
-            row[j] = std::min({row[j] + 1, row[j - 1] + 1, diagonal + (a[i - 1] == b[j - 1] ? 0 : 1)});
-            diagonal = up;
-        }
-    }
-    return row[b.size()];
-}
 
 // Reads one level strictly: an unknown key, a number that is not finite or lies outside its
 // range, or a size that leaves nothing is refused, and every error names the file and the JSON
@@ -60,7 +45,7 @@ public:
             std::size_t best = 3;
             for (auto k : known) {
                 list += (list.empty() ? "" : ", ") + std::string(k);
-                const std::size_t d = EditDistance(key, std::string(k));
+                const std::size_t d = engine::EditDistance(key, k);
                 if (d < best) best = d, guess = k;
             }
             const std::string at = where.empty() ? key : where + "." + key;

@@ -9,9 +9,9 @@
 #include "engine/platform/BoundedJson.h"
 #include "engine/platform/NearestName.h"
 #include "progress/ConfigRecords.h"
-#include "progress/internal/JsonFields.h"
 #include "progress/SkinsModel.h"
 #include "progress/StaticConfigs.h"
+#include "progress/internal/JsonFields.h"
 
 namespace bexmoor {
 
