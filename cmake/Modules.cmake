@@ -31,7 +31,9 @@ endif()
 target_link_options(bex_options INTERFACE -rdynamic)
 
 # Precompiled headers: what most units include and nothing of ours changes, so touching a header of
-# the project never rebuilds them. Each target builds its own (its flags and defines); the header
+# the project never rebuilds them. Three are built per tree (libraries, tests, benchmarks: a GCC
+# precompiled header of these is about 140 MB, so one per target would take gigabytes) and every
+# target of a kind reuses its kind's; the targets of a kind share their compile options. The header
 # check compiles without them, so a header that forgets an include still fails there.
 set(BEX_PCH_HEADERS <algorithm> <chrono> <cstdint> <functional> <map> <memory> <optional> <string>
                     <string_view> <unordered_map> <utility> <vector> <glm/glm.hpp> <glm/gtc/quaternion.hpp>)
@@ -39,16 +41,30 @@ if(BEXMOOR_PCH AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
   # ccache caches units that use a precompiled header when GCC names it in the preprocessed text.
   target_compile_options(bex_options INTERFACE -fpch-preprocess)
 endif()
-function(bex_precompile target)
-  if(BEXMOOR_PCH)
-    target_precompile_headers(${target} PRIVATE ${BEX_PCH_HEADERS} ${ARGN})
+# bex_precompile(<target> <kind> [extra headers]): <kind> is lib, test or bench; the first target
+# of a kind is its anchor (it builds the header), the others reuse it.
+function(bex_precompile target kind)
+  if(NOT BEXMOOR_PCH)
+    return()
   endif()
+  set(_anchor bex_pch_anchor_${kind})
+  if(NOT TARGET ${_anchor})
+    file(WRITE ${PROJECT_BINARY_DIR}/pch/${kind}.cpp "// The ${kind} targets' precompiled header is built here.\n")
+    add_library(${_anchor} OBJECT ${PROJECT_BINARY_DIR}/pch/${kind}.cpp)
+    target_link_libraries(${_anchor} PRIVATE bex_options bex_glm ${ARGN})
+    set(_headers ${BEX_PCH_HEADERS})
+    get_property(_extra GLOBAL PROPERTY BEX_PCH_EXTRA_${kind})
+    target_precompile_headers(${_anchor} PRIVATE ${_headers} ${_extra})
+  endif()
+  target_precompile_headers(${target} REUSE_FROM ${_anchor})
 endfunction()
+set_property(GLOBAL PROPERTY BEX_PCH_EXTRA_test <gtest/gtest.h> <gmock/gmock.h>)
+set_property(GLOBAL PROPERTY BEX_PCH_EXTRA_bench <benchmark/benchmark.h>)
 
 # A module's face and its back room. Its public headers (src/<folder>/*.h) are linked one by one into
 # <binary>/include-roots/<target>/<folder>/, the root every dependant sees; its internal headers
-# (src/<folder>/internal/*.h) are reachable only through <binary>/include-internal/<target>, which the
-# module itself and its tests see. So an include of another module's internal header, or of a module
+# (src/<folder>/internal/*.h, and its browser flavours' src/<folder>/web/*.h) are reachable only through
+# <binary>/include-internal/<target>, which the module itself and its tests see. So an include of another module's internal header, or of a module
 # that is not declared, fails to compile. Sets <out_var> to the public root and <out_var>_INTERNAL to
 # the internal one.
 function(bex_include_root target folder out_var)
@@ -74,9 +90,12 @@ function(bex_include_root target folder out_var)
   endforeach()
   set(_back ${PROJECT_BINARY_DIR}/include-internal/${target})
   file(MAKE_DIRECTORY ${_back}/${folder})
-  if(NOT IS_SYMLINK ${_back}/${folder}/internal)
-    file(CREATE_LINK ${PROJECT_SOURCE_DIR}/src/${folder}/internal ${_back}/${folder}/internal SYMBOLIC)
-  endif()
+  # The browser flavours' own headers (src/<folder>/web/*.h) are the module's business too.
+  foreach(_sub internal web)
+    if(NOT IS_SYMLINK ${_back}/${folder}/${_sub})
+      file(CREATE_LINK ${PROJECT_SOURCE_DIR}/src/${folder}/${_sub} ${_back}/${folder}/${_sub} SYMBOLIC)
+    endif()
+  endforeach()
   set(${out_var} ${_root} PARENT_SCOPE)
   set(${out_var}_INTERNAL ${_back} PARENT_SCOPE)
 endfunction()
@@ -99,7 +118,7 @@ function(bex_module target folder)
     add_library(${target} STATIC ${_src})
     target_link_libraries(${target} PUBLIC bex_options ${M_DEPS})
     target_include_directories(${target} PUBLIC ${_root} PRIVATE ${_root_INTERNAL})
-    bex_precompile(${target})
+    bex_precompile(${target} lib)
   else()
     add_library(${target} INTERFACE)
     target_link_libraries(${target} INTERFACE bex_options ${M_DEPS})
@@ -158,7 +177,7 @@ function(bex_tests target folder)
   # A module's tests may look at its internals.
   bex_internal_root(${target} _back)
   target_include_directories(test_${target} PRIVATE ${_back})
-  bex_precompile(test_${target} <gtest/gtest.h> <gmock/gmock.h>)
+  bex_precompile(test_${target} test GTest::gmock GTest::gtest)
   gtest_discover_tests(test_${target}
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 60

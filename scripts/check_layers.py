@@ -3,7 +3,8 @@
 
 Every `#include "folder/.../X.h"` in a module must name a header of the module itself or of a
 module it declares directly (DEPS of its bex_module line), and never another module's internal
-header (src/<folder>/internal/, seen only by the module and its tests); apps/, bench/ and the other
+header (src/<folder>/internal/ and the browser flavours' src/<folder>/web/, seen only by the module
+and its tests); apps/, bench/ and the other
 modules' tests may not include internal headers either. A declared dependency on another module
 that no file of the module includes is reported as unused. Exits 1 on any finding.
 
@@ -47,7 +48,7 @@ for target, (folder, deps) in sorted(modules.items()):
             other = owner(inc.rsplit("/", 1)[0])
             if other is None or other == target:
                 continue
-            if "/internal/" in inc:
+            if "/internal/" in inc or "/web/" in inc:
                 problems.append(f"{f.relative_to(root)}: includes \"{inc}\", an internal header of {other}")
             used.add(other)
             if other not in declared:
@@ -63,9 +64,9 @@ for top in ("apps", "bench", "tests"):
             continue
         rel = f.relative_to(root / top).parent.as_posix()
         for inc in include_re.findall(f.read_text(errors="replace")):
-            if "/internal/" not in inc:
+            if "/internal/" not in inc and "/web/" not in inc:
                 continue
-            folder = inc.split("/internal/", 1)[0]
+            folder = inc.split("/internal/" if "/internal/" in inc else "/web/", 1)[0]
             if top == "tests" and (rel == folder or rel.startswith(folder + "/")) and owner(rel) == owner(folder):
                 continue
             problems.append(f"{f.relative_to(root)}: includes \"{inc}\", an internal header of {owner(folder)}")

@@ -18,6 +18,7 @@ struct Options {
     bool AutoplayAll = false;
     bool CarelessBot = false;  // no display: the bot plays every shipped level once
     std::uint64_t Seed = 1;
+    float FingerSpeed = 0.f;  // autoplay: pixels the finger moves a frame while drawing (0: the bot's own)
     std::vector<std::string> Settings;
     std::string Shadows;  // off / low / high; empty: the ShadowQuality setting, else the renderer's default
 };

@@ -40,9 +40,11 @@ bool ParseSize(const std::string& text, int& w, int& h) {
 }
 
 void PrintLevel(const bexmoor::AutoplayBot::LevelResult& r) {
-    std::printf("level %2d  %-18s %-8s broke %2d of %2d  coins %4d  stars %d/%d  %6.1f s  highest %.2f m  box %.1f m\n",
-                r.Index + 1, r.Title.c_str(), std::string(bexmoor::LevelModeName(r.Mode)).c_str(), r.ItemsBroken,
-                r.ItemsCount, r.Coins, r.Stars, r.StarCount, r.Seconds, r.HighestPoint, r.FarthestBoxTravel);
+    std::printf(
+        "level %2d  %-18s %-8s broke %2d of %2d  coins %4d  stars %d/%d  %6.1f s  highest %.2f m  box %.1f m  off line "
+        "%.2f m  route %.0f m\n",
+        r.Index + 1, r.Title.c_str(), std::string(bexmoor::LevelModeName(r.Mode)).c_str(), r.ItemsBroken, r.ItemsCount,
+        r.Coins, r.Stars, r.StarCount, r.Seconds, r.HighestPoint, r.FarthestBoxTravel, r.DriveOffset, r.RouteLength);
     // Each line as it happens: a long run piped into a file or a CI log shows its progress.
     std::fflush(stdout);
 }
@@ -53,6 +55,7 @@ int RunAutoplay(engine::Engine& engine, engine::ManualClock& manual, const Optio
     auto& input = engine::InputSimulator::Install(engine);
     bexmoor::AutoplayBot bot(engine, input, o.Seed);
     bot.SetRoundWalls(!o.CarelessBot);
+    bot.SetFingerSpeed(o.FingerSpeed);
     // Ten minutes of simulated play is far more than any level (with the menus around it) needs.
     const long framesPerLevel = long(600.0 / o.FrameSeconds);
     long sinceLast = 0;
@@ -148,6 +151,8 @@ int main(int argc, char** argv) {
     app.add_option("--seed", o.Seed, "Seed of the bot's routes (default 1)");
     app.add_option("--shadows", o.Shadows,
                    "Shadow quality: off, low or high (default: the ShadowQuality setting; low on a software renderer)");
+    app.add_option("--finger-speed", o.FingerSpeed, "Autoplay: pixels the finger moves a frame while drawing a route")
+        ->check(CLI::Range(0.f, 200.f));
     app.add_flag("--careless-bot", o.CarelessBot, "Autoplay: draw routes straight through walls, as a careless player");
     app.add_option("--setting", o.Settings, "Override a setting, KEY=VALUE (repeatable)");
     std::string safeArea;

@@ -196,10 +196,11 @@ lumo::Async<> GameLogic::Loop(engine::Ref<GameLogic> self, engine::CancellationT
         }
         GameLogic& game = Alive(self);
         game._levelIndex = chosen;
-        game.SetFuelShown(true);
         if (auto* side = game._sideView.Get()) side->SetShown(true);
 
         LevelLogic* level = game.MakeLevel(chosen);
+        // The gauge means something on route levels only.
+        game.SetFuelShown(!level->UseJoystick());
         const auto& configs = game._remoteConfigsService->LevelsConfigs;
         const int config = game.ConfigIndexOf(chosen);
         if (!configs || config >= int(configs->Levels.size()))

@@ -1,6 +1,7 @@
 #include "flow/LevelLoader.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include <glm/gtc/quaternion.hpp>
 
@@ -16,6 +17,7 @@
 #include "flow/internal/LevelCameraRig.h"
 #include "level/ColliderHelper.h"
 #include "level/CreateObjectOnCollision.h"
+#include "level/FloorObstacles.h"
 #include "level/LevelLogic.h"
 #include "level/LevelPrefabs.h"
 #include "level/MoveByJoystickController.h"
@@ -63,6 +65,45 @@ LevelLoader::LevelLoader(std::shared_ptr<engine::Texture2D> groundTex) : _kit(st
 
 LevelLoader::~LevelLoader() = default;
 
+std::vector<glm::vec3> LevelLoader::Subjects(const LevelFile& level) {
+    std::vector<glm::vec3> points;
+    // A box round a thing standing at `at`: `half` out on the floor both ways, `height` up.
+    auto around = [&](glm::vec3 at, glm::vec2 half, float height) {
+        for (float x : {-half.x, half.x})
+            for (float z : {-half.y, half.y})
+                for (float y : {0.f, height}) points.push_back(at + glm::vec3(x, y, z));
+    };
+    // The tank at any heading: the circle round its footprint.
+    around(level.TankPosition, glm::vec2(SubjectTankRadius), SubjectTankHeight);
+    for (const auto& item : level.Items) around(item.Position, glm::vec2(SubjectItemRadius), SubjectItemHeight);
+    for (const auto& enemy : level.Enemies) around(enemy.Position, glm::vec2(SubjectItemRadius), SubjectEnemyHeight);
+    if (level.Finish) around(level.Finish->Position, level.Finish->Size * 0.5f, 0.f);
+    // Walls and stacks, which a route must go round or into: their footprints (a turned wall by the
+    // circle round it), cut to the floor.
+    const glm::vec2 floor = level.GroundSize * 0.5f;
+    auto cut = [&](glm::vec3 at, glm::vec2 half, float height) {
+        const glm::vec2 lo = glm::max(glm::vec2(at.x, at.z) - half, -floor);
+        const glm::vec2 hi = glm::min(glm::vec2(at.x, at.z) + half, floor);
+        const glm::vec2 mid = (lo + hi) * 0.5f;
+        around({mid.x, at.y, mid.y}, glm::max(hi - lo, glm::vec2(0.f)) * 0.5f, height);
+    };
+    for (const auto& wall : level.Walls) {
+        const glm::vec2 half(wall.Size.x * 0.5f, wall.Size.z * 0.5f);
+        const bool square = std::fmod(std::abs(wall.Yaw), 90.f) < 1e-3f;
+        const bool turned = square && std::fmod(std::abs(wall.Yaw), 180.f) > 1.f;
+        cut(wall.Position,
+            !square  ? glm::vec2(glm::length(half))
+            : turned ? glm::vec2(half.y, half.x)
+                     : half,
+            wall.Size.y);
+    }
+    for (const auto& stack : level.Stacks) {
+        const float half = float(stack.Columns) * stack.BoxSize * 0.5f;
+        cut(stack.Position, glm::vec2(half), float(stack.Rows) * stack.BoxSize);
+    }
+    return points;
+}
+
 engine::Prefab LevelLoader::MakePrefab(const LevelFile& level) const {
     std::shared_ptr<const Kit> kit = _kit;
     // The per-level parts: their sizes come from the file.
@@ -76,6 +117,7 @@ engine::Prefab LevelLoader::MakePrefab(const LevelFile& level) const {
     return engine::Prefab(level.Title, [kit, level, floor, finish, stacks](engine::GameObject& root) {
         auto* logic = root.AddComponent<LevelLogic>();
         logic->SetUseJoystick(level.Mode == LevelMode::Joystick);
+        logic->SetFuel(level.Fuel);
 
         engine::GameObject* ground = Place(floor, root, glm::vec3(0.f), 0.f);
         for (auto* renderer : ground->GetComponentsInChildren<engine::MeshRenderer>(true))
@@ -109,6 +151,21 @@ engine::Prefab LevelLoader::MakePrefab(const LevelFile& level) const {
             go->AddComponent<engine::BoxCollider>(wall.Size)->SetCenter({0.f, wall.Size.y * 0.5f, 0.f});
             if (wall.Effect == "dust") go->AddComponent<CreateObjectOnCollision>()->SetTemplate(kit->Dust);
         }
+        // The floor's edge is solid: an unseen wall along each side, its inner face on the edge,
+        // holds a joystick tank on the floor and cuts a route drawn off it, as any wall does.
+        const glm::vec2 half = level.GroundSize * 0.5f;
+        for (int side = 0; side < 4; ++side) {
+            const bool alongX = side < 2;
+            const float sign = side % 2 == 0 ? -1.f : 1.f;
+            engine::GameObject* edge = root.CreateChild("FloorEdge");
+            edge->SetTag(FloorEdgeTag);
+            const glm::vec3 size = alongX
+                                       ? glm::vec3(level.GroundSize.x + 2.f * EdgeThickness, EdgeHeight, EdgeThickness)
+                                       : glm::vec3(EdgeThickness, EdgeHeight, level.GroundSize.y);
+            edge->GetTransform().SetLocalPosition(alongX ? glm::vec3(0.f, 0.f, sign * (half.y + EdgeThickness * 0.5f))
+                                                         : glm::vec3(sign * (half.x + EdgeThickness * 0.5f), 0.f, 0.f));
+            edge->AddComponent<engine::BoxCollider>(size)->SetCenter({0.f, size.y * 0.5f, 0.f});
+        }
         if (finish.IsValid()) {
             engine::GameObject* end = Place(finish, root, level.Finish->Position, 0.f);
             logic->SetFinishColliderHelper(end->GetComponentInChildren<ColliderHelper>(true));
@@ -116,7 +173,8 @@ engine::Prefab LevelLoader::MakePrefab(const LevelFile& level) const {
 
         engine::GameObject* rig = root.CreateChild("CameraRig");
         rig->AddComponent<LevelCameraRig>()->Configure(level.CameraPositionOrDefault(), level.CameraTargetOrDefault(),
-                                                       level.CameraFollow ? &tank->GetTransform() : nullptr);
+                                                       level.CameraFollow ? &tank->GetTransform() : nullptr,
+                                                       level.CameraFollow ? std::vector<glm::vec3>{} : Subjects(level));
         logic->SetCameras(rig, nullptr);
     });
 }

@@ -9,6 +9,7 @@
 //   auto files = LevelFolder::Read(*LevelFolder::Find(resources));
 //   for (const auto& file : files) game->_levels.push_back(loader.MakePrefab(file));
 #include <memory>
+#include <vector>
 
 #include "engine/core/Prefab.h"
 #include "levelfiles/LevelFile.h"
@@ -23,9 +24,19 @@ class LevelLoader {
 public:
     // The route drawn on the floor floats this far above it.
     static constexpr float RouteLineHeight = 0.05f;
+    // The unseen walls along the floor's edges ("FloorEdge"): their height and thickness (metres).
+    static constexpr float EdgeHeight = 1.2f;
+    // The room a fixed camera frames round each subject: the tank (any heading), an item, a figure.
+    static constexpr float SubjectTankRadius = 1.65f, SubjectTankHeight = 1.3f;
+    static constexpr float SubjectItemRadius = 0.7f, SubjectItemHeight = 1.2f, SubjectEnemyHeight = 1.9f;
+    static constexpr float EdgeThickness = 1.f;
 
     // `groundTex`: the texture every level floor shows (and the painters write into); may be null.
     explicit LevelLoader(std::shared_ptr<engine::Texture2D> groundTex = nullptr);
+
+    // The points a level's fixed camera keeps in view (level frame): the corners of boxes round
+    // the tank, every item and figure, the finish, the walls and the stacks (cut to the floor).
+    static std::vector<glm::vec3> Subjects(const LevelFile& level);
     ~LevelLoader();
     LevelLoader(const LevelLoader&) = delete;
     LevelLoader& operator=(const LevelLoader&) = delete;

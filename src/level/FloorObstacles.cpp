@@ -5,8 +5,10 @@
 #include <limits>
 
 #include "engine/core/GameObject.h"
+#include "engine/gfx/MeshRenderer.h"
 #include "engine/physics/BoxCollider.h"
 #include "engine/physics/Rigidbody.h"
+#include "level/GameLayers.h"
 #include "level/Item.h"
 
 namespace bexmoor {
@@ -19,6 +21,21 @@ constexpr float HighestBottom = 1.f;
 constexpr float ContactStep = 0.05f;  // metres between two samples of a segment
 
 }  // namespace
+
+FloorRect FloorRect::Inset(float margin) const {
+    const glm::vec2 middle = (Min + Max) * 0.5f;
+    return {glm::min(Min + margin, middle), glm::max(Max - margin, middle)};
+}
+
+std::optional<FloorRect> FindFloor(engine::GameObject& root) {
+    for (auto* renderer : root.GetComponentsInChildren<engine::MeshRenderer>())
+        if (renderer->GetGameObject().Layer() == GameLayers::Ground && renderer->SharedMesh) {
+            const engine::Bounds b =
+                renderer->SharedMesh->GetBounds().Transformed(renderer->GetTransform().LocalToWorldMatrix());
+            return FloorRect{FloorPoint(b.Min), FloorPoint(b.Max)};
+        }
+    return std::nullopt;
+}
 
 FloorBox Footprint(const engine::BoxCollider& box, float* bottom, float* top) {
     const engine::Transform& t = box.GetTransform();
@@ -34,7 +51,8 @@ FloorBox Footprint(const engine::BoxCollider& box, float* bottom, float* top) {
 std::vector<FloorBox> FloorObstacles(engine::GameObject& root) {
     std::vector<FloorBox> boxes;
     for (engine::BoxCollider* box : root.GetComponentsInChildren<engine::BoxCollider>()) {
-        if (box->IsTrigger() || box->GetComponentInParent<engine::Rigidbody>() || box->GetComponentInParent<Item>())
+        if (box->IsTrigger() || box->GetGameObject().Tag() == FloorEdgeTag ||
+            box->GetComponentInParent<engine::Rigidbody>() || box->GetComponentInParent<Item>())
             continue;
         float bottom = 0.f, top = 0.f;
         FloorBox f = Footprint(*box, &bottom, &top);

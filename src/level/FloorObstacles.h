@@ -2,7 +2,8 @@
 // FloorObstacles: the solid obstacles of a level as footprints on the floor, and the geometry
 // that keeps a vehicle off them. A wall is a box collider with no rigidbody above it (nothing
 // moves it) and no Item (items are driven through) whose height range the hull meets; stacks are
-// left out, since their boxes fall when driven into.
+// left out, since their boxes fall when driven into, and so are the floor's edges (tagged
+// FloorEdgeTag): a route is kept on the floor by its own rectangle, not cut at the edge.
 //
 //   std::vector<FloorBox> walls = FloorObstacles(levelRoot);
 //   if (auto t = FirstContact(from, to, walls, 1.2f)) to = from + (to - from) * *t;
@@ -19,6 +20,9 @@ class GameObject;
 
 namespace bexmoor {
 
+// The tag of the unseen walls along a floor's edges.
+inline constexpr const char* FloorEdgeTag = "FloorEdge";
+
 // A box standing on the floor: its centre, its half extents along its own x and z, and the floor
 // direction (x, z) of its own x axis. Floor points are (world x, world z).
 struct FloorBox {
@@ -30,6 +34,19 @@ struct FloorBox {
 // The floor point (x, z) of a world position.
 inline glm::vec2 FloorPoint(glm::vec3 v) { return {v.x, v.z}; }
 
+// A floor's rectangle (x, z): the corner with the least coordinates and the one with the most.
+struct FloorRect {
+    glm::vec2 Min{0.f};
+    glm::vec2 Max{0.f};
+    // The rectangle shrunk by `margin` on every side (down to its middle).
+    FloorRect Inset(float margin) const;
+    // `p` moved into the rectangle.
+    glm::vec2 Clamp(glm::vec2 p) const { return glm::clamp(p, Min, Max); }
+    bool Contains(glm::vec2 p) const { return p.x >= Min.x && p.y >= Min.y && p.x <= Max.x && p.y <= Max.y; }
+};
+
+// The floor below `root`: the bounds of its first mesh on the "Ground" layer; none without one.
+std::optional<FloorRect> FindFloor(engine::GameObject& root);
 // A box collider's footprint; `bottom` and `top`, when given, receive its world height range.
 FloorBox Footprint(const engine::BoxCollider& box, float* bottom = nullptr, float* top = nullptr);
 // The walls below `root` (see above), in hierarchy order.

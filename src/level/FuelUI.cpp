@@ -1,6 +1,7 @@
 #include "level/FuelUI.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace bexmoor {
 
@@ -26,6 +27,11 @@ FuelUI::SpritePtr FuelUI::CellSprite(int index) const {
 void FuelUI::Init(RouteCreator* routeCreator, MoveController* moveController) {
     _moveController = moveController;
     if (!routeCreator) return;
+    _maxDistance = std::isfinite(routeCreator->MaxLength()) && routeCreator->MaxLength() > 0.f
+                       ? routeCreator->MaxLength()
+                       : DefaultFuel;
+    _routeLength = 0.f;
+    Show(0.f, 0.f);
     // Both events belong to objects of the level, which die before this gauge does; the handlers
     // check the gauge anyway, in case the scene goes first.
     engine::Ref<FuelUI> self(this);
@@ -41,21 +47,27 @@ void FuelUI::Init(RouteCreator* routeCreator, MoveController* moveController) {
 void FuelUI::OnUpdateRoute(const std::vector<glm::vec3>& points) {
     float length = 0.f;
     for (std::size_t i = 1; i < points.size(); ++i) length += glm::distance(points[i - 1], points[i]);
-    ShowRemaining(1.f - std::clamp(length / _maxDistance, 0.f, 1.f), _tempEmpty);
+    _routeLength = length;
+    Show(length / _maxDistance, 0.f);
 }
 
 void FuelUI::OnPathPercentChanged() {
     auto* move = _moveController.Get();
     if (!move) return;
-    ShowRemaining(1.f - move->PathPercent(), _empty);
+    const float planned = _routeLength / _maxDistance;
+    Show(planned, planned * move->PathPercent());
 }
 
-void FuelUI::ShowRemaining(float remaining, const SpritePtr& used) {
+void FuelUI::Show(float planned, float burnt) {
     const float n = float(_images.size());
+    const float left = 1.f - std::clamp(burnt, 0.f, 1.f), kept = 1.f - std::clamp(planned, 0.f, 1.f);
+    // A hair of slack: a route cut exactly at the fuel's end uses the last cell up, not 99.9% of it.
+    constexpr float Slack = 1e-4f;
     for (std::size_t j = 0; j < _images.size(); ++j) {
         auto* image = _images[j].Get();
         if (!image) continue;
-        image->Sprite = float(j + 1) / n > remaining ? used : _fill;
+        const float top = float(j + 1) / n;
+        image->Sprite = top > left + Slack ? _empty : top > kept + Slack ? _tempEmpty : _fill;
     }
 }
 

@@ -1,9 +1,9 @@
 #pragma once
 // FuelUI: the fuel gauge, a row of cell images in the game-level scene's overlay, shared by all
-// levels. While a route is drawn it previews the route's length against 50 world units (cells
-// with the highest indices turn "temp empty" first); while the tank drives it empties in step with
-// the tank's PathPercent. A display only: nothing refuses a longer route. Cells change only on
-// those events, so a new level shows what the last one left until its first route.
+// levels and shown on route levels only. Each level starts it full. While a route is drawn it
+// previews the route's length against the tank's fuel, the route creator's MaxLength, where the
+// route is cut (cells with the highest indices turn "temp empty" first); while the tank drives,
+// the cells of the fuel burnt so far (the route's length times the tank's PathPercent) turn empty.
 //
 //   fuel->Init(level->RouteCreator(), level->PlayerMoveController());   // per level copy
 #include <memory>
@@ -27,12 +27,14 @@ public:
     void SetImages(std::vector<engine::Image*> images);
     void SetSprites(SpritePtr empty, SpritePtr tempEmpty, SpritePtr fill);
 
-    // Binds the gauge to a level: the route preview to `routeCreator` (null in joystick mode: the
-    // gauge is left alone) and the emptying to `moveController`'s progress.
+    // Binds the gauge to a level and fills it: the route preview and the fuel to `routeCreator`
+    // (null in joystick mode: the gauge is left alone) and the emptying to `moveController`'s
+    // progress.
     void Init(RouteCreator* routeCreator, MoveController* moveController);
 
-    // The route length that uses the whole gauge.
+    // The route length that uses the whole gauge (the level's fuel; DefaultFuel before a level).
     float MaxDistance() const { return _maxDistance; }
+    static constexpr float DefaultFuel = 50.f;
     // The picture cell `index` shows now (null for a missing cell).
     SpritePtr CellSprite(int index) const;
     int CellCount() const { return int(_images.size()); }
@@ -40,12 +42,14 @@ public:
 private:
     void OnUpdateRoute(const std::vector<glm::vec3>& points);
     void OnPathPercentChanged();
-    // Cell j shows `used` when (j + 1) / n > remaining, else the full picture.
-    void ShowRemaining(float remaining, const SpritePtr& used);
+    // Cell j shows the empty picture when (j + 1) / n > 1 - burnt, the preview picture when it is
+    // above 1 - planned, else the full one (shares of the whole gauge).
+    void Show(float planned, float burnt);
 
     std::vector<engine::Ref<engine::Image>> _images;
     SpritePtr _empty, _tempEmpty, _fill;
-    const float _maxDistance = 50.f;
+    float _maxDistance = DefaultFuel;
+    float _routeLength = 0.f;  // of the route last drawn
     engine::Ref<MoveController> _moveController;
 };
 

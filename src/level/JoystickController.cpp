@@ -33,8 +33,9 @@ void JoystickController::Start() {
 }
 
 bool JoystickController::IsPressed() const {
+    // A hidden joystick (the level is over) is held by no finger.
     auto* touch = _touchHandler.Get();
-    return touch && touch->IsTouchPressed();
+    return IsActiveAndEnabled() && touch && touch->IsTouchPressed();
 }
 
 glm::vec3 JoystickController::Position() const {

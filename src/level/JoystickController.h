@@ -25,6 +25,7 @@ public:
 
     // The deflection (length 0..1; zero while released).
     glm::vec3 NormalizedDir() const { return _normalizedDir; }
+    // Whether a finger holds the joystick; never while the joystick's object is inactive.
     bool IsPressed() const;
     // The touch-down point in reference-resolution units.
     glm::vec3 Position() const;

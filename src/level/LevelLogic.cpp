@@ -74,6 +74,7 @@ lumo::TaskPtr<bool> LevelLogic::Init(const LevelConfig& levelConfig, RemoteConfi
         });
 
     if (_useJoystick) {
+        _joystick = joystickController;
         if (joystickController) joystickController->GetGameObject().SetActive(true);
         if (auto* joystickMove = _playerJoystickMoveController.Get())
             joystickMove->Init(remoteConfigsService, joystickController);
@@ -115,7 +116,9 @@ void LevelLogic::InitRoute(RemoteConfigsService& remoteConfigsService) {
     if (!_savedSceneMask) _savedSceneMask = input.SceneRaycastMask();
     input.SetSceneRaycastMask(engine::LayerMask{1u << GameLayers::Ground});
     const std::vector<FloorBox> walls = FloorObstacles(GetGameObject());
-    _routeCreator->SetObstacles(walls, RouteClearance);
+    _routeCreator->SetObstacles(walls, RouteClearance, WallStopDistance);
+    _routeCreator->SetMaxLength(_fuel);
+    if (auto floor = FindFloor(GetGameObject())) _routeCreator->SetFloor(floor->Inset(RouteEdgeMargin));
     _routeCreator->Init();
     // The creator belongs to this component, so its events cannot outlive it.
     _routeCreator->CreateRoute.Subscribe(
@@ -143,7 +146,11 @@ void LevelLogic::Uninit() {
 void LevelLogic::ResolveLevel() {
     // Only the first completing event counts; the drive of a second route or the finish after
     // the drive find the result set.
-    if (_task && _task->IsPending()) _task->SetValue(true);
+    if (!_task || !_task->IsPending()) return;
+    if (_routeCreator) _routeCreator->SetLocked(true);
+    // A finger still on the joystick as the tank crosses the finish leaves no ring on the result.
+    if (auto* joystick = _joystick.Get()) joystick->GetGameObject().SetActive(false);
+    _task->SetValue(true);
 }
 
 void LevelLogic::OnFinishEnter(engine::Collider& obj) {
@@ -157,7 +164,9 @@ void LevelLogic::OnRouteComplete() {
 }
 
 void LevelLogic::RouteCreatorOnCreateRoute(const std::vector<glm::vec3>& points) {
-    if (auto* move = _playerMoveController.Get()) move->Move(points);
+    // One route a level: once its drive has started, no drag draws another.
+    if (auto* move = _playerMoveController.Get(); move && move->Move(points) && _routeCreator)
+        _routeCreator->SetLocked(true);
 }
 
 void LevelLogic::RouteCreatorOnUpdateRoute(const std::vector<glm::vec3>& points) {

@@ -53,6 +53,8 @@ public:
     static constexpr float RouteStartRadius = 2.2f;
     static constexpr float RouteClearance = 1.2f;
     static constexpr float WallStopDistance = 0.9f;
+    // A route's middle line keeps this far in from the floor's edges (the tank's half width).
+    static constexpr float RouteEdgeMargin = 1.f;
 
     // ---- set in the template ----
     // Route mode: the floor's drag relay and the route line.
@@ -64,6 +66,10 @@ public:
     void SetPlayerJoystickMoveController(MoveByJoystickController* playerJoystickMoveController);
     // The two camera rigs of the level (kept for the scene; nothing reads them).
     void SetCameras(engine::GameObject* camera1, engine::GameObject* camera2);
+    // Route mode: the metres of route the tank has fuel for (the route is cut there).
+    static constexpr float DefaultFuel = 60.f;
+    void SetFuel(float metres) { _fuel = metres; }
+    float Fuel() const { return _fuel; }
     // True: joystick mode; false (default): route mode.
     void SetUseJoystick(bool useJoystick) { _useJoystick = useJoystick; }
     bool UseJoystick() const { return _useJoystick; }
@@ -72,7 +78,8 @@ public:
 
     // ---- the level ----
     // Prepares the level copy and returns its pending result. `joystickController` is the game
-    // scene's joystick (shown in joystick mode, hidden in route mode; may be null in route mode).
+    // scene's joystick (shown in joystick mode until the level's result is set, hidden in route
+    // mode; may be null in route mode). Once the result is set, no drag starts a route.
     // A second call: InvalidOperationException.
     lumo::TaskPtr<bool> Init(const LevelConfig& levelConfig, RemoteConfigsService& remoteConfigsService,
                              PlayerModelService& playerModelService, TankSideView* sideImage,
@@ -112,9 +119,11 @@ private:
     engine::Ref<MoveByJoystickController> _playerJoystickMoveController;
     engine::Ref<engine::GameObject> _camera1, _camera2;
     bool _useJoystick = false;
+    float _fuel = DefaultFuel;
     engine::Ref<ColliderHelper> _finishColliderHelper;
     // State.
     engine::Ref<TankSideView> _sideImage;
+    engine::Ref<JoystickController> _joystick;  // joystick mode: hidden when the level ends
     lumo::OwnedTaskPtr<bool> _task;
     std::unique_ptr<bexmoor::RouteCreator> _routeCreator;
     engine::Ref<RemoteConfigsService> _remoteConfigsService;

@@ -85,8 +85,10 @@ engine::Prefab LevelPrefabs::TopplingStack(int columns, int layers, float boxSiz
     if (columns < 1 || layers < 1 || !(boxSize > 0.f))
         throw engine::ArgumentException(
             "A toppling stack needs at least one column and one layer of boxes of a positive size.", "columns");
-    auto mesh = GameMeshes::Crate(boxSize * 0.98f, boxSize * 0.05f);
-    auto material = PropTextures::Finish("StackBox", color, PropTextures::Planks());
+    // Plain painted blocks, not crates: a stack's boxes are scenery and pay nothing, so they must
+    // not look like the crates that do.
+    auto mesh = engine::ProceduralMeshes::Box(glm::vec3(boxSize * 0.98f));
+    auto material = Solid("StackBox", color);
     engine::Prefab dust = Dust();
     // The zone lies flat at the foot of the stack, reaching a box size around it; the boxes start
     // just above it, so their own (kinematic) bodies never set it off.

@@ -4,6 +4,7 @@
 
 #include "engine/core/Exceptions.h"
 #include "engine/tween/Tweens.h"
+#include "level/RoutePath.h"
 #include "progress/RemoteConfigsService.h"
 
 namespace bexmoor {
@@ -13,13 +14,6 @@ void MoveController::Init(RemoteConfigsService& remoteConfigsService) {
         throw engine::InvalidOperationException(
             "MoveController.Init: the remote configuration has no game record yet; initialise it before the level.");
     _speed = remoteConfigsService.GameConfigs->TankSpeed;
-}
-
-std::vector<glm::vec3> MoveController::SampleRoute(const std::vector<glm::vec3>& points) {
-    std::vector<glm::vec3> ps;
-    ps.reserve(points.size() / SampleStep + 1);
-    for (std::size_t i = 0; i < points.size(); i += SampleStep) ps.push_back(points[i]);
-    return ps;
 }
 
 void MoveController::SetTankSpeed(float speed) {
@@ -37,8 +31,10 @@ void MoveController::Finish() {
 }
 
 void MoveController::LateUpdate() {
-    if (_obstacles.empty() || !_drive.IsActive()) return;
+    if (!_drive.IsActive()) return;
     const glm::vec3 at = GetTransform().Position();
+    _largestOffset = std::max(_largestOffset, RoutePath::DistanceToLine(FloorPoint(at), _drawn));
+    if (_obstacles.empty()) return;
     // A tank that set out closer than the stop distance may keep its distance or move away.
     const float distance = DistanceToNearest(_obstacles, FloorPoint(at));
     if (distance >= _allowed - 0.01f) {
@@ -52,11 +48,16 @@ void MoveController::LateUpdate() {
     Finish();
 }
 
-void MoveController::Move(const std::vector<glm::vec3>& points) {
+bool MoveController::Move(const std::vector<glm::vec3>& points) {
+    if (_drive.IsActive()) return false;
+    std::vector<glm::vec3> ps = RoutePath::TurningPoints(points);
+    if (!RoutePath::IsDrivable(ps)) return false;
     SetTankSpeed(_speed * 0.5f);
-    std::vector<glm::vec3> ps = SampleRoute(points);
-    if (ps.size() < 2) return;
     _lastClear = GetTransform().Position();
+    _drawn.clear();
+    _drawn.push_back(_lastClear);
+    _drawn.insert(_drawn.end(), points.begin(), points.end());
+    _largestOffset = 0.f;
     _allowed = std::min(_stopDistance, DistanceToNearest(_obstacles, FloorPoint(_lastClear)));
     _stoppedAtWall = false;
 
@@ -66,7 +67,7 @@ void MoveController::Move(const std::vector<glm::vec3>& points) {
                                   engine::PathOptions()
                                       .SetType(engine::PathType::CatmullRom)
                                       .SetMode(engine::PathMode::Full3D)
-                                      .SetResolution(10)
+                                      .SetResolution(RoutePath::Resolution)
                                       .SetLookAhead(0.01f))
                  .SetEase(engine::Ease::Linear)
                  .SetSpeedBased()
@@ -78,6 +79,7 @@ void MoveController::Move(const std::vector<glm::vec3>& points) {
                  .OnComplete([self] {
                      if (self) self->Finish();
                  });
+    return true;
 }
 
 }  // namespace bexmoor

@@ -1,15 +1,17 @@
 #pragma once
-// MoveController: drives the tank along a finished route. Every tenth route point (0, 10, 20, ...)
-// becomes a waypoint of a speed-based Catmull-Rom path tween from where the tank stands; the tank
-// looks a little ahead along the curve. Each waypoint reached moves PathPercent to
-// (index + 1) / waypoints and raises PathPercentChanged; the end of the drive stops the tracks
-// and raises Complete. A route that gives fewer than two waypoints (10 points or fewer) is not
-// driven. A new route does not stop a drive in progress.
+// MoveController: drives the tank along a finished route, to its last point. The route's turning
+// points (RoutePath: by distance along the stroke) are the waypoints of a speed-based Catmull-Rom
+// path tween from where the tank stands, the same curve the route creator checked against the
+// walls while the route was drawn; the tank looks a little ahead along it. Each waypoint reached
+// moves PathPercent to (index + 1) / waypoints and raises PathPercentChanged; the end of the drive
+// stops the tracks and raises Complete. A route that gives fewer than two turning points (a tap) is
+// not driven, and neither is a route handed over while a drive is in progress (Move says so).
 //
-// Walls are solid for the drive: the route creator already cuts a route where it meets a wall,
-// and should the curve between two waypoints still clip one (a corner cut by the smoothing), the
-// drive stops where the tank's middle came within the stop distance of it, at the last clear
-// place: the tracks stop and Complete is raised, as at the end of the route.
+// Walls are solid for the drive: the route creator already cuts a route where its curve meets a
+// wall, and should the tank still come within the stop distance of one (a wall that moved), the
+// drive stops at the last clear place: the tracks stop and Complete is raised, as at the end of
+// the route. LargestOffset measures how far the drive strayed from the drawn line.
+
 //
 //   move->Init(remoteConfigs);                 // speed = GameConfigs.TankSpeed
 //   move->Complete.Subscribe([] { ... });
@@ -30,17 +32,17 @@ class RemoteConfigsService;
 
 class MoveController : public engine::Component {
 public:
-    // Route points per waypoint of the drive.
-    static constexpr int SampleStep = 10;
-
     // Set in the template: the tank's track animations.
     void SetTank(bexmoor::Tank* tank) { _tank = tank; }
     bexmoor::Tank* Tank() const { return _tank.Get(); }
 
     // Takes the drive speed from GameConfigs.TankSpeed (no configuration: InvalidOperationException).
     void Init(RemoteConfigsService& remoteConfigsService);
-    // Starts a drive along `points` (see above).
-    void Move(const std::vector<glm::vec3>& points);
+    // Starts a drive along `points` (see above); false when it is not driven (too short, or a
+    // drive is in progress).
+    bool Move(const std::vector<glm::vec3>& points);
+    // Whether a drive is in progress.
+    bool IsDriving() const { return _drive.IsActive(); }
 
     // The walls the drive stops at, and how close the tank's middle may come to one.
     void SetObstacles(std::vector<FloorBox> obstacles, float stopDistance);
@@ -61,8 +63,9 @@ public:
     // Raised once at the end of each drive.
     engine::Event<> Complete;
 
-    // The waypoints a route gives: the points at indices 0, 10, 20, ...
-    static std::vector<glm::vec3> SampleRoute(const std::vector<glm::vec3>& points);
+    // The farthest the tank's middle has been from the drawn line of the drive in progress (or the
+    // last one), in metres on the floor; 0 before any drive.
+    float LargestOffset() const { return _largestOffset; }
 
 private:
     void SetTankSpeed(float speed);
@@ -77,6 +80,8 @@ private:
     float _allowed = 0.f;  // the distance the drive may not come closer than
     glm::vec3 _lastClear{0.f};
     bool _stoppedAtWall = false;
+    std::vector<glm::vec3> _drawn;  // the line of the drive: where the tank set out, then the route
+    float _largestOffset = 0.f;
 };
 
 }  // namespace bexmoor

@@ -6,6 +6,7 @@
 #include "engine/gfx/Camera.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "level/GameLayers.h"
+#include "level/RoutePath.h"
 
 namespace bexmoor {
 
@@ -21,6 +22,8 @@ RouteCreator::~RouteCreator() {
         relay->BeginDrag.Unsubscribe(_subscriptions[0]);
         relay->Drag.Unsubscribe(_subscriptions[1]);
         relay->EndDrag.Unsubscribe(_subscriptions[2]);
+        relay->PointerDown.Unsubscribe(_subscriptions[3]);
+        relay->PointerUp.Unsubscribe(_subscriptions[4]);
     }
 }
 
@@ -30,6 +33,12 @@ void RouteCreator::Init() {
     _subscriptions[0] = relay.BeginDrag.Subscribe([this](const engine::PointerEventData& e) { OnBeginDrag(e); });
     _subscriptions[1] = relay.Drag.Subscribe([this](const engine::PointerEventData& e) { OnDrag(e); });
     _subscriptions[2] = relay.EndDrag.Subscribe([this](const engine::PointerEventData& e) { OnEndDrag(e); });
+    _subscriptions[3] = relay.PointerDown.Subscribe([this](const engine::PointerEventData& e) {
+        if (!_owner) _owner = e.PointerId;
+    });
+    _subscriptions[4] = relay.PointerUp.Subscribe([this](const engine::PointerEventData& e) {
+        if (_owner == e.PointerId) _owner.reset();
+    });
 }
 
 void RouteCreator::SetStart(engine::Transform* vehicle, float radius) {
@@ -37,9 +46,10 @@ void RouteCreator::SetStart(engine::Transform* vehicle, float radius) {
     _startRadius = radius;
 }
 
-void RouteCreator::SetObstacles(std::vector<FloorBox> obstacles, float clearance) {
+void RouteCreator::SetObstacles(std::vector<FloorBox> obstacles, float clearance, float stopDistance) {
     _obstacles = std::move(obstacles);
     _clearance = clearance;
+    _stopDistance = stopDistance;
 }
 
 std::optional<glm::vec3> RouteCreator::FloorUnder(glm::vec2 screenPosition) const {
@@ -57,9 +67,13 @@ std::optional<glm::vec3> RouteCreator::FloorUnder(glm::vec2 screenPosition) cons
 }
 
 void RouteCreator::OnBeginDrag(const engine::PointerEventData& eventData) {
+    // A drag whose press the floor did not see (it began over something else) has no owner check.
+    if (_isDragActive || _locked || (_owner && *_owner != eventData.PointerId)) return;
     // Nothing is raised: the previous route stays on screen until the first point of this one.
     _routePoints.clear();
+    _length = 0.f;
     _isDragActive = true;
+    _pointerId = eventData.PointerId;
     _isCut = false;
     engine::Transform* vehicle = _vehicle.Get();
     if (!vehicle || eventData.PointerPressRaycast.FromUi) return;
@@ -71,14 +85,59 @@ void RouteCreator::OnBeginDrag(const engine::PointerEventData& eventData) {
 }
 
 void RouteCreator::OnDrag(const engine::PointerEventData& eventData) {
-    if (_isCut || eventData.PointerCurrentRaycast.FromUi) return;
+    if (!_isDragActive || eventData.PointerId != _pointerId || eventData.PointerCurrentRaycast.FromUi) return;
     const std::optional<glm::vec3> point = FloorUnder(eventData.Position);
     if (!point) return;
-    Append(*point);
+    if (_isCut) {
+        if (!TakeBack(*point)) return;
+    } else {
+        Append(*point);
+    }
     if (UpdateRoute.HasSubscribers()) UpdateRoute.Raise(_routePoints);
 }
 
+glm::vec3 RouteCreator::DriveStart() const {
+    if (auto* vehicle = _vehicle.Get()) return vehicle->Position();
+    return _routePoints.empty() ? glm::vec3(0.f) : _routePoints.front();
+}
+
+bool RouteCreator::DriveIsClear(std::size_t from) const {
+    if (_obstacles.empty() || _stopDistance <= 0.f) return true;
+    const std::vector<glm::vec3> turns = RoutePath::TurningPoints(_routePoints);
+    if (!RoutePath::IsDrivable(turns)) return true;
+    const engine::CurvePath curve = RoutePath::Curve(DriveStart(), turns);
+    // Only the last few legs change as a point is added; the curve before them was checked.
+    const std::size_t first = turns.size() > from ? turns.size() - from : 0;
+    return !RoutePath::FirstContact(curve, _obstacles, _stopDistance, curve.DistanceOfPoint(first));
+}
+
+bool RouteCreator::TakeBack(glm::vec3 point) {
+    // Walk back from the cut end; the finger must be on the route TakeBackLength before it.
+    float along = 0.f;
+    for (std::size_t i = _routePoints.size(); i-- > 1;) {
+        along += glm::distance(FloorPoint(_routePoints[i]), FloorPoint(_routePoints[i - 1]));
+        if (along < TakeBackLength) continue;
+        if (glm::distance(FloorPoint(_routePoints[i - 1]), FloorPoint(point)) > TakeBackRadius) continue;
+        _routePoints.resize(i);
+        _length = LineLength();
+        _isCut = false;
+        return true;
+    }
+    return false;
+}
+
+float RouteCreator::LineLength() const {
+    float length = 0.f;
+    for (std::size_t i = 1; i < _routePoints.size(); ++i)
+        length += glm::distance(FloorPoint(_routePoints[i - 1]), FloorPoint(_routePoints[i]));
+    return length;
+}
+
 void RouteCreator::Append(glm::vec3 point) {
+    if (_floor) {
+        const glm::vec2 in = _floor->Clamp(FloorPoint(point));
+        point = {in.x, point.y, in.y};
+    }
     std::optional<glm::vec2> from;
     if (!_routePoints.empty())
         from = FloorPoint(_routePoints.back());
@@ -91,10 +150,31 @@ void RouteCreator::Append(glm::vec3 point) {
             const glm::vec2 stop = *from + (FloorPoint(point) - *from) * *t;
             point = {stop.x, point.y, stop.y};
         }
+    // The fuel: the route ends where its length reaches the limit.
+    if (!_routePoints.empty()) {
+        const glm::vec2 last = FloorPoint(_routePoints.back());
+        const float step = glm::distance(last, FloorPoint(point));
+        if (_length + step > _maxLength) {
+            _isCut = true;
+            const float left = _maxLength - _length;
+            if (left <= 1e-3f) return;
+            const glm::vec2 stop = last + (FloorPoint(point) - last) * (left / step);
+            point = {stop.x, point.y, stop.y};
+        }
+    }
     _routePoints.push_back(point);
+    _length = LineLength();
+    // The legs a new point changes: the last turning points and the one before them.
+    constexpr std::size_t ChangedLegs = 4;
+    if (!DriveIsClear(ChangedLegs)) {
+        _routePoints.pop_back();
+        _length = LineLength();
+        _isCut = true;
+    }
 }
 
-void RouteCreator::OnEndDrag(const engine::PointerEventData&) {
+void RouteCreator::OnEndDrag(const engine::PointerEventData& eventData) {
+    if (!_isDragActive || eventData.PointerId != _pointerId) return;
     _isDragActive = false;
     if (CreateRoute.HasSubscribers()) CreateRoute.Raise(_routePoints);
 }

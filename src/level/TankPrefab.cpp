@@ -99,10 +99,12 @@ engine::Prefab LevelPrefabs::Tank(const TankOptions& options) {
         rigidbody->SetIsKinematic(true);
         rigidbody->SetUseGravity(false);
 
-        // The hull's solid box stops short of the ground, so a joystick drive never rubs the floor.
+        // The hull's solid box is the tank's whole footprint, tracks included, so neither track
+        // sinks into a wall; it stops short of the ground, so a joystick drive never rubs the floor.
         engine::GameObject* hull = MeshChild(root, "Hull", meshes.Hull, body);
+        const float footprintWidth = 2.f * (meshes.TrackOffsetX + 0.18f * k);
         auto* hullBox =
-            hull->AddComponent<engine::BoxCollider>(glm::vec3(1.4f * k, meshes.HullTop - 0.2f * k, 2.3f * k));
+            hull->AddComponent<engine::BoxCollider>(glm::vec3(footprintWidth, meshes.HullTop - 0.2f * k, 2.56f * k));
         hullBox->SetCenter({0.f, (meshes.HullTop + 0.2f * k) * 0.5f, 0.f});
         engine::GameObject* turret = MeshChild(root, "Turret", meshes.Turret, body, {0.f, meshes.HullTop, 0.f});
         MeshChild(*turret, "Gun", meshes.Barrel, dark, meshes.BarrelMount);

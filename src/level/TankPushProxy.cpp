@@ -29,6 +29,7 @@ TankPushProxy* TankPushProxy::Attach(MoveController& tank) {
     // is pulled from under what stands on it, which then falls.
     glm::vec3 size = hull->Size() * glm::abs(hull->GetTransform().LossyScale());
     glm::vec3 centre = at.InverseTransformPoint(hull->GetTransform().TransformPoint(hull->Center()));
+    size.x *= PushWidthShare;
     size.y = PushHeight - PushBottom;
     centre.y = (PushHeight + PushBottom) * 0.5f;
     auto* box = object->AddComponent<engine::BoxCollider>(size);

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstdio>
 #include <initializer_list>
+#include <limits>
+#include <utility>
 
 #include <nlohmann/json.hpp>
 
@@ -25,6 +27,66 @@ constexpr float MaxGroundSize = 200.f;
 constexpr float MaxHeight = 20.f;
 constexpr float MaxCameraHeight = 200.f;
 constexpr float EdgeMargin = 0.5f;  // how far past the floor's edge a thing may stand
+constexpr float MaxStandHeight = 0.25f;
+constexpr float MinFuel = 5.f,
+                MaxFuel = 1000.f;  // metres of route  // how far above or below the floor a thing may stand
+// The tank: half its footprint (tracks included), the clear floor its middle needs round it to
+// set out (a route keeps this far from walls) and the floor a joystick tank needs to turn round.
+constexpr glm::vec2 TankHalfSize{1.f, 1.3f};
+constexpr float TankClearance = 1.2f;
+constexpr float MinTurnFloor = 6.f;
+constexpr float GridCell = 0.25f;  // metres: the cells of the reachability check
+
+// The distance on the floor from `p` to a wall's footprint (0 on or inside it).
+float DistanceToWall(const LevelWall& w, glm::vec2 p) {
+    const float a = glm::radians(w.Yaw);
+    // The wall's own x axis on the floor, turned by its yaw (clockwise seen from above).
+    const glm::vec2 axisX(std::cos(a), -std::sin(a)), axisZ(std::sin(a), std::cos(a));
+    const glm::vec2 d = p - glm::vec2(w.Position.x, w.Position.z);
+    const glm::vec2 local(glm::dot(d, axisX), glm::dot(d, axisZ));
+    return glm::length(glm::max(glm::abs(local) - glm::vec2(w.Size.x, w.Size.z) * 0.5f, glm::vec2(0.f)));
+}
+
+// The wall nearest `p`, with its index (-1 and infinity for none).
+std::pair<int, float> NearestWall(const std::vector<LevelWall>& walls, glm::vec2 p) {
+    std::pair<int, float> nearest{-1, std::numeric_limits<float>::infinity()};
+    for (std::size_t i = 0; i < walls.size(); ++i)
+        if (const float d = DistanceToWall(walls[i], p); d < nearest.second) nearest = {int(i), d};
+    return nearest;
+}
+
+// Whether a tank's middle can go from `from` to somewhere in `finish` on the floor, keeping its
+// half width from every wall and from the floor's edges: a flood fill over a grid of cells.
+bool CanReach(const LevelFile& level, glm::vec2 from, const LevelFinish& finish) {
+    const glm::vec2 half = level.GroundSize * 0.5f - TankHalfSize.x;
+    if (half.x <= 0.f || half.y <= 0.f) return false;
+    const int nx = int(std::ceil(2.f * half.x / GridCell)) + 1, nz = int(std::ceil(2.f * half.y / GridCell)) + 1;
+    auto centre = [&](int x, int z) { return glm::vec2(-half.x + float(x) * GridCell, -half.y + float(z) * GridCell); };
+    auto free = [&](int x, int z) { return NearestWall(level.Walls, centre(x, z)).second >= TankHalfSize.x; };
+    const glm::vec2 lo = glm::vec2(finish.Position.x, finish.Position.z) - finish.Size * 0.5f;
+    const glm::vec2 hi = lo + finish.Size;
+    std::vector<char> seen(std::size_t(nx) * std::size_t(nz), 0);
+    std::vector<std::pair<int, int>> open;
+    const int sx = std::clamp(int(std::lround((from.x + half.x) / GridCell)), 0, nx - 1);
+    const int sz = std::clamp(int(std::lround((from.y + half.y) / GridCell)), 0, nz - 1);
+    open.emplace_back(sx, sz);
+    seen[std::size_t(sz) * std::size_t(nx) + std::size_t(sx)] = 1;
+    while (!open.empty()) {
+        const auto [x, z] = open.back();
+        open.pop_back();
+        const glm::vec2 c = centre(x, z);
+        if (c.x >= lo.x && c.x <= hi.x && c.y >= lo.y && c.y <= hi.y) return true;
+        for (const auto& [dx, dz] : {std::pair{1, 0}, {-1, 0}, {0, 1}, {0, -1}}) {
+            const int px = x + dx, pz = z + dz;
+            if (px < 0 || pz < 0 || px >= nx || pz >= nz) continue;
+            char& mark = seen[std::size_t(pz) * std::size_t(nx) + std::size_t(px)];
+            if (mark || !free(px, pz)) continue;
+            mark = 1;
+            open.emplace_back(px, pz);
+        }
+    }
+    return false;
+}
 
 // Reads one level strictly: an unknown key, a number that is not finite or lies outside its
 // range, or a size that leaves nothing is refused, and every error names the file and the JSON
@@ -132,6 +194,36 @@ public:
         const glm::vec2 half = ground * 0.5f + EdgeMargin;
         if (std::abs(p.x) > half.x || std::abs(p.z) > half.y)
             Fail(where, "lies off the floor (" + Show(ground.x) + " x " + Show(ground.y) + " m, centred on 0).");
+        if (std::abs(p.y) > MaxStandHeight)
+            Fail(where, "stands " + Show(std::abs(p.y)) + " m " + (p.y > 0.f ? "above" : "below") +
+                            " the floor; things stand on it (height 0, within " + Show(MaxStandHeight) + " m).");
+    }
+    // What makes a level playable beyond its values: a tank wholly on the floor with room round
+    // it, a floor a tank can turn on, a finish in the open that a joystick tank can reach.
+    void Playable(const LevelFile& level) const {
+        const glm::vec2 tank(level.TankPosition.x, level.TankPosition.z);
+        const glm::vec2 half = level.GroundSize * 0.5f;
+        if (level.GroundSize.x < MinTurnFloor || level.GroundSize.y < MinTurnFloor)
+            Fail("ground.size", "is " + Show(level.GroundSize.x) + " x " + Show(level.GroundSize.y) +
+                                    " m; the tank needs at least " + Show(MinTurnFloor) + " x " + Show(MinTurnFloor) +
+                                    " m to turn round.");
+        // The footprint's farthest reach from the middle at the tank's yaw.
+        const float a = glm::radians(level.TankYaw);
+        const glm::vec2 reach(std::abs(std::cos(a)) * TankHalfSize.x + std::abs(std::sin(a)) * TankHalfSize.y,
+                              std::abs(std::sin(a)) * TankHalfSize.x + std::abs(std::cos(a)) * TankHalfSize.y);
+        if (std::abs(tank.x) + reach.x > half.x || std::abs(tank.y) + reach.y > half.y)
+            Fail("tank.position", "puts part of the tank off the floor; its middle must keep " + Show(reach.x) +
+                                      " m (x) and " + Show(reach.y) + " m (z) from the edges.");
+        if (const auto [wall, distance] = NearestWall(level.Walls, tank); wall >= 0 && distance < TankClearance)
+            Fail("tank.position", "is " + Show(distance) + " m from walls[" + std::to_string(wall) +
+                                      "]; the tank needs " + Show(TankClearance) + " m of clear floor round it.");
+        if (!level.Finish) return;
+        const glm::vec2 finish(level.Finish->Position.x, level.Finish->Position.z);
+        if (const auto [wall, distance] = NearestWall(level.Walls, finish); wall >= 0 && distance <= 0.f)
+            Fail("finish.position", "lies inside walls[" + std::to_string(wall) + "].");
+        if (level.Mode == LevelMode::Joystick && !CanReach(level, tank, *level.Finish))
+            Fail("finish",
+                 "cannot be reached: no way on the floor leads the tank from its start round the walls to it.");
     }
     std::string Effect(const json& j, const std::string& where) const {
         return j.contains("effect") ? Kind(j["effect"], where + ".effect", EffectKinds) : std::string();
@@ -146,6 +238,21 @@ private:
 
     std::string _name;
 };
+
+// "line L, column C" of the 1-based byte offset `byte` in `text` (where a syntax error was found).
+std::string SyntaxPlace(std::string_view text, std::size_t byte) {
+    const std::size_t at = std::min(byte > 0 ? byte - 1 : 0, text.size());
+    std::size_t line = 1, column = 1;
+    for (std::size_t i = 0; i < at; ++i) {
+        if (text[i] == '\n') {
+            ++line;
+            column = 1;
+        } else {
+            ++column;
+        }
+    }
+    return "line " + std::to_string(line) + ", column " + std::to_string(column);
+}
 
 json Vec(glm::vec3 v) { return json::array({v.x, v.y, v.z}); }
 json Vec(glm::vec2 v) { return json::array({v.x, v.y}); }
@@ -175,13 +282,19 @@ LevelFile LevelFile::Parse(std::string_view text, std::string name) {
     Reader r(name);
     json j;
     try {
-        j = engine::ParseBoundedJson(text);
+        engine::CheckJsonBounds(text);  // deep nesting would overflow the stack of what follows
+        j = json::parse(text);
     } catch (const engine::FormatException& e) {
-        r.Fail("the file", "is not valid JSON: " + e.Message());
+        r.Fail("the file", "is not valid JSON: " + e.Message() + ".");
+    } catch (const json::parse_error& e) {
+        r.Fail("the file", "is not valid JSON: " + SyntaxPlace(text, e.byte) + ".");
+    } catch (const json::exception& e) {
+        r.Fail("the file", "is not valid JSON: " + engine::TextExcerpt(e.what(), 200) + ".");
     }
     r.Object(j, "the file");
     r.Keys(j, "",
-           {"title", "mode", "config", "ground", "tank", "camera", "items", "enemies", "stacks", "walls", "finish"});
+           {"title", "mode", "config", "fuel", "ground", "tank", "camera", "items", "enemies", "stacks", "walls",
+            "finish"});
 
     LevelFile level;
     level.Name = std::move(name);
@@ -195,6 +308,7 @@ LevelFile LevelFile::Parse(std::string_view text, std::string name) {
     else
         r.Fail("mode", "is '" + mode + "'; known: route, joystick.");
     if (j.contains("config")) level.ConfigIndex = r.Count(j["config"], "config", 0, MaxConfigIndex);
+    if (j.contains("fuel")) level.Fuel = r.Number(j["fuel"], "fuel", MinFuel, MaxFuel);
 
     if (j.contains("ground")) {
         const json& g = r.Object(j["ground"], "ground");
@@ -277,6 +391,7 @@ LevelFile LevelFile::Parse(std::string_view text, std::string name) {
     }
     if (level.Mode == LevelMode::Joystick && !level.Finish)
         r.Fail("finish", "is missing; a joystick level ends only when the tank reaches its finish.");
+    r.Playable(level);
     return level;
 }
 
@@ -288,6 +403,7 @@ std::string LevelFile::ToJson() const {
     };
     json j = {{"title", Title},
               {"mode", std::string(LevelModeName(Mode))},
+              {"fuel", Fuel},
               {"ground", {{"size", Vec(GroundSize)}, {"color", Hex(GroundColor)}}},
               {"tank", {{"position", Vec(TankPosition)}, {"yaw", TankYaw}}},
               {"camera",

@@ -85,6 +85,8 @@ struct LevelFile {
     engine::Color GroundColor = engine::Color::FromHex(0x8DB35E);
     glm::vec3 TankPosition{0.f};
     float TankYaw = 0.f;
+    // Route levels: the metres of route the tank has fuel for; a longer route is cut there.
+    float Fuel = 60.f;
     // Where the level's camera stands and what it looks at; with CameraFollow it keeps that
     // offset from the tank as it drives. Unset: above the back edge, looking at the middle.
     std::optional<glm::vec3> CameraPosition;
@@ -103,8 +105,12 @@ struct LevelFile {
     // Items and enemies: everything the level counts as breakable.
     int BreakableCount() const;
 
-    // Reads a level from its JSON text. A malformed file, an unknown key or a bad value throws
-    // FormatException naming the file (`name`), the JSON path of the value at fault and the reason.
+    // Reads a level from its JSON text. A malformed file (named with the line and column of the
+    // fault), an unknown key, a bad value or a level that cannot be played - a thing standing off
+    // the floor's height, a tank partly off the floor or with less than 1.2 m of clear floor round
+    // its middle, a floor under 6 m either way, a finish inside a wall, a joystick level whose
+    // finish no way on the floor reaches - throws FormatException naming the file (`name`), the
+    // JSON path of the value at fault and the reason.
     static LevelFile Parse(std::string_view json, std::string name);
     // The level as JSON text in the same format (Parse(ToJson()) gives the same level).
     std::string ToJson() const;

@@ -7,9 +7,7 @@
 
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
-#include "engine/core/Layers.h"
 #include "engine/gfx/Camera.h"
-#include "engine/gfx/MeshRenderer.h"
 #include "engine/gfx/Screen.h"
 #include "engine/input/InputSimulator.h"
 #include "engine/physics/Rigidbody.h"
@@ -46,17 +44,6 @@ glm::vec2 Centre(const engine::RectTransform& rect) {
 glm::vec2 Flat(glm::vec3 v) { return {v.x, v.z}; }
 
 constexpr float FloorEdgeMargin = 1.f;  // metres a planned way keeps from the floor's edges
-
-// The floor's rectangle (x, z) of a level: its mesh on the "Ground" layer.
-std::optional<std::pair<glm::vec2, glm::vec2>> FloorRect(LevelLogic& level) {
-    for (auto* renderer : level.GetGameObject().GetComponentsInChildren<engine::MeshRenderer>())
-        if (renderer->GetGameObject().Layer() == GameLayers::Ground && renderer->SharedMesh) {
-            const engine::Bounds b =
-                renderer->SharedMesh->GetBounds().Transformed(renderer->GetTransform().LocalToWorldMatrix());
-            return std::make_pair(Flat(b.Min), Flat(b.Max));
-        }
-    return std::nullopt;
-}
 
 // The unbroken items of a level, nearest first along a greedy walk from `from`.
 std::vector<glm::vec3> WalkOrder(LevelLogic& level, glm::vec3 from, engine::Random& random) {
@@ -185,9 +172,9 @@ std::vector<glm::vec2> AutoplayBot::RouteStroke(engine::Engine& engine, LevelLog
     if (roundWalls && !walls.empty()) {
         // The way stays on the floor, a tank's half width in from its edges.
         glm::vec2 lo = Flat(stops.front()) - 20.f, hi = Flat(stops.front()) + 20.f;
-        if (auto floorBounds = FloorRect(level)) {
-            lo = floorBounds->first + FloorEdgeMargin;
-            hi = floorBounds->second - FloorEdgeMargin;
+        if (auto floor = FindFloor(level.GetGameObject())) {
+            lo = floor->Min + FloorEdgeMargin;
+            hi = floor->Max - FloorEdgeMargin;
         }
         FloorPathFinder floor(lo, hi, 0.25f);
         for (const FloorBox& w : walls) floor.AddBox(w.Centre, w.HalfSize, w.AxisX, LevelLogic::RouteClearance + 0.3f);
@@ -212,9 +199,24 @@ std::vector<glm::vec2> AutoplayBot::RouteStroke(engine::Engine& engine, LevelLog
     return stroke;
 }
 
+std::vector<glm::vec2> AutoplayBot::Respaced(const std::vector<glm::vec2>& stroke, float spacing) {
+    if (stroke.size() < 2 || !(spacing > 0.f)) return stroke;
+    std::vector<glm::vec2> out{stroke.front()};
+    float carried = 0.f;  // pixels walked since the last point put out
+    for (std::size_t i = 1; i < stroke.size(); ++i) {
+        const glm::vec2 a = stroke[i - 1], b = stroke[i];
+        const float length = glm::distance(a, b);
+        float at = spacing - carried;
+        for (; at <= length; at += spacing) out.push_back(a + (b - a) * (at / length));
+        carried = length - (at - spacing);
+    }
+    if (glm::distance(out.back(), stroke.back()) > 1e-3f) out.push_back(stroke.back());
+    return out;
+}
+
 void AutoplayBot::PlanRoute(LevelLogic& level) {
     if (_stroke.empty() && !_routeDrawn) {
-        _stroke = RouteStroke(_engine, level, _random, _roundWalls);
+        _stroke = Respaced(RouteStroke(_engine, level, _random, _roundWalls), _fingerSpeed);
         if (_stroke.empty()) return;
         _input.MouseDown(_stroke.front());
         _strokeAt = 1;
@@ -250,7 +252,12 @@ void AutoplayBot::Steer(LevelLogic& level) {
 void AutoplayBot::OnResult() {
     _awaitingResult = false;
     auto* game = _engine.FindObjectOfType<GameLogic>();
-    if (auto* level = _level.Get()) _current.ItemsBroken = level->ItemsBroken();
+    if (auto* level = _level.Get()) {
+        _current.ItemsBroken = level->ItemsBroken();
+        if (auto* move = level->PlayerMoveController(); move && !level->UseJoystick())
+            _current.DriveOffset = move->LargestOffset();
+        if (auto* route = level->RouteCreator()) _current.RouteLength = route->Length();
+    }
     auto* players = _engine.FindObjectOfType<PlayerModelService>(true);
     _current.Coins = (players && players->CoinsModel ? players->CoinsModel->CoinsCount : 0) - _coinsAtStart;
     _current.Seconds = _engine.GetTime().UnscaledTime() - _startTime;

@@ -45,6 +45,8 @@ public:
         double Seconds = 0;             // simulated seconds from the level's start to its result dialog
         float HighestPoint = 0.f;       // the tank's highest point above where it started (metres)
         float FarthestBoxTravel = 0.f;  // the farthest any stack box went along the floor (metres)
+        float DriveOffset = 0.f;        // the route drive's largest distance from the drawn line (metres)
+        float RouteLength = 0.f;        // the length of the route drawn (metres; its fuel)
     };
 
     // `seed` varies the route through the items (the order of ties and a small sideways jitter).
@@ -62,6 +64,12 @@ public:
     // round the walls when `roundWalls`. Empty when the scene has no main camera or the level no tank.
     static std::vector<glm::vec2> RouteStroke(engine::Engine& engine, LevelLogic& level, engine::Random& random,
                                               bool roundWalls = true);
+    // How far the finger moves between two frames while it draws a route, in screen pixels
+    // (default 0: the stroke's own 0.15 m of floor, about 5 px at 540 x 960); the stroke's line is
+    // the same at every speed.
+    void SetFingerSpeed(float pixelsPerFrame) { _fingerSpeed = pixelsPerFrame; }
+    // `stroke` again, with points `spacing` pixels apart along it (its first and last points kept).
+    static std::vector<glm::vec2> Respaced(const std::vector<glm::vec2>& stroke, float spacing);
     // The level the bot picks next (it goes round the list in order, starting with `first`).
     void SetFirstLevel(int first) { _nextLevel = first; }
 
@@ -79,7 +87,8 @@ private:
     std::vector<LevelResult> _results;
     int _nextLevel = 0;
     bool _roundWalls = true;
-    int _cooldown = 0;  // frames to wait after an action before the next one
+    float _fingerSpeed = 0.f;  // 0: the stroke's own spacing
+    int _cooldown = 0;         // frames to wait after an action before the next one
 
     // The level in play.
     engine::Ref<LevelLogic> _level;

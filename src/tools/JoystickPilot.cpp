@@ -85,7 +85,15 @@ void JoystickPilot::Plan(LevelLogic& level, glm::vec2 from, glm::vec2 to, bool a
         lo = glm::min(lo, b.Centre - r);
         hi = glm::max(hi, b.Centre + r);
     }
-    FloorPathFinder floor(lo - BoundsMargin, hi + BoundsMargin, CellSize);
+    lo -= BoundsMargin;
+    hi += BoundsMargin;
+    // The floor's edges are solid: the way keeps the clearance from them too.
+    if (auto edges = FindFloor(level.GetGameObject())) {
+        const FloorRect inside = edges->Inset(Clearance);
+        lo = inside.Min;
+        hi = inside.Max;
+    }
+    FloorPathFinder floor(lo, hi, CellSize);
     for (const FloorBox& b : boxes) floor.AddBox(b.Centre, b.HalfSize, b.AxisX, Clearance);
     _path = floor.FindPath(from, to);
 }

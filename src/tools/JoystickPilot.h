@@ -1,7 +1,8 @@
 #pragma once
 // JoystickPilot: decides how a finger on the joystick should steer a joystick level's tank. It
 // drives to the nearest unbroken item, then to the finish, along a way planned around the
-// level's solid obstacles (static box colliders that are no item: the walls), keeping off the
+// level's solid obstacles (static box colliders that are no item: the walls) and within the
+// floor's edges, keeping off the
 // finish while items are left. The tank cannot turn on the spot, so a tank that stops moving
 // (caught on a corner) turns hard for a moment before it goes on; an item not reached within
 // ItemTimeout seconds of game time is given up, so every level ends at its finish.

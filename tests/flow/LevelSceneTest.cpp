@@ -7,7 +7,7 @@
 
 #include <fstream>
 
-#include "EndToEndFixture.h"
+#include "LevelSceneFixture.h"
 #include "engine/gfx/Texture2D.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/platform/Console.h"
@@ -39,86 +39,6 @@ constexpr const char* JoystickLevel = R"({
   "finish": {"position": [0, 0, 12]}
 })";
 
-class LevelSceneTest : public e2e::EndToEndTest {
-protected:
-    // A game-level scene over a level folder holding `files` (name, text).
-    std::unique_ptr<e2e::GameApp> Start(std::vector<std::pair<std::string, std::string>> files) {
-        for (const auto& [name, text] : files) std::ofstream(levels.Path() / name, std::ios::binary) << text;
-        bexmoor::SceneOptions options;
-        options.LevelsFolder = levels.Path();
-        auto app = std::make_unique<e2e::GameApp>(data, Live(), T0(), "GameLevel", options);
-        EXPECT_TRUE(app->Until([&] { return app->ChoiceShown(); }, 120));
-        return app;
-    }
-    // Taps level `index` of the list and waits for its copy.
-    static bexmoor::LevelLogic* Play(e2e::GameApp& app, std::size_t index) {
-        EXPECT_TRUE(app.Until([&] { return app.ChoiceShown(); }, 300));
-        auto buttons = app.LevelButtons();
-        EXPECT_LT(index, buttons.size());
-        if (index >= buttons.size()) return nullptr;
-        app.Tap(*buttons[index]);
-        EXPECT_TRUE(app.Until([&] { return app.Game()->CurrentLevel() != nullptr; }, 60));
-        app.Frames(2);
-        return app.Game()->CurrentLevel();
-    }
-    static glm::vec2 Pixel(e2e::GameApp& app, glm::vec3 world) {
-        glm::vec3 p = engine::Camera::Main(app.Engine())->WorldToScreenPoint(world);
-        return {p.x, p.y};
-    }
-    // Moves the held finger from `from` to `to` (pixels) in steps of about `step` pixels, a frame each.
-    static void Stroke(e2e::GameApp& app, glm::vec2 from, glm::vec2 to, float step) {
-        const int steps = std::max(1, int(glm::distance(from, to) / step));
-        for (int i = 1; i <= steps; ++i) {
-            app.input.TouchMove(0, from + (to - from) * (float(i) / float(steps)));
-            app.Frame();
-        }
-    }
-    // Presses at the first pixel, strokes through the others and lifts the finger at the last.
-    static void Scribble(e2e::GameApp& app, const std::vector<glm::vec2>& pixels, float step = 12.f) {
-        app.input.TouchDown(0, pixels.front());
-        app.Frame();
-        for (std::size_t i = 1; i < pixels.size(); ++i) Stroke(app, pixels[i - 1], pixels[i], step);
-        app.input.TouchUp(0, pixels.back());
-        app.Frame();
-    }
-
-    // Runs the level to its result dialog, recording the tank's highest point, the boxes' farthest
-    // travel along the floor from where each stood and their deepest fall.
-    struct Drive {
-        float HighestPoint = -1e9f;
-        float FarthestBox = 0.f;
-        float DeepestFall = 0.f;
-        glm::vec3 End{0.f};
-        bool Ended = false;
-    };
-    static Drive RunToResult(e2e::GameApp& app, bexmoor::LevelLogic& level) {
-        Drive drive;
-        engine::Transform& tank = level.PlayerMoveController()->GetTransform();
-        std::vector<std::pair<engine::Ref<engine::Rigidbody>, glm::vec3>> boxes;
-        for (const auto& stack : level.GetGameObject().Children())
-            if (stack->Name() == "TopplingStack")
-                for (auto* body : stack->GetComponentsInChildren<engine::Rigidbody>())
-                    boxes.emplace_back(body, body->GetTransform().Position());
-        drive.Ended = app.Until(
-            [&] {
-                drive.HighestPoint = std::max(drive.HighestPoint, tank.Position().y);
-                for (auto& [body, home] : boxes)
-                    if (body) {
-                        const glm::vec3 at = body->GetTransform().Position();
-                        drive.FarthestBox = std::max(drive.FarthestBox,
-                                                     glm::distance(glm::vec2(at.x, at.z), glm::vec2(home.x, home.z)));
-                        drive.DeepestFall = std::max(drive.DeepestFall, home.y - at.y);
-                    }
-                drive.End = tank.Position();
-                return app.ResultShown();
-            },
-            3600);
-        return drive;
-    }
-
-    bextest::TempDir levels;
-};
-
 TEST_F(LevelSceneTest, AScribbleOverTheHudOffTheFloorAndOverTheTankAndAStackDrivesOnlyTheFloor) {
     auto app = Start({{"01-scribble.json", RouteLevel}});
     bexmoor::LevelLogic* level = Play(*app, 0);
@@ -130,8 +50,15 @@ TEST_F(LevelSceneTest, AScribbleOverTheHudOffTheFloorAndOverTheTankAndAStackDriv
 
     engine::UiSystem::Of(app->Engine()).UpdateLayout();
     const glm::vec2 back = engine::RectTransform::Of(*game->_backButton, "test").WorldRect().Center();
-    const glm::vec2 sky{270.f, 205.f};  // above the floor's far edge, below the HUD band
-    ASSERT_FALSE(route->FloorUnder(sky)) << "the test's off-floor pixel shows floor";
+    // A pixel of sky below the HUD band: the camera frames the level, so it is looked for.
+    glm::vec2 sky{-1.f};
+    for (float y = 230.f; y < 960.f && sky.x < 0.f; y += 5.f)
+        for (float x : {270.f, 520.f})  // right of the wall, which the way there must not cross
+            if (!route->FloorUnder({x, y})) {
+                sky = {x, y};
+                break;
+            }
+    ASSERT_GE(sky.x, 0.f) << "no sky below the HUD band";
     ASSERT_TRUE(route->FloorUnder(Pixel(*app, {0.f, 0.f, -6.f})));
 
     Scribble(*app, {
@@ -169,7 +96,6 @@ TEST_F(LevelSceneTest, ARouteIntoAStacksFootTopplesItNearby) {
     auto app = Start({{"01-scribble.json", RouteLevel}});
     bexmoor::LevelLogic* level = Play(*app, 0);
     ASSERT_NE(level, nullptr);
-    // Fine steps: the drive leaves out the points after the last tenth one.
     Scribble(*app, {Pixel(*app, {0.f, 0.f, -8.5f}), Pixel(*app, {3.5f, 0.f, -2.f}), Pixel(*app, {4.f, 0.f, 7.5f})},
              2.f);
     const Drive drive = RunToResult(*app, *level);
@@ -179,8 +105,8 @@ TEST_F(LevelSceneTest, ARouteIntoAStacksFootTopplesItNearby) {
     EXPECT_GT(drive.DeepestFall, 0.4f) << "the stack did not topple; the tank ended at " << drive.End.x << ", "
                                        << drive.End.z;
     EXPECT_LT(drive.FarthestBox, 3.5f);
-    std::printf("[ figures  ] into a stack's foot: farthest box %.2f m, deepest fall %.2f m\n", drive.FarthestBox,
-                drive.DeepestFall);
+    std::printf("[ figures  ] into a stack's foot: farthest box %.2f m, deepest fall %.2f m, boxes in the hull %d\n",
+                drive.FarthestBox, drive.DeepestFall, drive.MostBoxesInTheHull);
 }
 
 TEST_F(LevelSceneTest, ARouteThroughAWallIsCutThereTheTankStopsShortAndTheNextLevelStartsOnACleanGround) {

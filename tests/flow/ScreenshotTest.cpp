@@ -71,7 +71,7 @@ TEST_F(GamePictures, TheLobbyAndALevelInPlay) {
     app.Until([&] { return app.Game()->CurrentLevel()->ItemsBroken() >= 2; }, 1200);
     app.Frames(20);
     auto level = Picture(app, "level");
-    EXPECT_TRUE(Greenish(At(*level, 0.5f, 0.55f))) << "the level's grass floor in the middle of the screen";
+    EXPECT_TRUE(Greenish(At(*level, 0.25f, 0.55f))) << "the level's grass floor left of the middle of the screen";
     ASSERT_TRUE(app.Until([&] { return app.ResultShown(); }, 3600));
     app.Frames(60);
     Picture(app, "result");

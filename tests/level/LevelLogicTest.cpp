@@ -89,6 +89,7 @@ TEST_F(LevelLogicTest, ADragAcrossFourCratesDrivesTheTankThroughThemAndResolvesT
 
     bexmoor::LevelConfig config;
     config.ShowBottomCamera = true;
+    Level->SetFuel(30.f);  // the route's length: all of it is burnt
     auto task = Init(config, side);
     fuel->Init(Level->RouteCreator(), Level->PlayerMoveController());
     EXPECT_EQ(Level->ItemsCount(), 4);
@@ -110,24 +111,32 @@ TEST_F(LevelLogicTest, ADragAcrossFourCratesDrivesTheTankThroughThemAndResolvesT
     EXPECT_EQ(Results, (std::vector<bool>{true}));
 }
 
-TEST_F(LevelLogicTest, AShortRouteIsNotDrivenAndASecondDriveDoesNotResolveTwice) {
+TEST_F(LevelLogicTest, ATapIsNotDrivenAndNoSecondRouteIsDrawnOrDrivenOnceTheDriveStarted) {
     MakeRouteLevel();
     MakeCrate({0.f, 0.f, 5.f});
     auto* side = MakeSideView();
     auto task = Init({}, side);  // ShowBottomCamera false: the side view stays
 
-    Drag({0.f, 0.f, -12.f}, {0.f, 0.f, -7.f}, 10);  // 10 points: one waypoint
+    Drag({0.f, 0.f, -12.f}, {0.f, 0.f, -12.f}, 1);  // a tap on the tank
     World.StepSeconds(2.0);
     EXPECT_TRUE(task->IsPending());
     EXPECT_EQ(Move->GetTransform().Position(), glm::vec3(0.f, 0.f, -16.f));
 
     DrawLongRoute();
+    World.Step(5);
+    ASSERT_TRUE(Move->IsDriving());
+    const std::vector<glm::vec3> route = Level->RouteCreator()->RoutePoints();
+    Drag({6.f, 0.f, 12.f}, {6.f, 0.f, -12.f}, 30);  // during the drive
+    EXPECT_EQ(Level->RouteCreator()->RoutePoints(), route);
     ASSERT_TRUE(World.StepUntil([&] { return task->IsCompleted(); }, 600));
     EXPECT_EQ(Level->ItemsBroken(), 1);
-    // Another route after the end: driven again, the result stays as it was, once.
+    EXPECT_NEAR(Move->GetTransform().Position().z, 18.f, 0.05f) << "driven to the stroke's end";
+    EXPECT_NEAR(Move->GetTransform().Position().x, 0.f, 0.05f);
+    // Another route after the end: neither drawn nor driven, and the result stays as it was, once.
     Drag({0.f, 0.f, 12.f}, {0.f, 0.f, -12.f}, 30);
-    ASSERT_TRUE(World.StepUntil([&] { return Move->Tank()->Speed() == 0.f; }, 600));
-    EXPECT_LT(Move->GetTransform().Position().z, 0.f);
+    World.StepSeconds(2.0);
+    EXPECT_EQ(Level->RouteCreator()->RoutePoints(), route);
+    EXPECT_NEAR(Move->GetTransform().Position().z, 18.f, 0.05f);
     EXPECT_EQ(Results, (std::vector<bool>{true}));
     EXPECT_TRUE(side->GetGameObject().ActiveSelf());
     EXPECT_EQ(Coins(), 10);

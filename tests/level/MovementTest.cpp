@@ -2,6 +2,7 @@
 // joystick drive on a real physics body.
 #include "LevelPlayFixture.h"
 #include "level/MoveByJoystickController.h"
+#include "level/RoutePath.h"
 
 using namespace leveltest;
 using bexmoor::MoveController;
@@ -26,15 +27,47 @@ protected:
 
 }  // namespace
 
-TEST(RouteSampling, EveryTenthPointFromTheFirstBecomesAWaypoint) {
+TEST(RouteSampling, TurningPointsFollowTheDistanceAlongTheStrokeAtAnyPointSpacing) {
+    using bexmoor::RoutePath::TurningPoints;
     struct Case {
+        float Spacing;  // metres between two drawn points
         int Points;
-        std::vector<float> Z;  // of the waypoints
     };
-    for (const Case& c : {Case{11, {-10.f, -5.f}}, Case{25, {-10.f, -5.f, 0.f}}, Case{10, {-10.f}}, Case{0, {}}}) {
-        std::vector<float> z;
-        for (auto p : MoveController::SampleRoute(StraightRoute(c.Points))) z.push_back(p.z);
-        EXPECT_EQ(z, c.Z) << c.Points << " points";
+    // The same 12 m line drawn slowly (many points) and fast (few): turning points 0.3..0.6 m apart,
+    // the first and last drawn points kept.
+    for (const Case& c : {Case{0.05f, 241}, Case{0.15f, 81}, Case{0.45f, 27}, Case{1.2f, 11}, Case{3.f, 5}}) {
+        std::vector<glm::vec3> line;
+        for (int i = 0; i < c.Points; ++i) line.push_back({0.f, 0.f, -6.f + c.Spacing * float(i)});
+        const std::vector<glm::vec3> turns = TurningPoints(line);
+        ASSERT_GE(turns.size(), 2u) << c.Spacing;
+        EXPECT_EQ(turns.front(), line.front());
+        EXPECT_EQ(turns.back(), line.back()) << c.Spacing << " m apart: the drive ends where the stroke does";
+        for (std::size_t i = 1; i < turns.size(); ++i) {
+            const float gap = turns[i].z - turns[i - 1].z;
+            EXPECT_GE(gap, bexmoor::RoutePath::MinSpacing - 1e-4f) << c.Spacing << " m apart, turn " << i;
+            EXPECT_LE(gap, bexmoor::RoutePath::MaxSpacing + 1e-4f) << c.Spacing << " m apart, turn " << i;
+        }
+    }
+    EXPECT_TRUE(TurningPoints({}).empty());
+    // A tap: one point, nothing to drive.
+    EXPECT_FALSE(bexmoor::RoutePath::IsDrivable(TurningPoints(std::vector<glm::vec3>{{1.f, 0.f, 1.f}})));
+}
+
+TEST(RouteSampling, TheCurveKeepsCloseToARightAngledStrokeDrawnAtAnySpeed) {
+    // An L: 6 m forward, then 6 m to the right, drawn with points 0.15 to 0.9 m apart.
+    for (float spacing : {0.15f, 0.3f, 0.45f, 0.6f, 0.9f}) {
+        std::vector<glm::vec3> line;
+        const int n = int(6.f / spacing);
+        for (int i = 0; i <= n; ++i) line.push_back({0.f, 0.f, 6.f * float(i) / float(n)});
+        for (int i = 1; i <= n; ++i) line.push_back({6.f * float(i) / float(n), 0.f, 6.f});
+        const engine::CurvePath curve =
+            bexmoor::RoutePath::Curve(line.front(), bexmoor::RoutePath::TurningPoints(line));
+        float farthest = 0.f;
+        for (float d = 0.f; d <= curve.Length(); d += 0.02f)
+            farthest = std::max(
+                farthest, bexmoor::RoutePath::DistanceToLine(bexmoor::FloorPoint(curve.PointAtDistance(d)), line));
+        EXPECT_LE(farthest, bexmoor::RoutePath::MaxOffset) << spacing << " m apart";
+        EXPECT_NEAR(curve.Length(), 12.f, 0.5f) << spacing << " m apart";
     }
 }
 
@@ -47,15 +80,21 @@ TEST_F(LevelPlayTest, ARouteDriveReportsEachWaypointRunsTheTracksAtHalfSpeedAndS
     move->PathPercentChanged.Subscribe([&] { percents.push_back(move->PathPercent()); });
     move->Complete.Subscribe([&] { ++completes; });
 
-    move->Move(StraightRoute(25));  // waypoints z -10, -5, 0
+    // Points 0.5 m apart from z -10 to 2: a turning point every 0.5 m, 25 in all.
+    ASSERT_TRUE(move->Move(StraightRoute(25)));
     World.Step(10);
     EXPECT_EQ(move->Tank()->Speed(), 4.f);
+    EXPECT_TRUE(move->IsDriving());
+    EXPECT_FALSE(move->Move(StraightRoute(25, {5.f, 0.f, 0.f}))) << "a second route during the drive";
     ASSERT_TRUE(World.StepUntil([&] { return completes > 0; }, 600));
-    EXPECT_EQ(percents, (std::vector<float>{1.f / 3.f, 2.f / 3.f, 1.f}));
+    ASSERT_EQ(percents.size(), 25u);
+    for (std::size_t i = 0; i < percents.size(); ++i) EXPECT_FLOAT_EQ(percents[i], float(i + 1) / 25.f);
     EXPECT_EQ(move->Tank()->Speed(), 0.f);
-    EXPECT_NEAR(move->GetTransform().Position().z, 0.f, 1e-3f);
-    // 12 units at 8 units per second.
-    EXPECT_NEAR(World.Engine().GetTime().TimeSinceStart(), 1.5, 0.05);
+    EXPECT_NEAR(move->GetTransform().Position().z, 2.f, 1e-3f) << "driven to the route's last point";
+    EXPECT_NEAR(move->GetTransform().Position().x, 0.f, 1e-3f) << "the second route was not driven";
+    EXPECT_LT(move->LargestOffset(), 0.01f);
+    // 14 units at 8 units per second.
+    EXPECT_NEAR(World.Engine().GetTime().TimeSinceStart(), 1.75, 0.05);
     World.Step(30);
     EXPECT_EQ(completes, 1);
 }
@@ -88,14 +127,15 @@ TEST_F(LevelPlayTest, ADriveWhoseCurveMeetsAWallStopsShortOfItAndEnds) {
     EXPECT_FALSE(move->StoppedAtWall());
 }
 
-TEST_F(LevelPlayTest, ARouteOfTenPointsIsNotDriven) {
+TEST_F(LevelPlayTest, ATapIsNotDriven) {
     auto* root = MakeLevelRoot();
     auto* move = MakeTank(*root, {3.f, 0.f, 3.f});
     move->Init(*Configs);
     int events = 0;
     move->PathPercentChanged.Subscribe([&] { ++events; });
     move->Complete.Subscribe([&] { ++events; });
-    move->Move(StraightRoute(10));
+    EXPECT_FALSE(move->Move(StraightRoute(1)));
+    EXPECT_FALSE(move->Move({}));
     World.StepSeconds(2.0);
     EXPECT_EQ(events, 0);
     EXPECT_EQ(move->GetTransform().Position(), glm::vec3(3.f, 0.f, 3.f));

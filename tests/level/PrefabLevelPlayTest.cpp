@@ -27,6 +27,7 @@ TEST_F(LevelPlayTest, APrefabLevelWithFourCratesInTheRoutesPathIsPlayedThrough) 
     auto* level = root->AddComponent<bexmoor::LevelLogic>();
     level->SetFloorDragListener(root->GetComponentInChildren<bexmoor::PointerDragListener>());
     level->SetPlayerMoveController(tank->GetComponent<bexmoor::MoveController>());
+    level->SetFuel(28.f);  // less than the 29.5 m drawn: the route is cut, and all of it is burnt
     auto* fuel =
         engine::Canvas::Create(World.Engine().ActiveScene(), "Hud")->GetGameObject().AddComponent<bexmoor::FuelUI>();
     std::vector<engine::Image*> cells;

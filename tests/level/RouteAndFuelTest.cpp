@@ -1,4 +1,5 @@
 // Route drawing from simulated drags, the fuel gauge's preview and emptying, and the line stepper.
+#include <algorithm>
 #include <utility>
 
 #include "LevelPlayFixture.h"
@@ -116,7 +117,7 @@ TEST_F(LevelPlayTest, RoutePointsLieOnTheFloorUnderObstaclesAndTheRouteIsCutAtAW
     tank->GetTransform().SetPosition({-8.f, 0.f, -8.f});
     RouteCreator creator(FloorRelay);
     creator.SetStart(&tank->GetTransform(), 2.f);
-    creator.SetObstacles({bexmoor::FloorBox{{0.f, 10.f}, {4.f, 0.5f}, {1.f, 0.f}}}, 1.2f);
+    creator.SetObstacles({bexmoor::FloorBox{{0.f, 10.f}, {4.f, 0.5f}, {1.f, 0.f}}}, 1.2f, 0.9f);
     creator.Init();
 
     // Across the block: every point on the floor, none on the block's top.
@@ -133,6 +134,83 @@ TEST_F(LevelPlayTest, RoutePointsLieOnTheFloorUnderObstaclesAndTheRouteIsCutAtAW
     EXPECT_TRUE(creator.IsCut());
     EXPECT_NEAR(points.back().z, 9.5f - 1.2f, 0.05f);
     for (const glm::vec3& p : points) EXPECT_LE(p.z, 9.5f - 1.2f + 0.01f);
+}
+
+TEST_F(LevelPlayTest, TheDrivesCurveIsCheckedWhileDrawingAndACutIsTakenBackAlongTheRoute) {
+    engine::GameObject* root = MakeLevelRoot();
+    auto* tank = root->CreateChild("Vehicle");
+    tank->GetTransform().SetPosition({0.f, 0.f, -8.f});
+    RouteCreator creator(FloorRelay);
+    creator.SetStart(&tank->GetTransform(), 2.f);
+    // No clearance for the line itself: only the drive's curve, which stops 0.9 m short, cuts.
+    creator.SetObstacles({bexmoor::FloorBox{{0.f, 10.f}, {4.f, 0.5f}, {1.f, 0.f}}}, 0.f, 0.9f);
+    creator.Init();
+    std::vector<bool> cuts;
+    creator.UpdateRoute.Subscribe([&](const std::vector<glm::vec3>&) { cuts.push_back(creator.IsCut()); });
+
+    Input.TouchDown(0, Pixel({0.f, 0.f, -7.f}));
+    World.Step();
+    for (float z = -6.f; z <= 14.f; z += 0.6f) {  // a fast finger, 0.6 m a frame, into the wall
+        Input.TouchMove(0, Pixel({0.f, 0.f, z}));
+        World.Step();
+    }
+    ASSERT_TRUE(creator.IsCut());
+    const float end = creator.RoutePoints().back().z;
+    EXPECT_LE(end, 9.5f - 0.9f + 0.01f);
+    EXPECT_GT(end, 9.5f - 0.9f - 0.7f);
+    // Beyond the cut the finger adds nothing, on the line's end or past it.
+    const std::size_t cutSize = creator.RoutePoints().size();
+    Input.TouchMove(0, Pixel({0.f, 0.f, end - 0.2f}));
+    World.Step();
+    EXPECT_EQ(creator.RoutePoints().size(), cutSize);
+    EXPECT_TRUE(creator.IsCut());
+
+    // Dragged back along the route, the cut is taken back there and the route goes on round.
+    Input.TouchMove(0, Pixel({0.2f, 0.f, end - 2.f}));
+    World.Step();
+    EXPECT_FALSE(creator.IsCut());
+    EXPECT_LE(creator.RoutePoints().back().z, end - 1.4f);
+    for (float x = 0.6f; x <= 7.f; x += 0.6f) {
+        Input.TouchMove(0, Pixel({x, 0.f, end - 2.f}));
+        World.Step();
+    }
+    Input.TouchUp(0, Pixel({7.f, 0.f, end - 2.f}));
+    World.Step();
+    EXPECT_FALSE(creator.IsCut());
+    EXPECT_NEAR(creator.RoutePoints().back().x, 6.6f, 0.05f);
+    EXPECT_TRUE(cuts.back() == false && std::find(cuts.begin(), cuts.end(), true) != cuts.end());
+}
+
+TEST_F(LevelPlayTest, TheFirstFingerOwnsTheRouteAndALockedCreatorStartsNone) {
+    MakeLevelRoot();
+    RouteCreator creator(FloorRelay);
+    creator.Init();
+    int creates = 0;
+    creator.CreateRoute.Subscribe([&](const std::vector<glm::vec3>&) { ++creates; });
+    // Two fingers moving at once: only the first one's points, and only its lift ends the route.
+    Input.TouchDown(0, Pixel({-5.f, 0.f, 0.f}));
+    World.Step();
+    Input.TouchDown(1, Pixel({5.f, 0.f, 5.f}));
+    World.Step();
+    for (int i = 1; i <= 8; ++i) {
+        Input.TouchMove(0, Pixel({-5.f + float(i), 0.f, 0.f}));
+        Input.TouchMove(1, Pixel({5.f, 0.f, 5.f - float(i)}));
+        World.Step();
+    }
+    Input.TouchUp(1, Pixel({5.f, 0.f, -3.f}));
+    World.Step();
+    EXPECT_TRUE(creator.IsDragActive());
+    EXPECT_EQ(creates, 0);
+    Input.TouchUp(0, Pixel({3.f, 0.f, 0.f}));
+    World.Step();
+    EXPECT_EQ(creates, 1);
+    ASSERT_EQ(creator.RoutePoints().size(), 8u);
+    for (const glm::vec3& p : creator.RoutePoints()) EXPECT_NEAR(p.z, 0.f, 0.05f) << p.x;
+
+    creator.SetLocked(true);
+    Drag({0.f, 0.f, -5.f}, {0.f, 0.f, 5.f}, 6);
+    EXPECT_EQ(creates, 1);
+    EXPECT_NEAR(creator.RoutePoints().back().x, 3.f, 0.05f) << "the last route stays";
 }
 
 TEST_F(LevelPlayTest, TheRouteDrawerStartsEmptyAndShowsEveryPoint) {
@@ -179,33 +257,48 @@ TEST_F(FuelTest, TheGaugePreviewsTheDrawnLengthAgainstFiftyUnitsHighestCellsFirs
     }
 }
 
-TEST_F(FuelTest, TheGaugeEmptiesWithThePathPercentAndIsLeftAloneInJoystickMode) {
+TEST_F(FuelTest, TheFuelCutsTheRouteTheGaugeEmptiesAsItIsDrivenAndEachLevelStartsFull) {
     auto* root = MakeLevelRoot();
     auto* move = MakeTank(*root, {0.f, 0.f, -10.f});
     move->Init(*Configs);
     RouteCreator creator(FloorRelay);
+    creator.SetMaxLength(8.f);
+    creator.Init();
     Fuel->Init(&creator, move);
+    EXPECT_EQ(Shown(), (std::vector<std::string>{"fill", "fill", "fill", "fill"}));
+    EXPECT_EQ(Fuel->MaxDistance(), 8.f);
+
+    // 11.5 m drawn (from z -7.5) on 8 m of fuel: the route is cut at 8 m, and the preview uses
+    // the whole gauge.
+    Drag({0.f, 0.f, -8.f}, {0.f, 0.f, 4.f}, 24);
+    EXPECT_TRUE(creator.IsCut());
+    EXPECT_NEAR(creator.Length(), 8.f, 1e-3f);
+    EXPECT_NEAR(creator.RoutePoints().back().z, 0.5f, 0.01f);
+    EXPECT_EQ(Shown(), (std::vector<std::string>{"temp", "temp", "temp", "temp"}));
+
+    // Driven, the burnt cells empty from the right, in step with the drive.
     std::vector<std::vector<std::string>> seen;
     move->PathPercentChanged.Subscribe([&] { seen.push_back(Shown()); });
-    // Three waypoints: 1/3, 2/3, 1.
-    std::vector<glm::vec3> route;
-    for (int i = 0; i < 21; ++i) route.push_back({0.f, 0.f, -10.f + float(i)});
-    move->Move(route);
-    ASSERT_TRUE(World.StepUntil([&] { return seen.size() == 3; }, 600));
-    EXPECT_EQ(seen[0], (std::vector<std::string>{"fill", "fill", "empty", "empty"}));
-    EXPECT_EQ(seen[1], (std::vector<std::string>{"fill", "empty", "empty", "empty"}));
-    EXPECT_EQ(seen[2], (std::vector<std::string>{"empty", "empty", "empty", "empty"}));
+    ASSERT_TRUE(move->Move(creator.RoutePoints()));
+    ASSERT_TRUE(World.StepUntil([&] { return !move->IsDriving(); }, 600));
+    ASSERT_GE(seen.size(), 4u);
+    auto empties = [](const std::vector<std::string>& cells) {
+        return std::count(cells.begin(), cells.end(), "empty");
+    };
+    for (std::size_t i = 1; i < seen.size(); ++i) EXPECT_GE(empties(seen[i]), empties(seen[i - 1])) << i;
+    EXPECT_LE(empties(seen.front()), 1);
+    EXPECT_EQ(seen[seen.size() / 2].back(), "empty");
+    EXPECT_EQ(seen[seen.size() / 2].front(), "temp");
+    EXPECT_EQ(seen.back(), (std::vector<std::string>{"empty", "empty", "empty", "empty"}));
 
-    // A short route drawn refills the preview; then a joystick level (no route creator) binds the
-    // gauge, and its tank's progress leaves the cells alone.
-    creator.Init();
-    Drag({0.f, 0.f, 0.f}, {0.f, 0.f, 2.f}, 4);
-    ASSERT_EQ(Shown(), (std::vector<std::string>{"fill", "fill", "fill", "temp"}));  // 1.5 units
+    // The next level starts full; a joystick level (no route creator) leaves the gauge alone.
+    Fuel->Init(&creator, move);
+    EXPECT_EQ(Shown(), (std::vector<std::string>{"fill", "fill", "fill", "fill"}));
     auto* joystickTank = MakeTank(*root, {5.f, 0.f, -10.f});
     joystickTank->Init(*Configs);
     Fuel->Init(nullptr, joystickTank);
-    joystickTank->Move(route);
+    joystickTank->Move(creator.RoutePoints());
     World.StepSeconds(4.0);
     EXPECT_EQ(joystickTank->PathPercent(), 1.f);
-    EXPECT_EQ(Shown(), (std::vector<std::string>{"fill", "fill", "fill", "temp"}));
+    EXPECT_EQ(Shown(), (std::vector<std::string>{"fill", "fill", "fill", "fill"}));
 }

@@ -74,7 +74,8 @@ TEST(LevelFile, BadFilesNameTheKeyAtFault) {
         const char* Json;
         const char* Expect;
     } cases[] = {
-        {"not json", "not valid JSON"},
+        {"not json", "not valid JSON: line 1, column 2"},
+        {"{\n  \"title\": \"T\",\n  \"mode\": \"route\"\n  \"items\": []\n}", "not valid JSON: line 4, column 9"},
         {R"({"mode":"route"})", "title"},
         {R"({"title":"T","mode":"flying"})", "mode"},
         {R"({"title":"T","mode":"joystick"})", "finish"},
@@ -103,6 +104,23 @@ TEST(LevelFile, BadFilesNameTheKeyAtFault) {
         {R"({"title":"T","mode":"route","config":-1})", "config"},
         {R"({"title":"T","mode":"route","config":1.5})", "config must be a whole number"},
         {R"({"title":"T","mode":"route","camera":{"position":[0,10,0],"target":[0,10,0]}})", "camera.target"},
+        // Levels that cannot be won or never end: things in the air or under the floor, a tank in
+        // or facing a wall or half off the floor, a floor too small to turn on, a finish in a wall
+        // or behind one that closes the floor.
+        {R"({"title":"T","mode":"route","tank":{"position":[0,5,0]}})", "tank.position stands 5 m above the floor"},
+        {R"({"title":"T","mode":"route","items":[{"kind":"crate","position":[0,-20,4]}]})",
+         "items[0].position stands 20 m below the floor"},
+        {R"({"title":"T","mode":"route","walls":[{"position":[0,0,1],"size":[4,1,0.5]}]})",
+         "tank.position is 0.75 m from walls[0]"},
+        {R"({"title":"T","mode":"route","tank":{"position":[7.5,0,0]}})", "tank.position puts part of the tank off"},
+        {R"({"title":"T","mode":"route","tank":{"position":[0,0,-14.5],"yaw":90}})", "tank.position puts part"},
+        {R"({"title":"T","mode":"route","ground":{"size":[2,2]}})", "ground.size is 2 x 2 m; the tank needs"},
+        {R"({"title":"T","mode":"joystick","tank":{"position":[0,0,-10]},"walls":[{"position":[0,0,8],"size":[3,1,3]}],
+             "finish":{"position":[0,0,8]}})",
+         "finish.position lies inside walls[0]"},
+        {R"({"title":"T","mode":"joystick","tank":{"position":[0,0,-10]},"walls":[{"position":[0,0,5],"size":[16,1,1]}],
+             "finish":{"position":[0,0,10]}})",
+         "finish cannot be reached"},
     };
     for (const auto& c : cases) {
         try {
@@ -129,6 +147,18 @@ TEST(LevelFile, BadFilesNameTheKeyAtFault) {
 // Writes `text` as `name` in `folder`.
 void Write(const std::filesystem::path& folder, const std::string& name, const std::string& text) {
     std::ofstream(folder / name, std::ios::binary) << text;
+}
+
+TEST(LevelFile, AFinishReachableOnlyRoundAWallOrThroughATurnedGapIsTaken) {
+    // A wall across most of the floor, a 4 m gap at its right end; and the same closed by a
+    // turned second wall.
+    const std::string open = R"({"title":"T","mode":"joystick","tank":{"position":[0,0,-10]},
+        "walls":[{"position":[-2,0,0],"size":[12,1,1]}],"finish":{"position":[0,0,10]}})";
+    EXPECT_NO_THROW(bexmoor::LevelFile::Parse(open, "open"));
+    const std::string closed = R"({"title":"T","mode":"joystick","tank":{"position":[0,0,-10]},
+        "walls":[{"position":[-2,0,0],"size":[12,1,1]},{"position":[6,0,0],"size":[1,1,6],"yaw":90}],
+        "finish":{"position":[0,0,10]}})";
+    EXPECT_THROW(bexmoor::LevelFile::Parse(closed, "closed"), engine::FormatException);
 }
 
 TEST(LevelFolder, ARefusedFileIsNamedAndMovesNoOtherLevelsConfigAndParsedFilesAreKept) {

@@ -5,6 +5,7 @@
 
 #include "flow/EndToEndFixture.h"
 #include "flow/LevelLoader.h"
+#include "level/RoutePath.h"
 #include "levelfiles/FloorPathFinder.h"
 #include "levelfiles/LevelFolder.h"
 #include "tools/AutoplayBot.h"
@@ -17,6 +18,14 @@ std::vector<int> ShippedLevelIndices() {
     std::vector<int> indices;
     for (int i = 0; i < int(ShippedLevels().size()); ++i) indices.push_back(i);
     return indices;
+}
+
+// A level's test name: its file name, with anything but letters and digits as '_'.
+std::string LevelTestName(const ::testing::TestParamInfo<int>& info) {
+    std::string name = ShippedLevels()[std::size_t(info.param)].Name;
+    for (char& c : name)
+        if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+    return "Level_" + name;
 }
 
 class AutoplayLevelTest : public e2e::EndToEndTest, public ::testing::WithParamInterface<int> {
@@ -60,13 +69,44 @@ TEST_P(AutoplayLevelTest, TheBotFinishesTheLevelWithAStar) {
                 result.ItemsCount, result.Stars, result.HighestPoint, result.FarthestBoxTravel);
 }
 
-INSTANTIATE_TEST_SUITE_P(ShippedLevels, AutoplayLevelTest, ::testing::ValuesIn(ShippedLevelIndices()),
-                         [](const ::testing::TestParamInfo<int>& info) {
-                             std::string name = ShippedLevels()[std::size_t(info.param)].Name;
-                             for (char& c : name)
-                                 if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
-                             return "Level_" + name;
-                         });
+INSTANTIATE_TEST_SUITE_P(ShippedLevels, AutoplayLevelTest, ::testing::ValuesIn(ShippedLevelIndices()), LevelTestName);
+
+// The bot's line on a route level redrawn at real finger speeds, each in a run of its own: the
+// drive breaks what it breaks at the bot's own pace, and keeps close to the line drawn.
+class FingerSpeedTest : public AutoplayLevelTest {
+protected:
+    bexmoor::AutoplayBot::LevelResult PlayAt(int index, float pixelsPerFrame) {
+        e2e::GameApp app(data, Live(), T0());
+        app.world.SetFrameSeconds(FrameSeconds);
+        bexmoor::AutoplayBot bot(app.Engine(), app.input, 1);
+        bot.SetFirstLevel(index);
+        bot.SetFingerSpeed(pixelsPerFrame);
+        for (int frame = 0; frame < MaxFrames && bot.Results().empty(); ++frame) {
+            bot.Step();
+            app.Frame();
+        }
+        EXPECT_EQ(bot.Results().size(), 1u) << "no result at " << pixelsPerFrame << " px a frame";
+        return bot.Results().empty() ? bexmoor::AutoplayBot::LevelResult{} : bot.Results().front();
+    }
+};
+
+TEST_P(FingerSpeedTest, TheBotsLineAtEveryFingerSpeedBreaksTheSameItemsAndIsDrivenClosely) {
+    const int index = GetParam();
+    const bexmoor::LevelFile level = ShippedLevels()[std::size_t(index)];
+    if (level.Mode != bexmoor::LevelMode::Route) GTEST_SKIP() << level.Title << " is steered with the joystick";
+    const auto slow = PlayAt(index, 5.f);
+    for (float speed : {5.f, 10.f, 15.f, 20.f, 30.f}) {
+        const auto result = speed == 5.f ? slow : PlayAt(index, speed);
+        SCOPED_TRACE(level.Title + " at " + std::to_string(int(speed)) + " px a frame");
+        EXPECT_EQ(result.ItemsBroken, slow.ItemsBroken);
+        EXPECT_LE(result.DriveOffset, bexmoor::RoutePath::MaxOffset);
+        EXPECT_LE(result.HighestPoint, 0.3f);
+        std::printf("[ fingers  ] %-16s %2.0f px a frame  broke %2d of %2d  off the line %.2f m\n", level.Title.c_str(),
+                    speed, result.ItemsBroken, result.ItemsCount, result.DriveOffset);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(ShippedLevels, FingerSpeedTest, ::testing::ValuesIn(ShippedLevelIndices()), LevelTestName);
 
 // Every leg of a path is drivable: in plain sight on the grid, so clear of every grown obstacle.
 void ExpectDrivable(const bexmoor::FloorPathFinder& floor, glm::vec2 from, const std::vector<glm::vec2>& path) {

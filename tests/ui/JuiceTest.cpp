@@ -52,13 +52,28 @@ TEST_F(ScreensTest, TheCounterPunchesWhenItsBalanceChangesAndSettles) {
     ASSERT_NE(punch, nullptr) << "every coin counter punches";
     World.Step(3);
     EXPECT_FALSE(punch->IsPunching());
+    // A wide balance: the amount fills its label, right up to the counter's edge.
+    Players->CoinsModel->AddCoins(54201);
+    World.StepSeconds(1.0);
+    ASSERT_FALSE(punch->IsPunching());
+    auto* box = counter->GetGameObject().GetComponent<engine::RectTransform>();
+    auto* amount = counter->_text->GetGameObject().GetComponent<engine::RectTransform>();
+    const engine::Rect outer = box->WorldRect();
     Players->CoinsModel->AddCoins(10);
-    World.Step(3);
-    EXPECT_TRUE(punch->IsPunching());
-    EXPECT_GT(counter->GetTransform().LocalScale().x, 1.05f);
+    float widest = 1.f;
+    for (int frame = 0; frame < 20; ++frame) {
+        World.Step();
+        widest = std::max(widest, counter->_text->GetTransform().LocalScale().x);
+        // The punch stays inside the counter's box, and the box itself keeps its size.
+        const engine::Rect inner = amount->WorldRect();
+        EXPECT_GE(inner.X, outer.X - 0.5f) << "frame " << frame;
+        EXPECT_LE(inner.X + inner.Width, outer.X + outer.Width + 0.5f) << "frame " << frame;
+        EXPECT_NEAR(box->WorldRect().Width, outer.Width, 0.5f);
+    }
+    EXPECT_GT(widest, 1.03f) << "the amount did not punch";
     World.StepSeconds(1.0);
     EXPECT_FALSE(punch->IsPunching());
-    EXPECT_NEAR(counter->GetTransform().LocalScale().x, 1.f, 1e-3f);
+    EXPECT_NEAR(counter->_text->GetTransform().LocalScale().x, 1.f, 1e-3f);
 }
 
 TEST_F(ScreensTest, EveryButtonClicksWhenPressedButNotWhenItCannotBePressed) {

@@ -427,6 +427,9 @@ void Engine::ReleaseDestroyed() {
 void Engine::SetApplicationPaused(bool paused) {
     if (_paused == paused) return;
     _paused = paused;
+    // The time spent in the background is no frame time: the first frame back starts from now,
+    // so nothing that moves by the frame's time jumps.
+    if (!paused) _lastMonotonic = _clock->MonotonicSeconds();
     // Every enabled component hears it, whether or not it has frame hooks.
     std::vector<Ref<Component>> listeners;
     for (Scene* scene : {_active.get(), _persistent.get()})

@@ -108,7 +108,8 @@ public:
     T* GetSystem() const;
 
     // ---- application state ----
-    // Going to the background (true) or back (false): OnApplicationPause hooks, then the event.
+    // Going to the background (true) or back (false): OnApplicationPause hooks, then the event. The
+    // time away is not frame time: the first frame back is timed from the return.
     void SetApplicationPaused(bool paused);
     bool IsApplicationPaused() const { return _paused; }
     Event<bool> ApplicationPauseChanged;

@@ -43,6 +43,12 @@
 // The method-builder steps map onto the promise (LumoTaskMethodBuilder): Start = the eager
 // start, Task = get_return_object, AwaitOnCompleted = the awaiters' await_suspend, SetResult =
 // co_return, SetException = an error leaving the body.
+//
+// Index of this file, in order:
+//   detail             RoutineResumer (who owns a waiting frame), FrameSpan, AsyncPromiseBase
+//   the promise        LumoTaskMethodBuilder: eager start, co_return, errors leaving the body
+//   Async<T>           the routine's return type, converting to its task (and Async<void>)
+//   awaiters           LumoTaskAwaiter (co_await on any task), the co_yield checks, NextFrame
 #include <exception>
 #include <functional>
 #include <memory>

@@ -17,6 +17,12 @@
 // them is dropped without completing, the continuation is rejected with TaskAbandonedException.
 // A Catch step gets the error from the continuation, not from the first task, so it runs even
 // when the first task has gone.
+//
+// Index of this file, in order (each part opens with "// ---- name ----"):
+//   the class             ContinuationTaskFromLumoTask<T>: its state, what it waits on
+//   continuation          following the first task, then the task the step returned
+//   ILumoTask templates   Then / Catch of every task, which make a continuation
+//   LumoTask<T>           the typed task's templates that need the continuation's definition
 #include <cstdint>
 #include <functional>
 #include <memory>

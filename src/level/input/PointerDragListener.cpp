@@ -2,6 +2,14 @@
 
 namespace bexmoor {
 
+void PointerDragListener::OnPointerDown(engine::PointerEventData& eventData) {
+    if (PointerDown.HasSubscribers()) PointerDown.Raise(eventData);
+}
+
+void PointerDragListener::OnPointerUp(engine::PointerEventData& eventData) {
+    if (PointerUp.HasSubscribers()) PointerUp.Raise(eventData);
+}
+
 void PointerDragListener::OnBeginDrag(engine::PointerEventData& eventData) {
     if (BeginDrag.HasSubscribers()) BeginDrag.Raise(eventData);
 }

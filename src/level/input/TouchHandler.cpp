@@ -19,6 +19,12 @@ void TouchHandler::Update() {
     if (input.MouseButtonUp()) Handle(mouse, engine::TouchPhase::Ended);
 }
 
+void TouchHandler::OnDisable() {
+    // Quietly: the handler may be going down with its scene, its listeners with it.
+    _touchDownPosition = _currentPosition;
+    _isTouchPressed = false;
+}
+
 void TouchHandler::Handle(glm::vec3 position, engine::TouchPhase phase) {
     switch (phase) {
         case engine::TouchPhase::Began:

@@ -41,6 +41,9 @@ public:
     bool IsLocked() const { return _isLock; }
 
     void Update() override;
+    // Switched off with a finger down (the level ended under it), the touch is let go without an
+    // event: switched on again, the handler starts unpressed.
+    void OnDisable() override;
 
 private:
     void Handle(glm::vec3 position, engine::TouchPhase phase);

@@ -22,9 +22,13 @@ class MoveController;
 class TankPushProxy : public engine::Component {
 public:
     static constexpr float MaxSpeed = 12.f;  // metres per second
-    // The height range of the proxy's box above the tank's origin (metres).
+    // The height range of the proxy's box above the tank's origin (metres): low, at the foot of what
+    // it drives into, so a stack's bottom boxes are shoved out and the ones above them fall.
     static constexpr float PushBottom = 0.1f;
-    static constexpr float PushHeight = 1.2f;
+    static constexpr float PushHeight = 0.9f;
+    // The share of the footprint's width the proxy's box takes: the hull between the tracks. A box
+    // as wide as the tracks shoves a whole stack along as a block instead of toppling it.
+    static constexpr float PushWidthShare = 0.7f;
 
     // Makes the proxy of `tank` beside it (a sibling on the tank's layer), moves the hull's solid
     // box onto it and switches the hull's own box off. A tank without a solid box: null.
