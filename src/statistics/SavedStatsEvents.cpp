@@ -2,6 +2,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include <variant>
+
 #include "engine/core/Utf8.h"
 #include "engine/platform/BoundedJson.h"
 #include "engine/platform/Console.h"
@@ -21,7 +23,9 @@ StatEntry EntryFromJson(const nlohmann::json& e) {
                 auto it = p.find(name);
                 return it == p.end() || it->is_null() ? std::string() : it->get<std::string>();
             };
-            entry.StatParamEntries.push_back({text("key"), text("date"), text("postfix")});
+            auto number = p.find("number");
+            entry.StatParamEntries.push_back({text("key"), text("date"), text("postfix"),
+                                              number != p.end() && number->is_boolean() && number->get<bool>()});
         }
     }
     return entry;
@@ -32,8 +36,11 @@ StatEntry EntryFromJson(const nlohmann::json& e) {
 StatEntry StatEntry::FromEvent(const lumo::IAnalyticsEvent& analyticsEvent) {
     StatEntry entry;
     entry.StatParamEntries.reserve(analyticsEvent.EventParameters().size());
-    for (const auto& p : analyticsEvent.EventParameters())
-        entry.StatParamEntries.push_back({p.Key(), lumo::AnalyticsValueToText(p.Value()), p.Postfix()});
+    for (const auto& p : analyticsEvent.EventParameters()) {
+        const bool number =
+            std::holds_alternative<std::int32_t>(p.Value()) || std::holds_alternative<std::int64_t>(p.Value());
+        entry.StatParamEntries.push_back({p.Key(), lumo::AnalyticsValueToText(p.Value()), p.Postfix(), number});
+    }
     return entry;
 }
 
@@ -59,10 +66,13 @@ using OrderedJson = nlohmann::ordered_json;
 // One entry as a document, its fields in their stored order; texts made valid UTF-8 first.
 OrderedJson EntryDocument(const StatEntry& entry) {
     OrderedJson params = OrderedJson::array();
-    for (const auto& p : entry.StatParamEntries)
-        params.push_back(OrderedJson{{"key", engine::SanitizeUtf8(p.key)},
-                                     {"date", engine::SanitizeUtf8(p.date)},
-                                     {"postfix", engine::SanitizeUtf8(p.postfix)}});
+    for (const auto& p : entry.StatParamEntries) {
+        OrderedJson param{{"key", engine::SanitizeUtf8(p.key)},
+                          {"date", engine::SanitizeUtf8(p.date)},
+                          {"postfix", engine::SanitizeUtf8(p.postfix)}};
+        if (p.number) param["number"] = true;
+        params.push_back(std::move(param));
+    }
     return OrderedJson{{"StatParamEntries", std::move(params)}};
 }
 

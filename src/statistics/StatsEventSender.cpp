@@ -3,12 +3,14 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <charconv>
 #include <chrono>
 #include <limits>
 #include <mutex>
 #include <optional>
 #include <random>
 #include <set>
+#include <string_view>
 
 #include "engine/core/Clock.h"
 #include "engine/core/Exceptions.h"
@@ -32,8 +34,26 @@ namespace {
 constexpr std::int64_t NoRow = 0;
 constexpr std::int64_t Newest = std::numeric_limits<std::int64_t>::max();
 
-// A replayed value: texts stay texts (numbers travel as text); an array keeps its elements.
+// Whether values of `postfix` are whole numbers on the wire.
+bool IsIntegerPostfix(std::string_view postfix) {
+    for (const char* p :
+         {lumo::AnalyticsConstants::UnsignedInt8Postfix, lumo::AnalyticsConstants::UnsignedInt16Postfix,
+          lumo::AnalyticsConstants::UnsignedInt32Postfix, lumo::AnalyticsConstants::UnsignedInt64Postfix,
+          lumo::AnalyticsConstants::SignedInt8Postfix, lumo::AnalyticsConstants::SignedInt16Postfix,
+          lumo::AnalyticsConstants::SignedInt32Postfix, lumo::AnalyticsConstants::SignedInt64Postfix})
+        if (postfix == p) return true;
+    return false;
+}
+
+// A replayed value as the first attempt sent it: texts stay texts, a whole number of an integer
+// postfix travels as a number again, an array keeps its elements.
 lumo::AnalyticsValue ReplayValue(const StatParamEntry& entry) {
+    if (entry.number || IsIntegerPostfix(entry.postfix)) {
+        std::int64_t number = 0;
+        const char* end = entry.date.data() + entry.date.size();
+        auto [at, error] = std::from_chars(entry.date.data(), end, number);
+        if (error == std::errc() && at == end && !entry.date.empty()) return number;
+    }
     if (entry.postfix.rfind("/arr", 0) == 0 && !entry.date.empty() && entry.date.front() == '[') {
         nlohmann::json parsed;
         try {

@@ -141,13 +141,10 @@ TEST_F(StatsWriteAheadTest, AnAnswerLostAfterTheServerStoredTheEventGivesACopyWi
     EXPECT_EQ(copies[0].at("event_id/s"), copies[1].at("event_id/s"));
     EXPECT_EQ(copies[1].at("user_status/pd8"), "offline");
     EXPECT_GE(std::stoll(copies[1].at("date").get<std::string>()), 1772355640LL) << "the time of the failure";
-    // Every other field is the first attempt's (numbers now travel as text).
+    // Every other field is the first attempt's, of the same JSON type.
     for (const auto& [key, value] : copies[0].items()) {
         if (key == "user_status/pd8") continue;
-        const auto& copy = copies[1].at(key);
-        EXPECT_EQ(copy.is_string() ? copy.get<std::string>() : copy.dump(),
-                  value.is_string() ? value.get<std::string>() : value.dump())
-            << key;
+        EXPECT_EQ(copies[1].at(key), value) << key;
     }
     EXPECT_EQ(TypesOf(Deduplicated(Stored())).count("user_progression/9"), 1u);
     EXPECT_EQ(Queued(run), 0u);
