@@ -10,6 +10,8 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/core/Exceptions.h"
+#include "engine/platform/BoundedJson.h"
+#include "engine/platform/NearestName.h"
 
 namespace bexmoor {
 
@@ -86,22 +88,6 @@ bool CanReach(const LevelFile& level, glm::vec2 from, const LevelFinish& finish)
     return false;
 }
 
-// The number of single-character edits between two keys (to suggest the key a typo meant).
-std::size_t EditDistance(const std::string& a, const std::string& b) {
-    std::vector<std::size_t> row(b.size() + 1);
-    for (std::size_t j = 0; j <= b.size(); ++j) row[j] = j;
-    for (std::size_t i = 1; i <= a.size(); ++i) {
-        std::size_t diagonal = row[0];
-        row[0] = i;
-        for (std::size_t j = 1; j <= b.size(); ++j) {
-            const std::size_t up = row[j];
-            row[j] = std::min({row[j] + 1, row[j - 1] + 1, diagonal + (a[i - 1] == b[j - 1] ? 0 : 1)});
-            diagonal = up;
-        }
-    }
-    return row[b.size()];
-}
-
 // Reads one level strictly: an unknown key, a number that is not finite or lies outside its
 // range, or a size that leaves nothing is refused, and every error names the file and the JSON
 // path of the value at fault, with the reason.
@@ -121,7 +107,7 @@ public:
             std::size_t best = 3;
             for (auto k : known) {
                 list += (list.empty() ? "" : ", ") + std::string(k);
-                const std::size_t d = EditDistance(key, std::string(k));
+                const std::size_t d = engine::EditDistance(key, k);
                 if (d < best) best = d, guess = k;
             }
             const std::string at = where.empty() ? key : where + "." + key;
@@ -296,9 +282,14 @@ LevelFile LevelFile::Parse(std::string_view text, std::string name) {
     Reader r(name);
     json j;
     try {
+        engine::CheckJsonBounds(text);  // deep nesting would overflow the stack of what follows
         j = json::parse(text);
+    } catch (const engine::FormatException& e) {
+        r.Fail("the file", "is not valid JSON: " + e.Message() + ".");
     } catch (const json::parse_error& e) {
         r.Fail("the file", "is not valid JSON: " + SyntaxPlace(text, e.byte) + ".");
+    } catch (const json::exception& e) {
+        r.Fail("the file", "is not valid JSON: " + engine::TextExcerpt(e.what(), 200) + ".");
     }
     r.Object(j, "the file");
     r.Keys(j, "",

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <limits>
 
+#include "engine/platform/BoundedJson.h"
 #include "engine/platform/Console.h"
 #include "progress/internal/JsonFields.h"
 
@@ -19,7 +20,8 @@ void BaseModel::Load() {
     try {
         ReadFields(json::Parse(stored));
     } catch (const std::exception& e) {
-        engine::Console::Global().LogError("Wrong json " + stored + " from key " + key + " Exception:" + e.what());
+        engine::Console::Global().LogError("Wrong json " + engine::TextExcerpt(stored, 400) + " from key " + key +
+                                           " Exception:" + e.what());
         // The unreadable text stays stored until the model next changes: nothing is overwritten
         // on a read, so a document a newer build wrote is not lost to an older one.
         InitByDefaultValues();

@@ -1,7 +1,8 @@
 #pragma once
 // The configuration records: the game's balance values as the remote configuration carries
 // them. Plain objects with public members; a member missing from a configuration keeps its
-// default (zero, unless the member says otherwise). Each is read from the JSON text its configuration entry carries.
+// default (zero, unless the member says otherwise). Each is read from the JSON text its configuration entry carries; what values a set
+// must hold to be played with is progress/BalanceRules.h.
 #include <cstddef>
 #include <memory>
 #include <optional>
@@ -85,15 +86,6 @@ struct ConfigSet {
     std::shared_ptr<bexmoor::ChestsConfig> ChestsConfig;
     std::shared_ptr<bexmoor::PeriodicGiftConfig> PeriodicGiftConfig;
 };
-
-// What makes a set unfit for play, one sentence per problem (none: fit). A set is fit when all
-// five records are present; the tank's speeds, the slow-motion durations and its time scale are
-// positive and finite; the keys per new star are not negative and the reward multiplier is at
-// least 1; there is a level record for each of `requiredLevels` levels; skin weights
-// are not negative and at least one skin that can be drawn at random has a positive weight; the
-// chests' coin range has its minimum at most its maximum; and every
-// gift box waits a positive, finite time.
-std::vector<std::string> FindConfigProblems(const ConfigSet& set, std::size_t requiredLevels);
 
 template <>
 const JsonFields<GameConfigs>& JsonRecord<GameConfigs>::Fields();

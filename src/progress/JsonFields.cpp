@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "engine/core/Exceptions.h"
+#include "engine/platform/BoundedJson.h"
 #include "progress/internal/IsoDateTime.h"
 
 namespace bexmoor::json {
@@ -21,13 +22,7 @@ bool EqualsIgnoreCase(std::string_view a, std::string_view b) {
 
 }  // namespace
 
-Document Parse(std::string_view text) {
-    try {
-        return Document::parse(text);
-    } catch (const nlohmann::json::exception& e) {
-        throw engine::FormatException(e.what());
-    }
-}
+Document Parse(std::string_view text) { return engine::ParseBoundedOrderedJson(text); }
 
 const Document* FindMember(const Document& object, std::string_view name) {
     auto exact = object.find(name);
@@ -38,8 +33,7 @@ const Document* FindMember(const Document& object, std::string_view name) {
 }
 
 void ThrowType(const Document& value, const char* expected) {
-    std::string shown = value.dump();
-    if (shown.size() > 80) shown = shown.substr(0, 77) + "...";
+    std::string shown = engine::JsonExcerpt(value, 80);
     throw engine::FormatException(std::string("Error converting value ") + shown + " (a JSON " + value.type_name() +
                                   ") to " + expected + ".");
 }

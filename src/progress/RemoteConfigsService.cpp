@@ -7,10 +7,12 @@
 #include "engine/core/Engine.h"
 #include "engine/core/Exceptions.h"
 #include "engine/core/Ref.h"
+#include "engine/platform/BoundedJson.h"
 #include "engine/platform/Console.h"
 #include "engine/platform/PlatformServices.h"
 #include "engine/platform/WebRequest.h"
 #include "framework/tasks/LumoTaskCompletionSource.h"
+#include "progress/BalanceRules.h"
 #include "progress/DeploymentSettings.h"
 #include "progress/StaticConfigs.h"
 #include "progress/internal/JsonFields.h"
@@ -33,24 +35,8 @@ std::shared_ptr<Record> ReadRecord(std::string_view jsonData) {
     return record;
 }
 
-// Reads the entries of an answer into `set` in document order; throws at the first unreadable
-// part, leaving what was read before it in `set`.
-void ReadAnswer(std::string_view rawJson, ConfigSet& set,
-                void (*readInto)(ConfigSet&, std::string_view, std::string_view)) {
-    json::Document answer = json::Parse(rawJson);
-    if (!answer.is_object()) json::ThrowType(answer, "a configuration answer object");
-    const json::Document* data = json::FindMember(answer, "data");
-    if (!data || data->is_null()) throw engine::FormatException("The configuration answer has no 'data' member.");
-    if (!data->is_object()) json::ThrowType(*data, "a map of configurations");
-    for (const auto& [key, entry] : data->items()) {
-        if (!entry.is_object()) json::ThrowType(entry, "a configuration entry");
-        std::string ident, projectIdent, configData;
-        if (const auto* v = json::FindMember(entry, "ident")) json::ReadValue(*v, ident);
-        if (const auto* v = json::FindMember(entry, "projectIdent")) json::ReadValue(*v, projectIdent);
-        if (const auto* v = json::FindMember(entry, "data")) json::ReadValue(*v, configData);
-        readInto(set, ident, configData);
-    }
-}
+// How much of a refused document a log line shows.
+constexpr std::size_t LoggedSourceChars = 400;
 
 std::string JoinProblems(const std::vector<std::string>& problems) {
     std::string text;
@@ -100,7 +86,8 @@ void RemoteConfigsService::Init(bool applicationUpdated, engine::PlatformService
             ParceConfigCollection(*cached);
             return;
         } catch (const std::exception& e) {
-            engine::Console::Global().LogError("Confog parcing failed source:" + *cached + " error:" + e.what());
+            engine::Console::Global().LogError("Confog parcing failed source:" +
+                                               engine::TextExcerpt(*cached, LoggedSourceChars) + " error:" + e.what());
             // Written by an older build or damaged: it would fail the same way in every scene.
             engine::Console::Global().LogWarning(
                 "The cached configuration cannot be used and is dropped; the shipped one is used until the next "
@@ -117,13 +104,20 @@ void RemoteConfigsService::Init(bool applicationUpdated, engine::PlatformService
     try {
         ParceConfigCollection(*shipped);
     } catch (const std::exception& e) {
-        engine::Console::Global().LogError("Confog parcing failed source:" + *shipped + " error:" + e.what());
+        engine::Console::Global().LogError(
+            "Confog parcing failed source:" + engine::TextExcerpt(*shipped, LoggedSourceChars) + " error:" + e.what());
         // Nothing stands behind the shipped answer: whatever of it can be read is used.
         ConfigSet readable;
         try {
-            ReadAnswer(*shipped, readable, &RemoteConfigsService::ReadInto);
+            for (const auto& [ident, text] : ReadAnswerTexts(*shipped)) {
+                try {
+                    ReadInto(readable, ident, text);
+                } catch (const std::exception&) {
+                    // Logged above; the other records are kept.
+                }
+            }
         } catch (const std::exception&) {
-            // Logged above; the records read before the failure are kept.
+            // Not an answer at all: logged above.
         }
         Apply(readable);
     }
@@ -131,14 +125,18 @@ void RemoteConfigsService::Init(bool applicationUpdated, engine::PlatformService
 
 ConfigSet RemoteConfigsService::ReadConfigCollection(std::string_view rawJson) {
     ConfigSet set;
-    ReadAnswer(rawJson, set, &RemoteConfigsService::ReadInto);
+    for (const auto& [ident, text] : ReadAnswerTexts(rawJson)) ReadInto(set, ident, text);
     return set;
 }
 
 void RemoteConfigsService::ParceConfigCollection(std::string_view rawJson) {
-    ConfigSet set = ReadConfigCollection(rawJson);
-    if (auto problems = FindConfigProblems(set, _requiredLevelCount); !problems.empty())
+    const ConfigTexts texts = ReadAnswerTexts(rawJson);
+    BalanceOptions options;
+    options.LevelTemplates = static_cast<int>(_requiredLevelCount);
+    if (auto problems = FindBalanceProblems(texts, options); !problems.empty())
         throw engine::FormatException("The configuration answer is refused: " + JoinProblems(problems) + ".");
+    ConfigSet set;
+    for (const auto& [ident, text] : texts) ReadInto(set, ident, text);
     Apply(set);
 }
 

@@ -5,10 +5,11 @@
 //
 // An answer is {"data": {<any key>: {"ident": ..., "projectIdent": ..., "data": "<JSON text>"}}};
 // each entry whose ident is known gives its record (later entries win). An answer is checked
-// whole before anything of it is used (FindConfigProblems: all five records, one level record per
-// level of the game, sane numbers): a refused answer changes neither the records in use nor the
-// cache, and a cache that fails the checks at start gives way to the shipped answer. A refresh
-// always ends: it has a total time-out, and it can be cancelled.
+// whole before anything of it is used (FindBalanceProblems, the rules the live-ops editor also
+// applies: all five records, one level record per level of the game, no unknown member, numbers in
+// their ranges, skins to draw and to give): a refused answer changes neither the records in use nor
+// the cache, and a cache that fails the checks at start gives way to the shipped answer. A refresh
+// always ends: it has a total time-out in real time, and it can be cancelled.
 //
 //   auto* service = object->AddComponent<bexmoor::RemoteConfigsService>();
 //   service->Init(applicationUpdated.VersionUpdated());
@@ -51,8 +52,9 @@ public:
     // ships; 1 until the bootstrap sets it). Set it before Init.
     void SetRequiredLevelCount(std::size_t count) { _requiredLevelCount = count; }
     std::size_t RequiredLevelCount() const { return _requiredLevelCount; }
-    // The total time-out of each refresh in whole seconds (at least 1), counted both in wall-clock
-    // time and in the engine's unscaled time, whichever passes first; Init takes the setting.
+    // The total time-out of each refresh in whole seconds (at least 1), counted in real time (a
+    // headless run's manual clock may run far faster or slower than a server answers); Init takes
+    // the setting.
     void SetUpdateTimeoutSeconds(int seconds);
     int UpdateTimeoutSeconds() const { return _updateTimeoutSeconds; }
 
@@ -83,8 +85,8 @@ public:
     void OnDestroy() override;
 
 protected:
-    // Ends the refreshes whose time-out has passed in the engine's unscaled time (the download's
-    // own time-out counts wall-clock time; a headless run on a fast manual clock needs this one).
+    // Ends the refreshes whose time-out has passed in real time (a backstop behind the download's
+    // own time-out, for a request that never completes).
     void Update() override;
 
 private:

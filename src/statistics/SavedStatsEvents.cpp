@@ -4,7 +4,10 @@
 
 #include <nlohmann/json.hpp>
 
+#include <variant>
+
 #include "engine/core/Utf8.h"
+#include "engine/platform/BoundedJson.h"
 #include "engine/platform/Console.h"
 #include "engine/platform/PreferenceStore.h"
 #include "framework/utils/Exceptions.h"
@@ -22,7 +25,9 @@ StatEntry EntryFromJson(const nlohmann::json& e) {
                 auto it = p.find(name);
                 return it == p.end() || it->is_null() ? std::string() : it->get<std::string>();
             };
-            entry.StatParamEntries.push_back({text("key"), text("date"), text("postfix")});
+            auto number = p.find("number");
+            entry.StatParamEntries.push_back({text("key"), text("date"), text("postfix"),
+                                              number != p.end() && number->is_boolean() && number->get<bool>()});
         }
     }
     return entry;
@@ -33,8 +38,11 @@ StatEntry EntryFromJson(const nlohmann::json& e) {
 StatEntry StatEntry::FromEvent(const lumo::IAnalyticsEvent& analyticsEvent) {
     StatEntry entry;
     entry.StatParamEntries.reserve(analyticsEvent.EventParameters().size());
-    for (const auto& p : analyticsEvent.EventParameters())
-        entry.StatParamEntries.push_back({p.Key(), lumo::AnalyticsValueToText(p.Value()), p.Postfix()});
+    for (const auto& p : analyticsEvent.EventParameters()) {
+        const bool number =
+            std::holds_alternative<std::int32_t>(p.Value()) || std::holds_alternative<std::int64_t>(p.Value());
+        entry.StatParamEntries.push_back({p.Key(), lumo::AnalyticsValueToText(p.Value()), p.Postfix(), number});
+    }
     return entry;
 }
 
@@ -60,10 +68,13 @@ using OrderedJson = nlohmann::ordered_json;
 // One entry as a document, its fields in their stored order; texts made valid UTF-8 first.
 OrderedJson EntryDocument(const StatEntry& entry) {
     OrderedJson params = OrderedJson::array();
-    for (const auto& p : entry.StatParamEntries)
-        params.push_back(OrderedJson{{"key", engine::SanitizeUtf8(p.key)},
-                                     {"date", engine::SanitizeUtf8(p.date)},
-                                     {"postfix", engine::SanitizeUtf8(p.postfix)}});
+    for (const auto& p : entry.StatParamEntries) {
+        OrderedJson param{{"key", engine::SanitizeUtf8(p.key)},
+                          {"date", engine::SanitizeUtf8(p.date)},
+                          {"postfix", engine::SanitizeUtf8(p.postfix)}};
+        if (p.number) param["number"] = true;
+        params.push_back(std::move(param));
+    }
     return OrderedJson{{"StatParamEntries", std::move(params)}};
 }
 
@@ -81,7 +92,7 @@ std::string StatEntry::ToJson() const {
 
 StatEntry StatEntry::FromJson(std::string_view json) {
     try {
-        return EntryFromJson(nlohmann::json::parse(json));
+        return EntryFromJson(engine::ParseBoundedJson(json));
     } catch (const std::exception& e) {
         throw lumo::SerializationException(std::string("An unsent statistics event is unreadable: ") + e.what());
     }
@@ -95,7 +106,7 @@ std::string SavedStatsEvents::ToJson() const {
 
 SavedStatsEvents SavedStatsEvents::FromJson(std::string_view json) {
     try {
-        auto doc = nlohmann::json::parse(json);
+        auto doc = engine::ParseBoundedJson(json);
         SavedStatsEvents queue;
         const auto& events = doc.at("Events");
         if (events.is_null()) return queue;

@@ -23,6 +23,8 @@ struct StatParamEntry {
     std::string key;
     std::string date;
     std::string postfix;
+    // The value was a whole number (stored as "number": true; texts and older entries leave it out).
+    bool number = false;
     bool operator==(const StatParamEntry&) const = default;
 };
 

@@ -3,12 +3,18 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <charconv>
+#include <chrono>
 #include <limits>
 #include <mutex>
+#include <optional>
 #include <random>
 #include <set>
+#include <string_view>
 
 #include "engine/core/Clock.h"
+#include "engine/core/Exceptions.h"
+#include "engine/platform/BoundedJson.h"
 #include "engine/platform/Console.h"
 #include "engine/platform/PlatformServices.h"
 #include "framework/analytics/AnalyticsConstants.h"
@@ -28,10 +34,33 @@ namespace {
 constexpr std::int64_t NoRow = 0;
 constexpr std::int64_t Newest = std::numeric_limits<std::int64_t>::max();
 
-// A replayed value: texts stay texts (numbers travel as text); an array keeps its elements.
+// Whether values of `postfix` are whole numbers on the wire.
+bool IsIntegerPostfix(std::string_view postfix) {
+    for (const char* p :
+         {lumo::AnalyticsConstants::UnsignedInt8Postfix, lumo::AnalyticsConstants::UnsignedInt16Postfix,
+          lumo::AnalyticsConstants::UnsignedInt32Postfix, lumo::AnalyticsConstants::UnsignedInt64Postfix,
+          lumo::AnalyticsConstants::SignedInt8Postfix, lumo::AnalyticsConstants::SignedInt16Postfix,
+          lumo::AnalyticsConstants::SignedInt32Postfix, lumo::AnalyticsConstants::SignedInt64Postfix})
+        if (postfix == p) return true;
+    return false;
+}
+
+// A replayed value as the first attempt sent it: texts stay texts, a whole number of an integer
+// postfix travels as a number again, an array keeps its elements.
 lumo::AnalyticsValue ReplayValue(const StatParamEntry& entry) {
+    if (entry.number || IsIntegerPostfix(entry.postfix)) {
+        std::int64_t number = 0;
+        const char* end = entry.date.data() + entry.date.size();
+        auto [at, error] = std::from_chars(entry.date.data(), end, number);
+        if (error == std::errc() && at == end && !entry.date.empty()) return number;
+    }
     if (entry.postfix.rfind("/arr", 0) == 0 && !entry.date.empty() && entry.date.front() == '[') {
-        auto parsed = nlohmann::json::parse(entry.date, nullptr, false);
+        nlohmann::json parsed;
+        try {
+            parsed = engine::ParseBoundedJson(entry.date);
+        } catch (const engine::FormatException&) {
+            return entry.date;  // not a list after all: it travels as the text it is
+        }
         if (parsed.is_array()) {
             bool numbers =
                 std::all_of(parsed.begin(), parsed.end(), [](const auto& v) { return v.is_number_integer(); });
@@ -57,21 +86,41 @@ std::string NewEventId() {
     return text;
 }
 
-// Whether a failure is the server saying no (it answered without success), as opposed to no answer.
-bool IsRefusal(std::exception_ptr error) {
+// What a failed send says about the event.
+struct Failure {
+    // The server said no to this event: counts toward retiring it.
+    bool Refused = false;
+    // The server asked for a pause of this many seconds.
+    std::optional<int> RetryAfterSeconds;
+};
+
+// Statuses of a server that is there but cannot take the event now (busy, rate-limited, its store
+// or upstream down, too slow): the event is fine and goes again later.
+bool IsBusyStatus(int status) {
+    return status == 408 || status == 425 || status == 429 || status == 502 || status == 503 || status == 504;
+}
+
+// A refusal is the server saying no (it answered without success, with no busy status); no answer
+// (status 0, a time-out, a dropped connection) and a busy answer are not.
+Failure Classify(std::exception_ptr error) {
     while (error) {
         try {
             std::rethrow_exception(error);
         } catch (const engine::AggregateException& e) {
             error = e.InnerExceptions().empty() ? nullptr : e.InnerExceptions().front();
         } catch (const lumo::UnexpectedServerResponceException& e) {
-            // Status 0: the connection got no answer at all.
-            return std::string(e.what()).find("Status: 0 ") == std::string::npos;
+            Failure failure;
+            failure.RetryAfterSeconds = e.RetryAfterSeconds();
+            if (e.StatusCode() >= 0)
+                failure.Refused = e.StatusCode() != 0 && !IsBusyStatus(e.StatusCode());
+            else  // raised without its status: the text says whether there was an answer
+                failure.Refused = std::string(e.what()).find("Status: 0 ") == std::string::npos;
+            return failure;
         } catch (...) {
-            return false;
+            return {};
         }
     }
-    return false;
+    return {};
 }
 
 // The entry as it travels from its first failure on: offline, dated once.
@@ -104,6 +153,15 @@ struct StatsEventSender::State : std::enable_shared_from_this<State> {
     bool Resending = false;
     std::int64_t ReplayCursor = Newest;  // the replay goes on below this row
 
+    // After a failure that was no refusal the queue is replayed again, later and later (in real
+    // time, whatever the engine's clock does), until a send succeeds.
+    double RetryDelaySeconds = MinRetryDelaySeconds;
+    bool RetryScheduled = false;
+    // Until then the server asked (Retry-After) for no requests: new events are only queued.
+    std::chrono::steady_clock::time_point PausedUntil{};
+
+    bool Paused() const { return std::chrono::steady_clock::now() < PausedUntil; }
+    void RetryLater(std::optional<int> retryAfterSeconds);
     void TryResendEvents(std::int64_t below);
     void Acknowledged(std::int64_t row, const StatEntry& entry);
 };
@@ -118,12 +176,17 @@ public:
         auto state = _state.lock();
         if (state && event && event.get() == state->Staged) {
             state->StagedRow = state->Queue->Append(StatEntry::FromEvent(*event));
-            if (state->InOrder->PendingCount() >= MaxWaiting) {
-                // The connection is backed up (a hanging server): the event waits in the queue.
+            const bool backedUp = state->InOrder->PendingCount() >= MaxWaiting;
+            if (backedUp || state->Paused()) {
+                // The connection is backed up (a hanging server), or the server asked for a pause:
+                // the event waits in the queue.
                 state->StagedDeferred = true;
                 if (state->Deferred++ == 0)
-                    engine::Console::Global().Log("Statistics requests are backed up (" + std::to_string(MaxWaiting) +
-                                                  " waiting): new events wait in the unsent queue");
+                    engine::Console::Global().Log(
+                        backedUp ? "Statistics requests are backed up (" + std::to_string(MaxWaiting) +
+                                       " waiting): new events wait in the unsent queue"
+                                 : std::string("The statistics server asked for a pause: new events wait in the "
+                                               "unsent queue"));
                 return lumo::LumoTasksUtilitys::CompletedTask();
             }
             state->InFlight.insert(state->StagedRow);
@@ -214,16 +277,19 @@ lumo::TaskPtr<> StatsEventSender::SendEvent(std::shared_ptr<lumo::ValidatedAnaly
         s->InFlight.erase(row);
         StatEntry entry = StatEntry::FromEvent(*analyticsEvent);
         MarkOffline(entry);
-        int refusals = IsRefusal(error) ? 1 : 0;
+        const Failure failure = Classify(error);
+        int refusals = failure.Refused ? 1 : 0;
         if (row != NoRow)
             s->Queue->Replace(row, entry, refusals);
         else
             s->Queue->Append(entry, refusals);  // failed before it could be stored (stamping, hooks)
+        if (!failure.Refused) s->RetryLater(failure.RetryAfterSeconds);
     });
     return sent;
 }
 
 void StatsEventSender::State::Acknowledged(std::int64_t row, const StatEntry& entry) {
+    RetryDelaySeconds = MinRetryDelaySeconds;
     InFlight.erase(row);
     Queue->Remove(row);
     if (OnAcknowledged) OnAcknowledged(entry);
@@ -231,7 +297,34 @@ void StatsEventSender::State::Acknowledged(std::int64_t row, const StatEntry& en
 
 void StatsEventSender::TryResendEvents() { _state->TryResendEvents(Newest); }
 
+void StatsEventSender::State::RetryLater(std::optional<int> retryAfterSeconds) {
+    const auto now = std::chrono::steady_clock::now();
+    if (retryAfterSeconds) PausedUntil = std::max(PausedUntil, now + std::chrono::seconds(*retryAfterSeconds));
+    if (RetryScheduled) return;
+    const auto due = std::max(PausedUntil, now + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                                                     std::chrono::duration<double>(RetryDelaySeconds)));
+    RetryDelaySeconds = std::min(RetryDelaySeconds * 2, MaxRetryDelaySeconds);
+    std::weak_ptr<State> weak = shared_from_this();
+    try {
+        auto wait = lumo::LumoTasksUtilitys::WaitWhile([due] { return std::chrono::steady_clock::now() < due; });
+        RetryScheduled = true;
+        wait->Done([weak] {
+            if (auto s = weak.lock()) {
+                s->RetryScheduled = false;
+                if (s->Paused())
+                    s->RetryLater(std::nullopt);  // a pause asked for after this wait began
+                else
+                    s->TryResendEvents(Newest);
+            }
+        });
+    } catch (...) {
+        // No frames to wait on (the engine is shutting down): the queue is replayed on a later start.
+        RetryScheduled = false;
+    }
+}
+
 void StatsEventSender::State::TryResendEvents(std::int64_t below) {
+    if (Paused()) return;  // the retry after the pause replays the queue
     if (Resending) {
         // A replay is running: let it start again from the top when it gets there.
         ReplayCursor = std::max(ReplayCursor, below);
@@ -276,7 +369,13 @@ void StatsEventSender::State::TryResendEvents(std::int64_t below) {
         if (!s) return;
         s->Resending = false;
         s->InFlight.erase(id);
-        if (!IsRefusal(error)) return;  // no answer: try again after the next acknowledged event
+        const Failure failure = Classify(error);
+        if (!failure.Refused) {
+            // No answer, or a busy one: the whole queue goes again later (or after the next
+            // acknowledged event, whichever comes first).
+            s->RetryLater(failure.RetryAfterSeconds);
+            return;
+        }
         if (attempts + 1 >= PoisonRefusals) {
             const std::string* type = entry.Find(lumo::AnalyticsConstants::TypeKey);
             std::string report = "A queued statistics event (" + (type ? *type : std::string("no type")) +

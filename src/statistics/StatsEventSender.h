@@ -9,10 +9,13 @@
 // - An event is stored in the queue once stamped, before its request leaves, and removed when the
 //   server acknowledges it: a process killed with events in flight sends them on a later start.
 // - After each acknowledged event the queue is replayed, newest entry first, one request at a
-//   time. An entry the server refuses (it answers, but not with success) is passed over for the
-//   rest of that replay and retired, with one warning (the remote log's report), after
-//   PoisonRefusals refusals; a missing answer (no network, time-out) ends the replay and counts
-//   nothing.
+//   time. An entry the server refuses (it answers, but not with success nor with a busy status)
+//   is passed over for the rest of that replay and retired, with one warning (the remote log's
+//   report), after PoisonRefusals refusals. A missing answer (no network, time-out) or a busy one
+//   (408, 425, 429, 502, 503, 504) counts nothing: it ends the replay, and the queue is replayed
+//   again after a back-off in real time (MinRetryDelaySeconds, doubling up to
+//   MaxRetryDelaySeconds, and never before a Retry-After the server sent; meanwhile new events are
+//   only queued), for as long as the session lasts.
 // - The queue keeps at most about 1,000 events / 5 MB (the oldest go, counted); while more than
 //   MaxWaiting requests wait for the connection, new events are only queued.
 //
@@ -43,6 +46,9 @@ public:
     static constexpr const char* EventIdKey = "event_id";
     // Refusals after which a queued entry is retired.
     static constexpr int PoisonRefusals = 5;
+    // The back-off between replays after failures that were no refusal, in seconds.
+    static constexpr double MinRetryDelaySeconds = 1;
+    static constexpr double MaxRetryDelaySeconds = 60;
     // Requests waiting for the connection beyond which new events are only queued.
     static constexpr std::size_t MaxWaiting = 32;
 

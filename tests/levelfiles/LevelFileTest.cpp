@@ -131,6 +131,17 @@ TEST(LevelFile, BadFilesNameTheKeyAtFault) {
             EXPECT_NE(std::string(e.what()).find("'bad'"), std::string::npos) << e.what();
         }
     }
+    // Nested 70,000 deep: refused before anything copies it level by level (which overflowed the stack).
+    const std::string deep =
+        R"({"title":"T","mode":"route","items":)" + std::string(70000, '[') + std::string(70000, ']') + "}";
+    try {
+        bexmoor::LevelFile::Parse(deep, "deep");
+        ADD_FAILURE() << "a 70,000-deep file was read";
+    } catch (const engine::FormatException& e) {
+        EXPECT_NE(std::string(e.what()).find("'deep': the file is not valid JSON: JSON nesting deeper than 64 levels"),
+                  std::string::npos)
+            << e.what();
+    }
 }
 
 // Writes `text` as `name` in `folder`.

@@ -62,8 +62,9 @@ TEST(DashboardBrowserTest, TheMakerLogsInSeesThePlayAndEditsABalanceTheGameThenU
     EXPECT_GE(seen["logs"].get<int>(), 1);
     EXPECT_EQ(seen["configs"].get<int>(), 5);
     EXPECT_EQ(seen["saved"].get<std::string>(), "Saved as revision 2.");
-    EXPECT_NE(seen["refused"].get<std::string>().find("TankSpeed must be a finite number above 0 (got -3)"),
-              std::string::npos)
+    EXPECT_NE(
+        seen["refused"].get<std::string>().find("TankSpeed must be a finite number above 0 and at most 20 (got -3)"),
+        std::string::npos)
         << seen.dump();
 
     // The screenshots show the charts: the sessions bars' blue, the players' amber, the types' green.

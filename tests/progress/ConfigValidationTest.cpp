@@ -1,6 +1,6 @@
-// The configuration checks the live-ops editor runs before saving (and the download can run
-// before believing an answer): the shipped answer passes; each kind of unplayable value is
-// named with its configuration and field.
+// The configuration checks the live-ops editor runs before saving (the same the game runs on a
+// download and on its cache): the shipped answer passes; each kind of unplayable value is named
+// with its configuration and field.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -60,21 +60,21 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         Case{"Bexmoor", R"({"TankSpeed":8,"TankScrollerMoveSpeed":6,"TankScrollerRotationSpeed":120})", ""},
         Case{"Bexmoor", R"({"TankSpeed":0,"TankScrollerMoveSpeed":6,"TankScrollerRotationSpeed":120})",
-             "Bexmoor: TankSpeed must be a finite number above 0 (got 0)"},
+             "Bexmoor: TankSpeed must be a finite number above 0 and at most 20 (got 0)"},
         Case{"Bexmoor", R"({"TankSpeed":"8"})", "Bexmoor: unreadable"},
         Case{"Bexmoor", R"({"TankSpeed":8,"TankScrollerMoveSpeed":6,"TankScrollerRotationSpeed":1,"UseSlowMo":true,
              "SlowMoValue":2})",
-             "SlowMoValue must lie in (0, 1]"},
+             "SlowMoValue must be a finite number above 0 and at most 1 (got 2)"},
         Case{"Bexmoor",
              R"({"TankSpeed":8,"TankScrollerMoveSpeed":6,"TankScrollerRotationSpeed":1,"SlowMoDuration":-1})",
-             "SlowMoDuration must be a finite number of 0 or more"},
+             "SlowMoDuration must be a finite number from 0 to 5 (got -1)"},
         // The rewards of play: a record from before they existed plays with their defaults.
         Case{"Bexmoor",
              R"({"TankSpeed":8,"TankScrollerMoveSpeed":6,"TankScrollerRotationSpeed":1,"KeysPerNewStar":-1})",
-             "KeysPerNewStar must be a finite number of 0 or more (got -1)"},
+             "KeysPerNewStar must be a finite number from 0 to 10 (got -1)"},
         Case{"Bexmoor",
              R"({"TankSpeed":8,"TankScrollerMoveSpeed":6,"TankScrollerRotationSpeed":1,"RewardMultiplier":0})",
-             "RewardMultiplier must be a whole number of 1 or more (got 0)"},
+             "RewardMultiplier must be a finite number from 1 to 100 (got 0)"},
         Case{"Bexmoor", R"({"TankSpeed":8,"TankScrollerMoveSpeed":6,"TankScrollerRotationSpeed":1,"KeysPerNewStar":0,
              "RewardMultiplier":1})",
              ""},
@@ -84,13 +84,13 @@ INSTANTIATE_TEST_SUITE_P(
              "RandomSkinBuyCostProgression":[100]})",
              "Id \"a\" is used twice"},
         Case{"skins", R"({"Skins":[{"Id":"a","Probability":0}],"RandomSkinBuyCostProgression":[100]})",
-             "at least one skin must be drawable"},
+             "must be drawable at random"},
         Case{"skins", R"({"Skins":[{"Id":"a","Probability":5}],"RandomSkinBuyCostProgression":[]})",
              "RandomSkinBuyCostProgression must hold at least one price"},
         Case{"chests", R"({"MinCoins":10,"MaxCoins":11})", ""},
         Case{"chests", R"({"MinCoins":10,"MaxCoins":10})", "MaxCoins (excluded) must be above MinCoins"},
         Case{"periodicGift", R"({"GiftBoxs":[{"Id":"g","TimePeriodSeconds":0,"CoinsCount":5}]})",
-             "TimePeriodSeconds must be a finite number above 0"},
+             "TimePeriodSeconds must be a finite number from 1 to"},
         Case{"periodicGift", R"({"GiftBoxs":[{"Id":"g","TimePeriodSeconds":5}]})", "gives nothing"},
         Case{"somethingElse", R"({"any":"thing"})", ""}, Case{"somethingElse", "{oops", "unreadable"}));
 

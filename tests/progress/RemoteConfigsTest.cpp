@@ -4,6 +4,7 @@
 #include <nlohmann/json.hpp>
 
 #include "ProgressFixture.h"
+#include "engine/platform/BoundedJson.h"
 #include "engine/platform/WebRequestSystem.h"
 #include "framework/tasks/ILumoTask.h"
 #include "support/LoopbackServer.h"
@@ -191,10 +192,12 @@ TEST_F(RemoteConfigsTest, AnUnfitOrUnreadableAnswerIsRefusedWholeAndChangesNothi
         const char* Reason;
     };
     const std::string badChests = R"("chests":{"ident":"chests","projectIdent":"Bexmoor","data":{"MinCoins":1}})";
+    auto deepChests = ShippedEntries(Platform(), edit("chests", [](auto&, auto& r) { r = nullptr; }));
+    deepChests.push_back(Entry("chests", "chests", std::string(70000, '[') + std::string(70000, ']')));
     const std::vector<Case> cases = {
         {"no data", nullptr, R"({"items":{}})", "no 'data' member"},
         {"not json", nullptr, "not json", ""},
-        {"empty data", nullptr, R"({"data":{}})", "'Bexmoor' is missing"},
+        {"empty data", nullptr, R"({"data":{}})", "Bexmoor: missing"},
         {"an entry's data is an object", nullptr, Answer({badChests}), ""},
         {"unreadable gift list",
          edit("periodicGift",
@@ -202,26 +205,42 @@ TEST_F(RemoteConfigsTest, AnUnfitOrUnreadableAnswerIsRefusedWholeAndChangesNothi
                   r = {{"GiftBoxs", "soon"}};
               }),
          "", "GiftBoxs"},
-        {"no Levels", edit("Levels", [](auto&, auto& r) { r = nullptr; }), "", "'Levels' is missing"},
-        {"too few levels", edit("Levels", [](auto&, auto& r) { Keep(r["Levels"], 3); }), "", "3 level records"},
+        {"no Levels", edit("Levels", [](auto&, auto& r) { r = nullptr; }), "", "Levels: missing"},
+        {"too few levels", edit("Levels", [](auto&, auto& r) { Keep(r["Levels"], 3); }), "", "Levels holds 3 records"},
         {"slow motion scale 0", edit("Bexmoor", [](auto&, auto& r) { r["SlowMoValue"] = 0; }), "", "SlowMoValue"},
         {"negative tank speed", edit("Bexmoor", [](auto&, auto& r) { r["TankSpeed"] = -5; }), "", "TankSpeed"},
         {"infinite speed", edit("Bexmoor", [](auto&, auto& r) { r["TankScrollerMoveSpeed"] = 1e39; }), "",
          "TankScrollerMoveSpeed"},
-        {"no slow-motion duration", edit("Bexmoor", [](auto&, auto& r) { r.erase("SlowMoDuration"); }), "",
+        {"a minute of slow motion", edit("Bexmoor", [](auto&, auto& r) { r["SlowMoDuration"] = 60; }), "",
          "SlowMoDuration"},
+        {"a tank too fast to break anything", edit("Bexmoor", [](auto&, auto& r) { r["TankSpeed"] = 1e6; }), "",
+         "TankSpeed must be a finite number above 0 and at most 20 (got 1000000)"},
+        {"a misspelt key", edit("Bexmoor", [](auto&, auto& r) { r["TankSpeeed"] = 14; }), "",
+         "TankSpeeed is not a known key (did you mean 'TankSpeed'?)"},
+        {"a gift skin that does not exist",
+         edit("periodicGift", [](auto&, auto& r) { r["GiftBoxs"][2]["SkinId"] = "gift_gold"; }), "",
+         "gives the skin \"gift_gold\""},
+        {"only the default skin has a weight",
+         edit("skins",
+              [](auto&, auto& r) {
+                  for (auto& skin : r["Skins"]) skin["Probability"] = skin["Id"] == "default" ? 10 : 0;
+              }),
+         "", "must be drawable at random"},
+        {"an answer nested 70,000 deep", nullptr, std::string(70000, '[') + std::string(70000, ']'),
+         "JSON nesting deeper than 64 levels"},
+        {"a record nested 70,000 deep", nullptr, Answer(deepChests), "chests: unreadable: JSON nesting deeper"},
         {"all skin weights 0",
          edit("skins",
               [](auto&, auto& r) {
                   for (auto& skin : r["Skins"]) skin["Probability"] = 0;
               }),
-         "", "no skin that can be drawn"},
+         "", "must be drawable at random"},
         {"a negative weight", edit("skins", [](auto&, auto& r) { r["Skins"][1]["Probability"] = -1; }), "",
-         "Probability of 'desert'"},
+         "Skins[1].Probability"},
         {"chest minimum above maximum", edit("chests", [](auto&, auto& r) { r["MinCoins"] = 500; }), "",
-         "MinCoins (500) is above MaxCoins"},
+         "MaxCoins (excluded) must be above MinCoins"},
         {"a gift with no wait", edit("periodicGift", [](auto&, auto& r) { r["GiftBoxs"][0]["TimePeriodSeconds"] = 0; }),
-         "", "TimePeriodSeconds of 'gift_1'"},
+         "", "GiftBoxs[0].TimePeriodSeconds"},
     };
     const std::string good = FastAnswer();
     for (const Case& c : cases) {
@@ -275,13 +294,14 @@ TEST_F(RemoteConfigsTest, IdentsAreCaseSensitiveAndTheLaterOfTwoEntriesWins) {
 TEST_F(RemoteConfigsTest, ACacheThatIsUnreadableOrUnfitGivesWayToTheShippedAnswer) {
     const std::vector<std::string> caches = {
         Answer({Entry("c", "chests", "[")}),
+        std::string(70000, '[') + std::string(70000, ']'),  // a crash at every start, were it shown whole
         Answer(ShippedEntries(Platform(),
                               [](const std::string& ident, nlohmann::json& record) {
                                   if (ident == "Levels") Keep(record["Levels"], 4);  // an older build had four levels
                               })),
     };
     for (const auto& cache : caches) {
-        SCOPED_TRACE(cache);
+        SCOPED_TRACE(engine::TextExcerpt(cache, 200));
         Prefs().SetString("savedconfigs", cache);
         Logs.clear();
         auto& configs = MakeChecked(false, 10);
@@ -289,7 +309,9 @@ TEST_F(RemoteConfigsTest, ACacheThatIsUnreadableOrUnfitGivesWayToTheShippedAnswe
                     configs.PeriodicGiftConfig);
         EXPECT_FLOAT_EQ(configs.GameConfigs->TankSpeed, 8.f);
         EXPECT_GE(configs.LevelsConfigs->Levels.size(), 10u);
-        EXPECT_EQ(CountLogs(engine::LogType::Error, "Confog parcing failed source:" + cache + " error:"), 1);
+        EXPECT_EQ(CountLogs(engine::LogType::Error,
+                            "Confog parcing failed source:" + engine::TextExcerpt(cache, 400) + " error:"),
+                  1);
         EXPECT_FALSE(Prefs().HasKey("savedconfigs")) << "a cache that cannot be used is dropped";
     }
 }
@@ -334,26 +356,20 @@ TEST_F(RemoteConfigsTest, ARefreshEndsWithinItsTimeOutWhateverTheServerDoes) {
     EXPECT_TRUE(Pump.Until([&] { return hung.OpenConnections() == 0; })) << "the hung connection is closed";
 }
 
-// A headless run steps a manual clock far faster than the wall clock: the time-out counts game
-// time too, so such a run is not held up by a server that never answers.
-// A headless run steps its manual clock far faster than the wall clock: the time-out counts real
-// time only, so a minute of game time does not end a refresh the server has had no time to answer.
+// A headless run steps its manual clock far faster (or, on a loaded machine, slower) than the wall
+// clock: the time-out counts real time only, so a server that answers in 300 ms is waited for even
+// while the engine runs through a minute of game time, as it would be on a phone.
 TEST_F(RemoteConfigsTest, TheTimeOutCountsRealTimeNotTheEnginesClock) {
-    bextest::HangingServer hung;
-    auto platform = OwnPlatform("clock", "ConfigDevelopmentUrl=" + hung.Url("/configapi/get/Bexmoor"));
-    auto& configs = ServiceOn(*platform, "clock");
+    Server.On("GET", "/configapi/get/Bexmoor", {.Status = 200, .Body = FastAnswer(), .Delay = 300ms});
+    auto& configs = MakeChecked(false, 12);
     EXPECT_EQ(configs.UpdateTimeoutSeconds(), bexmoor::RemoteConfigsService::DefaultUpdateTimeoutSeconds);
     configs.SetUpdateTimeoutSeconds(1);
     auto task = configs.UpdateConfigs();
     World.StepSeconds(60);
     EXPECT_EQ(task->Status(), lumo::LumoTaskStatus::Pending);
-    ASSERT_TRUE(Pump.Until([&] {
-        World.Step();
-        return task->Status() != lumo::LumoTaskStatus::Pending;
-    }));
-    // The request's own time-out or the refresh's, whichever comes first: both count real time.
-    EXPECT_NE(ErrorOf(task).find("timed out after 1"), std::string::npos) << ErrorOf(task);
-    EXPECT_EQ(Web.RunningCount(), 0u);
+    Await(task);
+    ASSERT_EQ(task->Status(), lumo::LumoTaskStatus::Resolved) << ErrorOf(task);
+    EXPECT_FLOAT_EQ(configs.GameConfigs->TankSpeed, 12.5f);
 }
 
 TEST_F(RemoteConfigsTest, CancellingARefreshAbortsItAndRejectsItOnce) {

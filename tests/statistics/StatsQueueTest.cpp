@@ -123,10 +123,10 @@ TEST_F(StatsQueueTest, FaultsQueueEventsAndRecoveryDeliversEachExactlyOnce) {
     for (std::size_t i = 3; i < all.size(); ++i) tail.push_back(Identity(all[i]));
     EXPECT_EQ(tail, (std::vector<std::string>{"user_progression/4/1", "user_progression/5/1", "user_progression/3/1",
                                               "user_progression/2/1", "user_progression/1/1"}));
-    // A replay keeps its saved type and stamp; its numbers travel as texts.
+    // A replay keeps its saved type and stamp; its numbers travel as numbers, as at first.
     const auto& replayed = all[5];
     EXPECT_EQ(replayed["type"], "user_progression");
-    EXPECT_EQ(replayed["travel_time/ui32"], "3");
+    EXPECT_EQ(replayed["travel_time/ui32"], 3);
     EXPECT_EQ(replayed["project"], "Kavu_bexmoor");
     EXPECT_EQ(replayed["user_status/pd8"], "offline");
 }

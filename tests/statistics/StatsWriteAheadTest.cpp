@@ -141,13 +141,10 @@ TEST_F(StatsWriteAheadTest, AnAnswerLostAfterTheServerStoredTheEventGivesACopyWi
     EXPECT_EQ(copies[0].at("event_id/s"), copies[1].at("event_id/s"));
     EXPECT_EQ(copies[1].at("user_status/pd8"), "offline");
     EXPECT_GE(std::stoll(copies[1].at("date").get<std::string>()), 1772355640LL) << "the time of the failure";
-    // Every other field is the first attempt's (numbers now travel as text).
+    // Every other field is the first attempt's, of the same JSON type.
     for (const auto& [key, value] : copies[0].items()) {
         if (key == "user_status/pd8") continue;
-        const auto& copy = copies[1].at(key);
-        EXPECT_EQ(copy.is_string() ? copy.get<std::string>() : copy.dump(),
-                  value.is_string() ? value.get<std::string>() : value.dump())
-            << key;
+        EXPECT_EQ(copies[1].at(key), value) << key;
     }
     EXPECT_EQ(TypesOf(Deduplicated(Stored())).count("user_progression/9"), 1u);
     EXPECT_EQ(Queued(run), 0u);
@@ -189,6 +186,55 @@ TEST_F(StatsWriteAheadTest, AnEntryTheServerKeepsRefusingIsRetiredWithOneReportA
         reports += r.Path == "/addlog" && r.Body.find("refused") != std::string::npos &&
                    r.Body.find("is retired") != std::string::npos;
     EXPECT_EQ(reports, 1);
+}
+
+// A server under load answers 429 (with Retry-After) or 503 for a while: none of that counts as a
+// refusal, so every event arrives once the server takes them again, within the session, without a
+// new event to set the resending off and without any being retired.
+TEST_F(StatsWriteAheadTest, BusyAnswersLoseNothingAndTheQueueDrainsWithinTheSession) {
+    for (int busyStatus : {429, 503}) {
+        SCOPED_TRACE(busyStatus);
+        bextest::TempDir folder;
+        GameRun run(folder, server, T0());
+        run.Start();
+        run.Settle();
+        std::atomic<int> busyAnswers{0};
+        SetPolicy([&](const Json&) {
+            ++busyAnswers;
+            return bextest::ScriptedResponse{
+                .Status = busyStatus, .Body = "slow down", .Headers = {{"Retry-After", "1"}}};
+        });
+        constexpr int Events = 3 * bexmoor::StatsEventSender::PoisonRefusals;
+        for (int t = 1; t <= Events; ++t) {
+            run.stats->SendUserProgression(t, "L", Reason::won, 1, 1, t);
+            run.web->WaitForActivity(5);
+            run.world.Step();
+        }
+        // With no new event, the queue is still tried again (after the pause asked for, then later
+        // and later), and no busy answer counts as a refusal.
+        const int afterSends = busyAnswers;
+        const auto busyUntil = std::chrono::steady_clock::now() + std::chrono::seconds(15);
+        while (busyAnswers < afterSends + 2 && std::chrono::steady_clock::now() < busyUntil) {
+            run.web->WaitForActivity(5);
+            run.world.Step();
+        }
+        EXPECT_GE(busyAnswers, afterSends + 2) << "the queue is replayed again through the session";
+        for (const auto& row : run.stats->EventsSender().Queue().All()) EXPECT_EQ(row.Attempts, 0);
+        SetPolicy(nullptr);
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (Queued(run) > 0 && std::chrono::steady_clock::now() < deadline) {
+            run.web->WaitForActivity(5);
+            run.world.Step();
+        }
+        EXPECT_EQ(Queued(run), 0u) << "the queue drains without a new event";
+        auto kept = TypesOf(Deduplicated(Stored()));
+        for (int t = 1; t <= Events; ++t) EXPECT_EQ(kept.count("user_progression/" + std::to_string(t)), 1u) << t;
+        for (const auto& r : server.Requests())
+            EXPECT_EQ(r.Body.find("is retired"), std::string::npos) << "nothing was retired: " << r.Body;
+        server.ClearRequests();
+        std::lock_guard lock(mutex);
+        stored.clear();
+    }
 }
 
 // 5,000 entries against the default bounds (1,000 events, 5 MB), and against the byte bound alone.

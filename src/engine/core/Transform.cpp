@@ -130,11 +130,13 @@ void Transform::Refresh() const {
 }
 
 void Transform::SetPosition(glm::vec3 world) {
+    RequireFinite("Transform::SetPosition", "world", world);
     Transform* p = Parent();
-    SetLocalPosition(p ? glm::vec3(p->WorldToLocalMatrix() * glm::vec4(world, 1.f)) : world);
+    AssignLocalPosition(p ? glm::vec3(p->WorldToLocalMatrix() * glm::vec4(world, 1.f)) : world);
 }
 
 void Transform::SetRotation(glm::quat world) {
+    RequireFinite("Transform::SetRotation", "world", world);
     Transform* p = Parent();
     SetLocalRotation(p ? glm::inverse(p->Rotation()) * world : world);
 }
@@ -196,6 +198,8 @@ float Transform::Yaw() const {
 }
 
 void Transform::LookAt(glm::vec3 target, glm::vec3 worldUp) {
+    RequireFinite("Transform::LookAt", "target", target);
+    RequireFinite("Transform::LookAt", "worldUp", worldUp);
     glm::vec3 dir = target - Position();
     if (glm::length(dir) < 1e-6f) return;
     dir = glm::normalize(dir);

@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "engine/core/Component.h"
+#include "engine/core/Finite.h"
 
 namespace engine {
 
@@ -35,14 +36,15 @@ public:
 
     glm::vec3 LocalPosition() const { return _localPosition; }
     // Setting the value a transform already has changes nothing (an idle animation writing the
-    // same pose every frame leaves the subtree's caches and the physics placement alone).
+    // same pose every frame leaves the subtree's caches and the physics placement alone). Every
+    // setter refuses a value that is not finite (RequireFinite).
     void SetLocalPosition(glm::vec3 p) {
-        if (p == _localPosition) return;
-        _localPosition = p;
-        Invalidate();
+        RequireFinite("Transform::SetLocalPosition", "p", p);
+        AssignLocalPosition(p);
     }
     glm::quat LocalRotation() const { return _localRotation; }
     void SetLocalRotation(glm::quat q) {
+        RequireFinite("Transform::SetLocalRotation", "q", q);
         q = glm::normalize(q);
         if (q == _localRotation) return;
         _localRotation = q;
@@ -50,6 +52,7 @@ public:
     }
     glm::vec3 LocalScale() const { return _localScale; }
     void SetLocalScale(glm::vec3 s) {
+        RequireFinite("Transform::SetLocalScale", "s", s);
         if (s == _localScale) return;
         _localScale = s;
         Invalidate();
@@ -102,6 +105,11 @@ protected:
     virtual void CopyFrom(const Transform& other);
 
 private:
+    void AssignLocalPosition(glm::vec3 p) {
+        if (p == _localPosition) return;
+        _localPosition = p;
+        Invalidate();
+    }
     friend class GameObject;
     // Marks this transform and everything below it stale. A stale transform's descendants are all
     // stale (a transform is brought up to date only after its parent), so the walk stops at one

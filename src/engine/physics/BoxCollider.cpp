@@ -4,10 +4,12 @@
 #include <string>
 
 #include "engine/core/Exceptions.h"
+#include "engine/core/Finite.h"
 
 namespace engine {
 
 void BoxCollider::SetSize(glm::vec3 size) {
+    RequireFinite("BoxCollider::SetSize", "size", size);
     if (size.x < 0.f || size.y < 0.f || size.z < 0.f)
         throw ArgumentOutOfRangeException("size", "BoxCollider::SetSize: extents cannot be negative.");
     if (size == _size) return;

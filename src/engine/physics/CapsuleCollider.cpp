@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "engine/core/Exceptions.h"
+#include "engine/core/Finite.h"
 
 namespace engine {
 
@@ -15,6 +16,7 @@ CapsuleCollider::CapsuleCollider(float radius, float height, int direction) {
 }
 
 void CapsuleCollider::SetRadius(float radius) {
+    RequireFinite("CapsuleCollider::SetRadius", "radius", radius);
     if (radius < 0.f)
         throw ArgumentOutOfRangeException("radius", "CapsuleCollider::SetRadius: the radius cannot be negative.");
     if (radius == _radius) return;
@@ -23,6 +25,7 @@ void CapsuleCollider::SetRadius(float radius) {
 }
 
 void CapsuleCollider::SetHeight(float height) {
+    RequireFinite("CapsuleCollider::SetHeight", "height", height);
     if (height < 0.f)
         throw ArgumentOutOfRangeException("height", "CapsuleCollider::SetHeight: the height cannot be negative.");
     if (height == _height) return;

@@ -3,6 +3,7 @@
 #include <BulletCollision/CollisionDispatch/btCollisionObject.h>
 #include <BulletCollision/CollisionShapes/btCollisionShape.h>
 
+#include "engine/core/Finite.h"
 #include "engine/physics/PhysicsWorld.h"
 
 namespace engine {
@@ -20,6 +21,7 @@ void Collider::SetIsTrigger(bool isTrigger) {
 }
 
 void Collider::SetCenter(glm::vec3 center) {
+    RequireFinite("Collider::SetCenter", "center", center);
     if (_center == center) return;
     _center = center;
     ShapeChanged();

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "engine/core/Exceptions.h"
+#include "engine/core/Finite.h"
 #include "engine/core/GameObject.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/physics/internal/BulletMath.h"
@@ -51,11 +52,13 @@ void Rigidbody::SetUseGravity(bool useGravity) {
 }
 
 void Rigidbody::SetDrag(float drag) {
+    RequireFinite("Rigidbody::SetDrag", "drag", drag);
     _drag = drag;
     if (_body) ApplySettings();
 }
 
 void Rigidbody::SetAngularDrag(float angularDrag) {
+    RequireFinite("Rigidbody::SetAngularDrag", "angularDrag", angularDrag);
     _angularDrag = angularDrag;
     if (_body) ApplySettings();
 }
@@ -114,6 +117,7 @@ glm::vec3 Rigidbody::Velocity() const {
 }
 
 void Rigidbody::SetVelocity(glm::vec3 velocity) {
+    RequireFinite("Rigidbody::SetVelocity", "velocity", velocity);
     auto* b = Body();
     if (!b) return;
     b->setLinearVelocity(ToBt(velocity * LinearFactor()));
@@ -126,6 +130,7 @@ glm::vec3 Rigidbody::AngularVelocity() const {
 }
 
 void Rigidbody::SetAngularVelocity(glm::vec3 velocity) {
+    RequireFinite("Rigidbody::SetAngularVelocity", "velocity", velocity);
     auto* b = Body();
     if (!b) return;
     b->setAngularVelocity(ToBt(velocity * AngularFactor()));
@@ -144,11 +149,18 @@ glm::quat Rigidbody::Rotation() const {
     return b ? ToGlm(b->getWorldTransform().getRotation()) : GetTransform().Rotation();
 }
 
-void Rigidbody::MovePosition(glm::vec3 position) { _movePosition = position; }
+void Rigidbody::MovePosition(glm::vec3 position) {
+    RequireFinite("Rigidbody::MovePosition", "position", position);
+    _movePosition = position;
+}
 
-void Rigidbody::MoveRotation(glm::quat rotation) { _moveRotation = glm::normalize(rotation); }
+void Rigidbody::MoveRotation(glm::quat rotation) {
+    RequireFinite("Rigidbody::MoveRotation", "rotation", rotation);
+    _moveRotation = glm::normalize(rotation);
+}
 
 void Rigidbody::AddForce(glm::vec3 force, ForceMode mode) {
+    RequireFinite("Rigidbody::AddForce", "force", force);
     auto* b = Body();
     if (!b || _isKinematic) return;
     btVector3 f = ToBt(force);
@@ -170,6 +182,7 @@ void Rigidbody::AddForce(glm::vec3 force, ForceMode mode) {
 }
 
 void Rigidbody::AddTorque(glm::vec3 torque, ForceMode mode) {
+    RequireFinite("Rigidbody::AddTorque", "torque", torque);
     auto* b = Body();
     if (!b || _isKinematic) return;
     btVector3 t = ToBt(torque);

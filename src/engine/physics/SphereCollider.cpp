@@ -4,10 +4,12 @@
 #include <algorithm>
 
 #include "engine/core/Exceptions.h"
+#include "engine/core/Finite.h"
 
 namespace engine {
 
 void SphereCollider::SetRadius(float radius) {
+    RequireFinite("SphereCollider::SetRadius", "radius", radius);
     if (radius < 0.f)
         throw ArgumentOutOfRangeException("radius", "SphereCollider::SetRadius: the radius cannot be negative.");
     if (radius == _radius) return;

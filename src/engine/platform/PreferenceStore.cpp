@@ -19,9 +19,13 @@
 #include <cerrno>
 #include <chrono>
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <mutex>
+#include <optional>
 
 #include "engine/platform/Console.h"
+#include "engine/platform/internal/SqlitePageSalvage.h"
 
 namespace engine {
 namespace {
@@ -33,6 +37,40 @@ constexpr const char* Schema =
     "CREATE TABLE IF NOT EXISTS prefs (key TEXT PRIMARY KEY NOT NULL, value NOT NULL) WITHOUT ROWID;"
     "CREATE TABLE IF NOT EXISTS queue (id INTEGER PRIMARY KEY, name TEXT NOT NULL, value TEXT NOT NULL,"
     " attempts INTEGER NOT NULL DEFAULT 0)";
+
+// A copy of the store file `from` beside it whose header counts the whole pages the file holds, or
+// nothing when the header already does (or is no SQLite header).
+std::optional<std::filesystem::path> RepairedCopy(const std::filesystem::path& from) {
+    std::ifstream in(from, std::ios::binary);
+    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (bytes.size() < 100 || bytes.compare(0, 16, std::string("SQLite format 3\0", 16)) != 0) return std::nullopt;
+    auto byte = [&](std::size_t at) { return static_cast<std::uint32_t>(static_cast<unsigned char>(bytes[at])); };
+    auto be32 = [&](std::size_t at) { return byte(at) << 24 | byte(at + 1) << 16 | byte(at + 2) << 8 | byte(at + 3); };
+    std::uint32_t pageSize = byte(16) << 8 | byte(17);
+    if (pageSize == 1) pageSize = 65536;
+    if (pageSize < 512 || pageSize > 65536 || (pageSize & (pageSize - 1)) != 0) return std::nullopt;
+    const auto pages = static_cast<std::uint32_t>(bytes.size() / pageSize);
+    // The header's count is used when its "valid for" stamp (offset 92) equals the change counter (24).
+    if (pages == 0 || (be32(28) == pages && be32(92) == be32(24) && bytes.size() % pageSize == 0)) return std::nullopt;
+    bytes.resize(std::size_t(pages) * pageSize);
+    for (int i = 0; i < 4; ++i) {
+        bytes[28 + i] = static_cast<char>(pages >> (24 - 8 * i));
+        bytes[92 + i] = bytes[24 + i];
+    }
+    std::filesystem::path copy = from;
+    copy += ".repaired";
+    // Private to the player, as the store itself.
+    const int fd = ::open(copy.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    if (fd < 0) return std::nullopt;
+    const bool written = ::write(fd, bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size());
+    ::close(fd);
+    if (!written) {
+        std::error_code ec;
+        std::filesystem::remove(copy, ec);
+        return std::nullopt;
+    }
+    return copy;
+}
 
 std::int64_t NowMs() {
     return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
@@ -352,6 +390,81 @@ void PreferenceStore::SetAsideAndStartAfresh(const std::string& why) {
 }
 
 int PreferenceStore::CarryOver(const std::filesystem::path& from) {
+    bool whole = false;
+    int carried = CarryRows(from, whole);
+    // A file cut short (a page lost, half of it gone) keeps the page count of its header, and
+    // SQLite then refuses the pages it does hold; a copy whose header counts the pages there are
+    // gives them back. Rows read twice are ignored the second time.
+    if (!whole) {
+        if (auto repaired = RepairedCopy(from)) {
+            const int more = CarryRows(*repaired, whole);
+            if (more > 0)
+                Console::Global().Log("Preference store " + from.string() + ": " + std::to_string(more) +
+                                      " more entries were read after its header was made to match its length");
+            carried += more;
+            std::error_code ec;
+            for (const char* suffix : {"", "-wal", "-shm"}) std::filesystem::remove(repaired->string() + suffix, ec);
+        }
+    }
+    // What the tables could not lead to (the pages above a leaf are lost) is read page by page.
+    if (!whole) {
+        const int more = CarryPages(from);
+        if (more > 0)
+            Console::Global().Log("Preference store " + from.string() + ": " + std::to_string(more) +
+                                  " more entries were read straight from its pages");
+        carried += more;
+    }
+    return carried;
+}
+
+int PreferenceStore::CarryPages(const std::filesystem::path& from) {
+    std::ifstream in(from, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    int carried = 0;
+    sqlite3_exec(_db, "BEGIN", nullptr, nullptr, nullptr);
+    sqlite3_stmt* pref = nullptr;
+    sqlite3_stmt* row = nullptr;
+    sqlite3_prepare_v2(_db, "INSERT OR IGNORE INTO prefs (key, value) VALUES (?1, ?2)", -1, &pref, nullptr);
+    sqlite3_prepare_v2(_db, "INSERT OR IGNORE INTO queue (id, name, value, attempts) VALUES (?1, ?2, ?3, ?4)", -1, &row,
+                       nullptr);
+    auto text = [](const SalvagedValue& v) { return std::get_if<std::string>(&v); };
+    auto number = [](const SalvagedValue& v) { return std::get_if<std::int64_t>(&v); };
+    auto bindText = [](sqlite3_stmt* s, int at, const std::string& v) {
+        sqlite3_bind_text(s, at, v.data(), static_cast<int>(v.size()), SQLITE_TRANSIENT);
+    };
+    for (const SalvagedRecord& r : SalvageSqliteRecords(bytes)) {
+        const auto& c = r.Columns;
+        sqlite3_stmt* write = nullptr;
+        // The two tables by their shape: (key, text or integer) in an index b-tree, and
+        // (rowid alias, name, value, attempts) in a table b-tree.
+        if (pref && !r.TableRow && c.size() == 2 && text(c[0]) && (text(c[1]) || number(c[1]))) {
+            write = pref;
+            bindText(write, 1, *text(c[0]));
+            if (text(c[1]))
+                bindText(write, 2, *text(c[1]));
+            else
+                sqlite3_bind_int64(write, 2, *number(c[1]));
+        } else if (row && r.TableRow && r.RowId > 0 && c.size() == 4 && std::holds_alternative<std::monostate>(c[0]) &&
+                   text(c[1]) && text(c[2]) && number(c[3])) {
+            write = row;
+            sqlite3_bind_int64(write, 1, r.RowId);
+            bindText(write, 2, *text(c[1]));
+            bindText(write, 3, *text(c[2]));
+            sqlite3_bind_int64(write, 4, *number(c[3]));
+        }
+        if (!write) continue;
+        if (sqlite3_step(write) == SQLITE_DONE) carried += sqlite3_changes(_db);
+        sqlite3_reset(write);
+    }
+    sqlite3_finalize(pref);
+    sqlite3_finalize(row);
+    sqlite3_exec(_db, "COMMIT", nullptr, nullptr, nullptr);
+    Prepare();
+    return carried;
+}
+
+int PreferenceStore::CarryRows(const std::filesystem::path& from, bool& whole) {
+    whole = false;
     std::error_code ec;
     if (!_db || !std::filesystem::exists(from, ec)) return 0;
     sqlite3* source = nullptr;
@@ -369,6 +482,7 @@ int PreferenceStore::CarryOver(const std::filesystem::path& from) {
     }
     if (!opened) return 0;
     int carried = 0;
+    whole = true;
     sqlite3_exec(_db, "BEGIN", nullptr, nullptr, nullptr);
     // A damaged page ends a scan: read from both ends to get past it.
     const char* reads[] = {"SELECT key, value FROM prefs ORDER BY key",
@@ -378,19 +492,24 @@ int PreferenceStore::CarryOver(const std::filesystem::path& from) {
     for (int r = 0; r < 4; ++r) {
         bool queue = r >= 2;
         sqlite3_stmt* read = nullptr;
-        if (sqlite3_prepare_v2(source, reads[r], -1, &read, nullptr) != SQLITE_OK) continue;
+        if (sqlite3_prepare_v2(source, reads[r], -1, &read, nullptr) != SQLITE_OK) {
+            whole = false;
+            continue;
+        }
         sqlite3_stmt* write = nullptr;
         sqlite3_prepare_v2(_db,
                            queue ? "INSERT OR IGNORE INTO queue (id, name, value, attempts) VALUES (?1, ?2, ?3, ?4)"
                                  : "INSERT OR IGNORE INTO prefs (key, value) VALUES (?1, ?2)",
                            -1, &write, nullptr);
-        while (write && sqlite3_step(read) == SQLITE_ROW) {
+        int step = SQLITE_ERROR;
+        while (write && (step = sqlite3_step(read)) == SQLITE_ROW) {
             int columns = queue ? 4 : 2;
             for (int c = 0; c < columns; ++c) sqlite3_bind_value(write, c + 1, sqlite3_column_value(read, c));
             sqlite3_step(write);
             carried += sqlite3_changes(_db);
             sqlite3_reset(write);
         }
+        if (step != SQLITE_DONE) whole = false;  // the scan ended at a damaged page
         sqlite3_finalize(write);
         sqlite3_finalize(read);
     }

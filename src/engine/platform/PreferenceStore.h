@@ -13,9 +13,11 @@
 //   once more when saving works again.
 // - Opening tells causes apart. A damaged store (SQLite's integrity check at open) is kept aside
 //   as "<file>.corrupt-<unix seconds>" and what can still be read from it is carried over into a
-//   fresh store. A store that is healthy but cannot be opened for writing (disk full, locked by
-//   another process, no permission) is left untouched: the game plays in memory, starting from
-//   what can be read of the file, with one warning, and saves nothing.
+//   fresh store: row by row through its tables, then through a copy whose header counts the pages
+//   the file still holds (a file cut short), then page by page for rows no table leads to any more;
+//   the log says how many entries came over. A store that is healthy but cannot be opened for writing (disk full,
+//   locked by another process, no permission) is left untouched: the game plays in memory, starting from what can be
+//   read of the file, with one warning, and saves nothing.
 //
 //   engine::PreferenceStore store(dataDir / "prefs.sqlite");
 //   {
@@ -147,6 +149,8 @@ private:
     void CheckIntegrity();
     void SetAsideAndStartAfresh(const std::string& why);
     int CarryOver(const std::filesystem::path& from);
+    int CarryRows(const std::filesystem::path& from, bool& whole);
+    int CarryPages(const std::filesystem::path& from);
     void PlayInMemory(Problem problem, const std::string& why);
     std::string Exec(const char* sql);
     sqlite3_stmt* Statement(const char* sql);

@@ -4,6 +4,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/core/Exceptions.h"
+#include "engine/platform/BoundedJson.h"
 #include "engine/platform/Console.h"
 #include "engine/platform/Resources.h"
 
@@ -36,8 +37,13 @@ bool Settings::Has(std::string_view key) const { return _values.find(key) != _va
 void Settings::Set(std::string key, std::string value) { _values[std::move(key)] = std::move(value); }
 
 void Settings::MergeJson(std::string_view json) {
-    nlohmann::json doc = nlohmann::json::parse(json, nullptr, false);
-    if (doc.is_discarded() || !doc.is_object()) throw FormatException("settings must be one JSON object of values");
+    nlohmann::json doc;
+    try {
+        doc = ParseBoundedJson(json);
+    } catch (const FormatException& e) {
+        throw FormatException("settings must be one JSON object of values: " + e.Message());
+    }
+    if (!doc.is_object()) throw FormatException("settings must be one JSON object of values");
     for (const auto& [key, value] : doc.items()) {
         if (value.is_string())
             _values[key] = value.get<std::string>();

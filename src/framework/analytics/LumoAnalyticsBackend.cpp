@@ -1,11 +1,28 @@
 #include "framework/analytics/LumoAnalyticsBackend.h"
 
+#include <algorithm>
+#include <charconv>
+
 #include "framework/analytics/AnalyticsJsonWriter.h"
 #include "framework/http/HttpErrors.h"
 #include "framework/http/HttpUtils.h"
 #include "framework/tasks/LumoTaskCompletionSource.h"
 
 namespace lumo {
+namespace {
+
+// The whole seconds of a "Retry-After: <seconds>" header (an HTTP date is not read), capped at an
+// hour so a wrong header cannot hold statistics back for good.
+std::optional<int> RetryAfter(const HttpResponseMessage& response) {
+    auto text = response.Headers.FirstValue("Retry-After");
+    if (!text) return std::nullopt;
+    int seconds = 0;
+    auto [end, error] = std::from_chars(text->data(), text->data() + text->size(), seconds);
+    if (error != std::errc() || end != text->data() + text->size() || seconds < 0) return std::nullopt;
+    return std::min(seconds, 3600);
+}
+
+}  // namespace
 
 LumoAnalyticsBackend::LumoAnalyticsBackend(std::string statsEndpointUrl, HttpConnectionPtr httpManager)
     : _statsEndpointUri(std::move(statsEndpointUrl)), _httpManagerNew(std::move(httpManager)) {
@@ -27,8 +44,8 @@ TaskPtr<> LumoAnalyticsBackend::RegisterEvent(AnalyticsEventPtr iEvent) {
                 return;
             }
             std::string body = HttpUtils::AsyncContentAsText(r).value_or("");
-            source.SetError(engine::MakeError(
-                UnexpectedServerResponceException("Status: " + HttpUtils::StatusCodeName(r->StatusCode) + " " + body)));
+            source.SetError(engine::MakeError(UnexpectedServerResponceException(
+                "Status: " + HttpUtils::StatusCodeName(r->StatusCode) + " " + body, r->StatusCode, RetryAfter(*r))));
         });
         sent->Fail([source](std::exception_ptr error) mutable { source.SetError(error); });
     } catch (...) {

@@ -16,8 +16,8 @@ public:
     LumoAnalyticsBackend(std::string statsEndpointUrl, HttpConnectionPtr httpManager);
 
     // Resolves on a 2xx answer (or status 0 with ZeroCodeIsSuccess); otherwise rejects with
-    // UnexpectedServerResponceException "Status: {status name} {body}"; a cancelled request
-    // rejects with the cancellation.
+    // UnexpectedServerResponceException "Status: {status name} {body}" carrying the status and
+    // the answer's Retry-After seconds; a cancelled request rejects with the cancellation.
     TaskPtr<> RegisterEvent(AnalyticsEventPtr iEvent) override;
 
     bool ZeroCodeIsSuccess() const { return _zeroCodeIsSuccess; }

@@ -10,11 +10,22 @@
 namespace lumo {
 
 // "Got unexpected server responce: " followed by `recponce`.
+// When the answer had a status, it is kept (0: no answer at all; -1: not known), with the wait a
+// "Retry-After: <seconds>" header asked for.
 class UnexpectedServerResponceException : public engine::Exception {
 public:
-    explicit UnexpectedServerResponceException(const std::string& recponce)
-        : engine::Exception("Got unexpected server responce: " + recponce) {}
+    explicit UnexpectedServerResponceException(const std::string& recponce, int statusCode = -1,
+                                               std::optional<int> retryAfterSeconds = std::nullopt)
+        : engine::Exception("Got unexpected server responce: " + recponce),
+          _statusCode(statusCode),
+          _retryAfterSeconds(retryAfterSeconds) {}
+    int StatusCode() const { return _statusCode; }
+    std::optional<int> RetryAfterSeconds() const { return _retryAfterSeconds; }
     ENGINE_EXCEPTION_TYPE_NAME(UnexpectedServerResponceException)
+
+private:
+    int _statusCode;
+    std::optional<int> _retryAfterSeconds;
 };
 
 class RequestCanceledException : public engine::Exception {

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "engine/core/Exceptions.h"
+#include "engine/platform/BoundedJson.h"
 
 namespace lumo {
 
@@ -53,14 +54,18 @@ nlohmann::json JsonTokenExtensions::AsyncContentAsJson(const HttpResponsePtr& re
     if (!response) throw engine::ArgumentNullException("response");
     if (!response->Content)
         throw engine::ArgumentNullException("response.Content", "The response has no body to read as JSON.");
-    nlohmann::json parsed = nlohmann::json::parse(response->Content->ReadAsString(), nullptr, false);
-    if (parsed.is_discarded()) throw engine::FormatException("The response body is not valid JSON.");
+    nlohmann::json parsed;
+    try {
+        parsed = engine::ParseBoundedJson(response->Content->ReadAsString());
+    } catch (const engine::FormatException& e) {
+        throw engine::FormatException("The response body is not valid JSON: " + e.Message());
+    }
     if (!parsed.is_object()) throw engine::FormatException("The response body is JSON but not an object.");
     return parsed;
 }
 
 void JsonTokenExtensions::ThrowConversion(const nlohmann::json& node, const char* what) {
-    throw engine::FormatException("Cannot convert the JSON value " + node.dump() + ": " + what);
+    throw engine::FormatException("Cannot convert the JSON value " + engine::JsonExcerpt(node, 80) + ": " + what);
 }
 
 }  // namespace lumo

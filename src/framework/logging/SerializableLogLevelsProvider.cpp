@@ -5,6 +5,7 @@
 #include <exception>
 #include <nlohmann/json.hpp>
 
+#include "engine/platform/BoundedJson.h"
 #include "framework/utils/Exceptions.h"
 
 namespace lumo {
@@ -34,7 +35,8 @@ std::vector<std::uint8_t> SerializableLogLevelsProvider::GetData() const {
 
 void SerializableLogLevelsProvider::SetData(std::span<const std::uint8_t> data) {
     try {
-        auto document = nlohmann::json::parse(data.begin(), data.end());
+        auto document =
+            engine::ParseBoundedJson(std::string_view(reinterpret_cast<const char*>(data.data()), data.size()));
         std::map<std::string, LogLevel> levels;
         if (!document.is_null()) {
             if (!document.is_object()) throw FormatException("The log levels must be a JSON object.");
@@ -45,7 +47,9 @@ void SerializableLogLevelsProvider::SetData(std::span<const std::uint8_t> data) 
                     level = static_cast<LogLevel>(value.get<std::int32_t>());
                 else if (value.is_string())
                     level = ParseLogLevel(value.get<std::string>());
-                if (!level) throw FormatException("'" + value.dump() + "' is not a log level (tag '" + tag + "').");
+                if (!level)
+                    throw FormatException("'" + engine::JsonExcerpt(value, 80) + "' is not a log level (tag '" + tag +
+                                          "').");
                 levels[tag] = *level;
             }
         }

@@ -6,6 +6,8 @@
 #include <string_view>
 
 #include "engine/core/Engine.h"
+#include "engine/core/Exceptions.h"
+#include "engine/platform/BoundedJson.h"
 #include "engine/platform/Console.h"
 #include "engine/platform/PlatformServices.h"
 #include "framework/http/HttpUtils.h"
@@ -44,8 +46,13 @@ std::string Lower(std::string_view text) {
 std::optional<bool> JsonSuccessFlag(const std::string& responce) {
     auto start = responce.find_first_not_of(" \t\r\n");
     if (start == std::string::npos || responce[start] != '{') return std::nullopt;
-    auto doc = nlohmann::json::parse(responce, nullptr, false);
-    if (doc.is_discarded() || !doc.is_object()) return std::nullopt;
+    nlohmann::json doc;
+    try {
+        doc = engine::ParseBoundedJson(responce);
+    } catch (const engine::FormatException&) {
+        return std::nullopt;
+    }
+    if (!doc.is_object()) return std::nullopt;
     for (const auto& [key, value] : doc.items())
         if (Lower(key) == "success" && value.is_boolean()) return value.get<bool>();
     return std::nullopt;

@@ -32,7 +32,8 @@ concept JsonRecordType = requires {
 
 namespace json {
 
-// Parses a text; throws engine::FormatException with the parser's message.
+// Parses a text within engine::JsonBounds' default depth and length; throws engine::FormatException
+// with the parser's message (or the bound the text exceeds).
 Document Parse(std::string_view text);
 // The member `name` of `object`: the exact name, else the first one equal without regard to case.
 const Document* FindMember(const Document& object, std::string_view name);
@@ -90,6 +91,12 @@ public:
                 throw engine::FormatException(std::string(e.Message()) + " Path '" + field.Name + "'.");
             }
         }
+    }
+    // The names of the fields, in declaration order.
+    std::vector<std::string_view> Names() const {
+        std::vector<std::string_view> names;
+        for (const auto& field : _fields) names.push_back(field.Name);
+        return names;
     }
     // The fields of `source` in declaration order.
     json::OrderedDocument Write(const T& source) const {

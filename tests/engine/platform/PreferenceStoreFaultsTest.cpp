@@ -362,3 +362,29 @@ TEST_F(StoreFaults, ABatchIsOneCommitAndAKillInsideItLeavesNone) {
 }
 
 }  // namespace
+
+// A store cut short (its last page lost, or half of it) used to be set aside with nothing carried
+// over although its rows were intact: the header still counted the lost pages. Now what the file
+// holds is carried over, and the log says how much.
+TEST_F(StoreFaults, AStoreCutShortCarriesOverWhatItStillHolds) {
+    for (double kept : {-1.0, 0.5}) {
+        SCOPED_TRACE(kept);
+        std::filesystem::remove_all(dir.Path());
+        std::filesystem::create_directories(dir.Path());
+        logs.clear();
+        Seed(200);
+        const auto size = std::filesystem::file_size(File());
+        std::filesystem::resize_file(File(), kept < 0 ? size - 4096 : static_cast<std::uintmax_t>(size * kept));
+        PreferenceStore store(File());
+        EXPECT_EQ(store.OpenProblem(), Problem::Corrupt);
+        EXPECT_EQ(AsideFiles(), 1);
+        EXPECT_EQ(store.GetString("CoinsModel"), R"({"CoinsCount":160})");
+        int fillers = 0;
+        for (int i = 0; i < 200; ++i) fillers += store.HasKey("filler" + std::to_string(1000 + i));
+        EXPECT_GT(fillers, kept < 0 ? 180 : 60) << "the rows on the pages that are left";
+        EXPECT_EQ(Logged(" 0 readable entries"), 0);
+        EXPECT_EQ(Logged("readable entries were carried over"), 1);
+        for (const auto& e : std::filesystem::directory_iterator(dir.Path()))
+            EXPECT_EQ(e.path().string().find(".repaired"), std::string::npos) << "the repaired copy is removed";
+    }
+}
