@@ -14,6 +14,8 @@
 #include "level/DisplayTank.h"
 #include "level/GameMeshes.h"
 #include "level/PropTextures.h"
+#include "level/Surroundings.h"
+#include "ui/LeaveQuestionUI.h"
 #include "ui/ScreenBuilders.h"
 #include "ui/UiKit.h"
 #include "ui/UiSprites.h"
@@ -30,6 +32,9 @@ void BuildBackdrop(engine::Scene& scene) {
     field->AddComponent<engine::MeshRenderer>(
         engine::ProceduralMeshes::GroundPlane(30.f, 30.f, 1),
         PropTextures::Finish("Field", engine::Color::FromHex(0x8DB35E), PropTextures::Field(256), 2.f));
+    // The world around the field, as around a level's floor.
+    Surroundings::Make({30.f, 30.f}, engine::Color::FromHex(0x8DB35E), WallTheme::Wood, 5u)
+        .InstantiateIn(scene, glm::vec3(0.f), glm::quat(1.f, 0.f, 0.f, 0.f));
     BuildDisplayTank(scene, glm::vec3(0.f), 25.f);  // in the equipped skin
     auto crate = PropTextures::Finish("Crate", engine::Color::FromHex(0xB9884F), PropTextures::Planks());
     for (glm::vec3 at : {glm::vec3(2.5f, 0, 3.f), glm::vec3(3.3f, 0, 4.2f), glm::vec3(-2.8f, 0, 3.5f)}) {
@@ -47,6 +52,10 @@ void BuildLobbyScene(engine::Scene& scene) {
     UiKit kit(UiSprites::Of(scene.GetEngine()));
     engine::Transform& safe = *canvas.SafeArea;
 
+    // A band behind the title and its line, inside the safe area: they read on any sky or ground
+    // and move down together below a notch.
+    engine::Image* band = kit.Picture(safe, "TitleBand", "panel_dark", {1080, 340}, {0, 300}, {0.5f, 0.f});
+    band->Color = band->Color.WithAlpha(0.35f);
     kit.Label(safe, "Title", "Bexmoor", 150.f, palette::Light, {1000, 220}, {0, 260}, engine::TextAnchor::MiddleCenter,
               {0.5f, 0.f});
     kit.Label(safe, "Subtitle", "Draw a route. Crush everything.", 56.f, palette::Light, {1000, 90}, {0, 400},
@@ -66,6 +75,7 @@ void BuildLobbyScene(engine::Scene& scene) {
     blocker->GetGameObject().SetActive(false);
     // The indicator stays above the blocker.
     strobber->GetTransform().SetAsLastSibling();
+    LeaveQuestionUI* leave = BuildLeaveQuestionUI(safe);
 
     engine::GameObject* logicObject = scene.CreateGameObject("MainMenuLogic");
     auto* logic = logicObject->AddComponent<MainMenuLogic>();
@@ -74,6 +84,7 @@ void BuildLobbyScene(engine::Scene& scene) {
     logic->_featuresButton = features.Button;
     logic->_inputBloker = &blocker->GetGameObject();
     logic->_strobber = strobber;
+    logic->_leaveQuestion = leave;
 }
 
 }  // namespace bexmoor

@@ -11,6 +11,7 @@
 #include "flow/internal/ScenesEnum.h"
 #include "framework/tasks/LumoTasksUtilitys.h"
 #include "progress/RemoteConfigsService.h"
+#include "ui/LeaveQuestionUI.h"
 
 namespace bexmoor {
 
@@ -90,5 +91,10 @@ void MainMenuLogic::Settle(engine::Ref<MainMenuLogic> self, bool succeeded) {
 }
 
 void MainMenuLogic::PlayLastLevel() { LoadScene(SceneName(ScenesEnum::GameLevel)); }
+
+void MainMenuLogic::OnBack() {
+    if (IsInputBlocked()) return;
+    if (LeaveQuestionUI* question = _leaveQuestion.Get(); question && !question->IsShown()) question->Show();
+}
 
 }  // namespace bexmoor

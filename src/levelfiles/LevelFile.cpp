@@ -191,7 +191,8 @@ LevelFile LevelFile::Parse(std::string_view text, std::string name) {
     if (j.is_discarded()) r.Fail("the file", "is not valid JSON.");
     r.Object(j, "the file");
     r.Keys(j, "",
-           {"title", "mode", "config", "ground", "tank", "camera", "items", "enemies", "stacks", "walls", "finish"});
+           {"title", "mode", "config", "theme", "ground", "tank", "camera", "items", "enemies", "stacks", "walls",
+            "finish"});
 
     LevelFile level;
     level.Name = std::move(name);
@@ -205,6 +206,7 @@ LevelFile LevelFile::Parse(std::string_view text, std::string name) {
     else
         r.Fail("mode", "is '" + mode + "'; known: route, joystick.");
     if (j.contains("config")) level.ConfigIndex = r.Count(j["config"], "config", 0, MaxConfigIndex);
+    if (j.contains("theme")) level.Theme = r.Kind(j["theme"], "theme", ThemeKinds);
 
     if (j.contains("ground")) {
         const json& g = r.Object(j["ground"], "ground");
@@ -298,6 +300,7 @@ std::string LevelFile::ToJson() const {
     };
     json j = {{"title", Title},
               {"mode", std::string(LevelModeName(Mode))},
+              {"theme", Theme},
               {"ground", {{"size", Vec(GroundSize)}, {"color", Hex(GroundColor)}}},
               {"tank", {{"position", Vec(TankPosition)}, {"yaw", TankYaw}}},
               {"camera",

@@ -24,6 +24,7 @@ void CheckGame(const GameConfigs& game, std::vector<std::string>& problems) {
     RequirePositive(problems, "Bexmoor", "SlowMoSwitchDuration", game.SlowMoSwitchDuration);
     RequirePositive(problems, "Bexmoor", "TankScrollerRotationSpeed", game.TankScrollerRotationSpeed);
     RequirePositive(problems, "Bexmoor", "TankScrollerMoveSpeed", game.TankScrollerMoveSpeed);
+    RequireNotNegative(problems, "Bexmoor.ComboBonusCoins", game.ComboBonusCoins);
 }
 
 void CheckSkins(const SkinCollectionConfig& skins, std::vector<std::string>& problems) {
@@ -103,7 +104,8 @@ const JsonFields<GameConfigs>& JsonRecord<GameConfigs>::Fields() {
                                    .Add("SlowMoValue", &GameConfigs::SlowMoValue)
                                    .Add("SlowMoSwitchDuration", &GameConfigs::SlowMoSwitchDuration)
                                    .Add("TankScrollerRotationSpeed", &GameConfigs::TankScrollerRotationSpeed)
-                                   .Add("TankScrollerMoveSpeed", &GameConfigs::TankScrollerMoveSpeed);
+                                   .Add("TankScrollerMoveSpeed", &GameConfigs::TankScrollerMoveSpeed)
+                                   .Add("ComboBonusCoins", &GameConfigs::ComboBonusCoins);
     return fields;
 }
 

@@ -22,6 +22,7 @@ struct GameConfigs {
     float SlowMoSwitchDuration = 0;       // seconds between normal and slow time
     float TankScrollerRotationSpeed = 0;  // joystick: degrees per second at full sideways deflection
     float TankScrollerMoveSpeed = 0;      // joystick: units per second at full deflection
+    int ComboBonusCoins = 0;              // extra coins per step of a combo of quick breaks
 };
 
 struct LevelConfig {

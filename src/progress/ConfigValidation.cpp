@@ -43,6 +43,7 @@ void CheckGame(Problems& out, std::string_view ident, const GameConfigs& c) {
     CheckPositive(out, ident, "TankScrollerRotationSpeed", c.TankScrollerRotationSpeed);
     CheckNotNegative(out, ident, "SlowMoDuration", c.SlowMoDuration);
     CheckNotNegative(out, ident, "SlowMoSwitchDuration", c.SlowMoSwitchDuration);
+    CheckNotNegative(out, ident, "ComboBonusCoins", c.ComboBonusCoins);
     if (c.UseSlowMo)
         Require(out, std::isfinite(c.SlowMoValue) && c.SlowMoValue > 0 && c.SlowMoValue <= 1, ident,
                 "SlowMoValue must lie in (0, 1] when UseSlowMo is on (got " + Number(c.SlowMoValue) + ")");
