@@ -3,7 +3,6 @@
 #include "engine/core/Scene.h"
 #include "engine/gfx/Material.h"
 #include "engine/gfx/MeshRenderer.h"
-#include "engine/gfx/ProceduralMeshes.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
@@ -14,7 +13,6 @@
 #include "level/DisplayTank.h"
 #include "level/GameMeshes.h"
 #include "level/PropTextures.h"
-#include "level/Surroundings.h"
 #include "ui/LeaveQuestionUI.h"
 #include "ui/ScreenBuilders.h"
 #include "ui/UiKit.h"
@@ -27,14 +25,7 @@ namespace {
 // A few props on a field behind the menu, so the lobby shows what the game is about.
 void BuildBackdrop(engine::Scene& scene) {
     BuildView(scene, {0.f, 7.f, -10.f}, {0.f, 0.f, 2.f});
-    engine::GameObject* field = scene.CreateGameObject("Ground");
-    // The same finish as a level's floor and props.
-    field->AddComponent<engine::MeshRenderer>(
-        engine::ProceduralMeshes::GroundPlane(30.f, 30.f, 1),
-        PropTextures::Finish("Field", engine::Color::FromHex(0x8DB35E), PropTextures::Field(256), 2.f));
-    // The world around the field, as around a level's floor.
-    Surroundings::Make({30.f, 30.f}, engine::Color::FromHex(0x8DB35E), WallTheme::Wood, 5u)
-        .InstantiateIn(scene, glm::vec3(0.f), glm::quat(1.f, 0.f, 0.f, 0.f));
+    BuildField(scene);                              // the same finish as a level's floor and its world
     BuildDisplayTank(scene, glm::vec3(0.f), 25.f);  // in the equipped skin
     auto crate = PropTextures::Finish("Crate", engine::Color::FromHex(0xB9884F), PropTextures::Planks());
     for (glm::vec3 at : {glm::vec3(2.5f, 0, 3.f), glm::vec3(3.3f, 0, 4.2f), glm::vec3(-2.8f, 0, 3.5f)}) {

@@ -25,7 +25,7 @@ public:
 
     // How far the ground runs from the floor's middle (metres) and the sky dome's radius.
     static constexpr float GroundReach = 260.f;
-    static constexpr float SkyRadius = 420.f;
+    static constexpr float SkyRadius = 300.f;
     // The scenery's height limits (metres): per metre outside the floor, and overall.
     static constexpr float MaxHeightPerMetreOut = 0.6f;
     static constexpr float MaxSceneryHeight = 6.f;
