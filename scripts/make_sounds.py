@@ -152,6 +152,14 @@ def coin():
     write("coin", mix(a, b), peak=0.7)
 
 
+def combo():
+    """Two quick notes climbing a fifth over a soft square: the game plays it higher each step."""
+    shape = lambda p: 0.6 * math.sin(p) + 0.4 * square(p)
+    a = tone(659.3, 0.08, 0.002, 0.05, shape=shape)
+    b = [0.0] * n_of(0.06) + tone(987.8, 0.2, 0.002, 0.09, shape=shape, glide=1.06)
+    write("combo", mix(a, b), peak=0.8)
+
+
 def slowmo_whoosh():
     count = n_of(0.85)
     source = noise(count, 61)
@@ -244,7 +252,7 @@ def music_loop():
 
 def main():
     os.makedirs(OUT, exist_ok=True)
-    for make in (engine_hum, crate_crunch, barrel_clang, fence_snap, enemy_fall, coin, slowmo_whoosh, ui_click,
+    for make in (engine_hum, crate_crunch, barrel_clang, fence_snap, enemy_fall, coin, combo, slowmo_whoosh, ui_click,
                  roulette_tick, chest_open, gift_fanfare, music_loop):
         make()
     chime("star_1", [1046.5])

@@ -4,7 +4,9 @@
 
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
+#include "engine/input/InputSystem.h"
 #include "engine/platform/PlatformServices.h"
+#include "engine/ui/Button.h"
 #include "flow/LevelLoader.h"
 #include "level/FeedbackSettings.h"
 #include "levelfiles/LevelFolder.h"
@@ -15,6 +17,7 @@
 #include "progress/RemoteConfigsService.h"
 #include "statistics/StatisticsManager.h"
 #include "statistics/TesselManager.h"
+#include "ui/BaseUI.h"
 
 namespace bexmoor {
 
@@ -77,5 +80,23 @@ void BaseSceneLogic::Awake() {
 }
 
 void BaseSceneLogic::LoadScene(std::string_view name) { GetEngine().LoadScene(std::string(name)); }
+
+void BaseSceneLogic::Update() {
+    if (engine::InputSystem::Of(GetEngine()).BackPressed()) GoBack();
+}
+
+void BaseSceneLogic::GoBack() {
+    BaseUI* top = nullptr;
+    for (BaseUI* screen : GetEngine().FindObjectsOfType<BaseUI>()) {
+        if (!screen->IsShown() || !screen->GetGameObject().ActiveInHierarchy() || !screen->BackButton()) continue;
+        if (!top || screen->ShownOrder() > top->ShownOrder()) top = screen;
+    }
+    if (!top) {
+        OnBack();
+        return;
+    }
+    // As a finger would: a button that takes no press now (a busy screen) leaves the key unused.
+    top->BackButton()->Press();
+}
 
 }  // namespace bexmoor

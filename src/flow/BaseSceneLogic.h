@@ -11,6 +11,10 @@
 // The remote-log and statistics managers keep their objects across scene loads; the two others
 // belong to the scene, so every new scene makes them again from the store and the cached
 // configuration.
+//
+// The phone's back key (Escape on a keyboard) works the same in every scene: it presses the back
+// button of the top screen shown (BaseUI::BackButton: the latest shown one that has one), else
+// it goes one step back the scene's own way (OnBack).
 #include "engine/core/Component.h"
 #include "engine/core/Ref.h"
 
@@ -25,6 +29,11 @@ class BaseSceneLogic : public engine::Component {
 public:
     // The creation step: the bootstrap. Derived classes that override it call it first.
     void Awake() override;
+    // Reads the back key.
+    void Update() override;
+
+    // What the back key does now (see above): presses the top screen's back button, else OnBack.
+    void GoBack();
 
     // The services the bootstrap found or made (null before Awake).
     RemoteConfigsService* RemoteConfigs() const { return _remoteConfigsService.Get(); }
@@ -42,6 +51,9 @@ protected:
 
     // Loads the scene `name` at the end of this frame.
     void LoadScene(std::string_view name);
+    // The back key's step when no screen takes it: nothing here; scenes go one screen back, the
+    // lobby asks before leaving.
+    virtual void OnBack() {}
 };
 
 }  // namespace bexmoor

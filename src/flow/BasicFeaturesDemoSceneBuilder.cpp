@@ -16,7 +16,9 @@
 namespace bexmoor {
 
 void BuildBasicFeaturesDemoScene(engine::Scene& scene) {
-    BuildView(scene, {0.f, 6.f, -8.f}, {0.f, 0.f, 0.f}, engine::Color::FromHex(0x5B7FA8));
+    // The camera looks over the tank, so it stands low on the screen below the button grid.
+    BuildView(scene, {0.f, 6.f, -8.f}, {0.f, 3.04f, 1.55f}, engine::Color::FromHex(0x5B7FA8));
+    BuildField(scene);
     BuildDisplayTank(scene, glm::vec3(0.f), 205.f);  // the shop's preview: wears the skin the moment it is equipped
     GameCanvas canvas = BuildGameCanvas(scene, "DemoCanvas");
     UiKit kit(UiSprites::Of(scene.GetEngine()));

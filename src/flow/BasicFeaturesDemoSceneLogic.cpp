@@ -85,4 +85,8 @@ void BasicFeaturesDemoSceneLogic::ShowRewardMultiplyer() {
     _rewardMultiplyerUi->Show(reward, multiplyer, claim, claim);
 }
 
+void BasicFeaturesDemoSceneLogic::OnBack() {
+    if (engine::Button* back = _backButton.Get()) back->Press();
+}
+
 }  // namespace bexmoor

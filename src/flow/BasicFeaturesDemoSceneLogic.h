@@ -32,6 +32,8 @@ public:
     static constexpr int MinReward = 10, MaxReward = 99999, MinMultiplier = 2, MaxMultiplier = 4;
 
     void Start() override;
+    // The back key with no screen open: the Back button (to the lobby).
+    void OnBack() override;
 
     // The button actions.
     void AddKey();

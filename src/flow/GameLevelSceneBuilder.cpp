@@ -120,13 +120,14 @@ TankSideView* BuildSideView(engine::Scene& scene, const UiKit& kit, engine::Tran
     engine::RectTransform* slot = kit.Rect(safe, "SideViewSlot", size, {20.f + size.x / 2, 20.f + size.y / 2}, {0, 0});
     engine::Image* panel = kit.Picture(*slot, "SideView", "panel_dark", size);
     panel->Color = panel->Color.WithAlpha(0.f);
-    const float edge = 10.f;
-    kit.Picture(panel->GetTransform(), "Top", "panel_dark", {size.x, edge}, {0, -(size.y - edge) / 2});
+    const float edge = 12.f, caption = 58.f;
+    // The caption on a dark bar across the frame's top: legible over any sky.
+    kit.Picture(panel->GetTransform(), "Top", "panel_dark", {size.x, caption}, {0, -(size.y - caption) / 2});
     kit.Picture(panel->GetTransform(), "Bottom", "panel_dark", {size.x, edge}, {0, (size.y - edge) / 2});
     kit.Picture(panel->GetTransform(), "Left", "panel_dark", {edge, size.y}, {-(size.x - edge) / 2, 0});
     kit.Picture(panel->GetTransform(), "Right", "panel_dark", {edge, size.y}, {(size.x - edge) / 2, 0});
-    kit.Label(panel->GetTransform(), "Caption", "Side view", 30.f, palette::Light, {size.x - 40, 44},
-              {0, -(size.y / 2 - 34)});
+    kit.FittedLabel(panel->GetTransform(), "Caption", "Side view", 40.f, palette::Light, {size.x - 40, caption - 8},
+                    {0, -(size.y - caption) / 2});
 
     engine::GameObject* cameraObject = scene.CreateGameObject("SideCamera");  // not the main camera
     auto* camera = cameraObject->AddComponent<engine::Camera>();
@@ -144,6 +145,11 @@ TankSideView* BuildSideView(engine::Scene& scene, const UiKit& kit, engine::Tran
 
 // The play area: the safe area below the HUD band, where the main camera draws.
 void BuildPlayArea(engine::Camera* main, const UiKit& kit, engine::Transform& safe) {
+    // A darker edge where the play area starts, under the HUD band's blue (HudBackdrop).
+    engine::RectTransform* edge = kit.Rect(safe, "HudEdge", {4000.f, 8.f}, {0.f, HudBandHeight - 4.f}, {0.5f, 0.f});
+    auto* line = edge->GetGameObject().AddComponent<engine::Image>();
+    line->Color = engine::Color::FromHex(0x1F3B5C);
+    line->RaycastTarget = false;
     engine::RectTransform* area = kit.Fill(safe, "PlayArea");
     area->SetPivot({0.5f, 1.f});
     area->SetSizeDelta({0.f, -HudBandHeight});
@@ -160,6 +166,13 @@ void BuildPlayArea(engine::Camera* main, const UiKit& kit, engine::Transform& sa
 void BuildGameLevelScene(engine::Scene& scene, const SceneOptions& options) {
     engine::Engine& engine = scene.GetEngine();
     engine::Camera* view = BuildView(scene, {0.f, 24.f, -16.f}, {0.f, 0.f, 1.f});
+    // The HUD band's ground, in the sky's deep blue, under a notch and out to the screen's sides: a
+    // camera that draws nothing but clears the whole screen before the level's and the side
+    // view's cameras draw their parts.
+    auto* backdrop = scene.CreateGameObject("HudBackdrop")->AddComponent<engine::Camera>();
+    backdrop->Depth = -10.f;
+    backdrop->CullingMask = 0u;
+    backdrop->BackgroundColor = engine::Color::FromHex(0x35618F);
 
     auto groundTex = MakeGroundTexture();
     LevelLoader loader(groundTex);

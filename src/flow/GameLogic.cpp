@@ -114,6 +114,15 @@ void GameLogic::Replay() {
 
 void GameLogic::Back() { LoadScene(SceneName(ScenesEnum::LobbyScene)); }
 
+void GameLogic::OnBack() {
+    // The result dialog is no BaseUI: it takes the key here, as its Continue button.
+    if (WinUI* win = _winUI.Get(); win && win->GetGameObject().ActiveInHierarchy()) {
+        if (engine::Button* next = win->_continue.Get()) next->Press();
+        return;
+    }
+    if (engine::Button* back = _backButton.Get()) back->Press();
+}
+
 void GameLogic::SetFuelShown(bool shown) {
     if (_fuelUI) _fuelUI->GetGameObject().SetActive(shown);
 }

@@ -62,6 +62,8 @@ public:
 
     void Start() override;
     void OnDestroy() override;
+    // The back key: the result dialog's Continue while it shows, else Back to the lobby.
+    void OnBack() override;
 
     // The session loop; its task resolves when the loop ends because `token` was cancelled.
     lumo::TaskPtr<> GameProcess(engine::CancellationToken token);

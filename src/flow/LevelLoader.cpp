@@ -23,6 +23,8 @@
 #include "level/MoveByJoystickController.h"
 #include "level/MoveController.h"
 #include "level/RouteDrawer.h"
+#include "level/Surroundings.h"
+#include "level/WallLooks.h"
 #include "level/input/PointerDragListener.h"
 
 namespace bexmoor {
@@ -36,7 +38,10 @@ struct LevelLoader::Kit {
     engine::Prefab Fence = LevelPrefabs::Fence();
     engine::Prefab Enemy = LevelPrefabs::Enemy();
     engine::Prefab Dust = LevelPrefabs::Dust();
-    std::shared_ptr<engine::Material> WallPaint = engine::Material::Create("Wall", engine::Color::FromHex(0x8A8A80));
+    // One wall finish per theme, shared by every level of the theme.
+    std::shared_ptr<engine::Material> WallPaint[3] = {WallLooks::Material(WallTheme::Concrete),
+                                                      WallLooks::Material(WallTheme::Brick),
+                                                      WallLooks::Material(WallTheme::Wood)};
 
     const engine::Prefab& Item(const std::string& kind) const {
         if (kind == "barrel") return Barrel;
@@ -110,15 +115,21 @@ engine::Prefab LevelLoader::MakePrefab(const LevelFile& level) const {
     engine::Prefab floor = LevelPrefabs::Floor(level.GroundSize.x, level.GroundSize.y, kit->GroundTex);
     engine::Prefab finish =
         level.Finish ? LevelPrefabs::Finish({level.Finish->Size.x, 2.f, level.Finish->Size.y}) : engine::Prefab();
+    const WallTheme theme = WallLooks::Parse(level.Theme).value_or(WallTheme::Concrete);
+    // The scenery's layout follows the level's name, so a level always looks the same.
+    unsigned seed = 2166136261u;  // FNV-1a: the same on every platform
+    for (unsigned char c : level.Name) seed = (seed ^ c) * 16777619u;
+    engine::Prefab world = Surroundings::Make(level.GroundSize, level.GroundColor, theme, seed);
     std::vector<engine::Prefab> stacks;
     for (const auto& s : level.Stacks)
         stacks.push_back(LevelPrefabs::TopplingStack(s.Columns, s.Rows, s.BoxSize, s.Color));
 
-    return engine::Prefab(level.Title, [kit, level, floor, finish, stacks](engine::GameObject& root) {
+    return engine::Prefab(level.Title, [kit, level, floor, world, theme, finish, stacks](engine::GameObject& root) {
         auto* logic = root.AddComponent<LevelLogic>();
         logic->SetUseJoystick(level.Mode == LevelMode::Joystick);
         logic->SetFuel(level.Fuel);
 
+        Place(world, root, glm::vec3(0.f), 0.f);
         engine::GameObject* ground = Place(floor, root, glm::vec3(0.f), 0.f);
         for (auto* renderer : ground->GetComponentsInChildren<engine::MeshRenderer>(true))
             if (renderer->SharedMaterial) renderer->SharedMaterial->MainColor = level.GroundColor;
@@ -147,7 +158,8 @@ engine::Prefab LevelLoader::MakePrefab(const LevelFile& level) const {
             engine::GameObject* go = root.CreateChild("Wall");
             go->GetTransform().SetLocalPosition(wall.Position);
             go->GetTransform().SetLocalRotation(Yaw(wall.Yaw));
-            go->AddComponent<engine::MeshRenderer>(engine::ProceduralMeshes::Box(wall.Size), kit->WallPaint);
+            go->AddComponent<engine::MeshRenderer>(engine::ProceduralMeshes::Box(wall.Size),
+                                                   kit->WallPaint[int(theme)]);
             go->AddComponent<engine::BoxCollider>(wall.Size)->SetCenter({0.f, wall.Size.y * 0.5f, 0.f});
             if (wall.Effect == "dust") go->AddComponent<CreateObjectOnCollision>()->SetTemplate(kit->Dust);
         }

@@ -16,6 +16,7 @@
 #include "level/DisplayTank.h"
 #include "level/GameMeshes.h"
 #include "level/PropTextures.h"
+#include "ui/LeaveQuestionUI.h"
 #include "ui/ScreenBuilders.h"
 #include "ui/UiKit.h"
 #include "ui/UiSprites.h"
@@ -27,11 +28,7 @@ namespace {
 // A few props on a field behind the menu, so the lobby shows what the game is about.
 void BuildBackdrop(engine::Scene& scene) {
     BuildView(scene, {0.f, 7.f, -10.f}, {0.f, 0.f, 2.f});
-    engine::GameObject* field = scene.CreateGameObject("Ground");
-    // The same finish as a level's floor and props.
-    field->AddComponent<engine::MeshRenderer>(
-        engine::ProceduralMeshes::GroundPlane(30.f, 30.f, 1),
-        PropTextures::Finish("Field", engine::Color::FromHex(0x8DB35E), PropTextures::Field(256), 2.f));
+    BuildField(scene);                              // the same finish as a level's floor and its world
     BuildDisplayTank(scene, glm::vec3(0.f), 25.f);  // in the equipped skin
     auto crate = PropTextures::Finish("Crate", engine::Color::FromHex(0xB9884F), PropTextures::Planks());
     for (glm::vec3 at : {glm::vec3(2.5f, 0, 3.f), glm::vec3(3.3f, 0, 4.2f), glm::vec3(-2.8f, 0, 3.5f)}) {
@@ -51,6 +48,10 @@ void BuildLobbyScene(engine::Scene& scene) {
     const bool development = engine::PlatformServices::Of(scene.GetEngine()).App().IsDevelopmentBuild();
 
     // The keys and the gift stand top left, the coins top right (the hub's counters).
+    // A band behind the title and its line, inside the safe area: they read on any sky or ground
+    // and move down together below a notch.
+    engine::Image* band = kit.Picture(safe, "TitleBand", "panel_dark", {1080, 340}, {0, 600}, {0.5f, 0.f});
+    band->Color = band->Color.WithAlpha(0.35f);
     kit.Label(safe, "Title", "Bexmoor", 150.f, palette::Light, {1000, 220}, {0, 560}, engine::TextAnchor::MiddleCenter,
               {0.5f, 0.f});
     kit.Label(safe, "Subtitle", "Draw a route. Crush everything.", 56.f, palette::Light, {1000, 90}, {0, 700},
@@ -84,6 +85,7 @@ void BuildLobbyScene(engine::Scene& scene) {
     blocker->GetGameObject().SetActive(false);
     // The indicator stays above the blocker.
     strobber->GetTransform().SetAsLastSibling();
+    LeaveQuestionUI* leave = BuildLeaveQuestionUI(safe);
 
     logic->_playButton = play.Button;
     logic->_refreshConfigsButton = refresh.Button;
@@ -93,6 +95,7 @@ void BuildLobbyScene(engine::Scene& scene) {
     logic->_inputBloker = &blocker->GetGameObject();
     logic->_strobber = strobber;
     logicObject->SetActive(true);
+    logic->_leaveQuestion = leave;
 }
 
 }  // namespace bexmoor

@@ -12,6 +12,7 @@
 #include "framework/tasks/LumoTasksUtilitys.h"
 #include "progress/PlayerModelService.h"
 #include "progress/RemoteConfigsService.h"
+#include "ui/LeaveQuestionUI.h"
 
 namespace bexmoor {
 
@@ -117,5 +118,10 @@ void MainMenuLogic::Settle(engine::Ref<MainMenuLogic> self, bool succeeded) {
 }
 
 void MainMenuLogic::PlayLastLevel() { LoadScene(SceneName(ScenesEnum::GameLevel)); }
+
+void MainMenuLogic::OnBack() {
+    if (IsInputBlocked()) return;
+    if (LeaveQuestionUI* question = _leaveQuestion.Get(); question && !question->IsShown()) question->Show();
+}
 
 }  // namespace bexmoor

@@ -5,7 +5,7 @@
 // free again - 2.3 s after the answer either way. A refresh ends within the configuration
 // service's time-out whatever the server does, and a failed refresh is absorbed: play goes on
 // with the records in memory. The play button loads the game-level scene at once; leaving the
-// lobby cancels a refresh still running.
+// lobby cancels a refresh still running. The back key asks before leaving the game.
 //
 // The lobby is the player's hub: it shows the coin balance, the keys and the periodic gift (with
 // its countdown), and opens the skins shop, the settings and - while the player holds the keys
@@ -25,6 +25,8 @@ class Image;
 
 namespace bexmoor {
 
+class LeaveQuestionUI;
+
 class MainMenuLogic : public BaseSceneLogic {
 public:
     // The seconds of each step after the answer: rotate back, colour, wait.
@@ -37,6 +39,8 @@ public:
     // Shows the chests button while the player holds the keys the chests screen takes.
     void Update() override;
     void OnDestroy() override;
+    // The back key with no screen open: the leave question (not while a refresh blocks input).
+    void OnBack() override;
 
     // Starts a refresh with the busy indicator (bound to the refresh button).
     void RefreshConfigs();
@@ -66,6 +70,8 @@ public:
     MetaScreens _screens;
     // Scene-assigned (optional; development builds): opens the feature-demonstration scene.
     engine::Ref<engine::Button> _featuresButton;
+    // Scene-assigned (optional): asked on the back key.
+    engine::Ref<LeaveQuestionUI> _leaveQuestion;
 
 private:
     static void Settle(engine::Ref<MainMenuLogic> self, bool succeeded);

@@ -187,8 +187,12 @@ void LevelLogic::ItemOnBreak(Item&) {
             _slowMoTween = TweenTimeScale(1.f, configs.SlowMoValue, false);
         }
     }
+    _lastStreak = _combo.Break(GetEngine().GetTime().TimeSinceStart());
+    const int bonusPerStep =
+        configsService && configsService->GameConfigs ? configsService->GameConfigs->ComboBonusCoins : 0;
+    _lastCoins = CoinsPerBreak + ComboCounter::Bonus(_lastStreak, bonusPerStep);
     if (auto* players = _playerModelService.Get(); players && players->CoinsModel)
-        players->CoinsModel->AddCoins(CoinsPerBreak);
+        players->CoinsModel->AddCoins(_lastCoins);
     else
         engine::Console::Global().LogError("LevelLogic: the player model service is gone; a break was not paid.");
     ++_itemsBroken;

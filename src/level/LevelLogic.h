@@ -2,8 +2,9 @@
 // LevelLogic: the root component of a level template. Init wires the level's parts together and
 // returns the level's result, a task of bool that resolves with true once - at the end of a route
 // drive, or when an object on the "Tank" layer enters the finish trigger - and is never rejected.
-// Every item break is counted, pays 10 coins and, with GameConfigs.UseSlowMo, puts the game into
-// slow motion until SlowMoDuration seconds of unscaled time have passed since the last break.
+// Every item break is counted, pays 10 coins (and GameConfigs.ComboBonusCoins per step of a combo,
+// see ComboCounter) and, with GameConfigs.UseSlowMo, puts the game into slow motion until
+// SlowMoDuration seconds of unscaled time have passed since the last break.
 //
 // A level template is built like this (see the setters): the root carries LevelLogic; the tank
 // carries MoveController (always: enemies watch its transform), Tank, a Rigidbody and, for a
@@ -22,6 +23,7 @@
 #include "engine/core/Ref.h"
 #include "engine/tween/Tween.h"
 #include "framework/tasks/LumoTask.h"
+#include "level/ComboCounter.h"
 #include "level/RouteCreator.h"
 #include "progress/ConfigRecords.h"
 
@@ -94,6 +96,13 @@ public:
     int ItemsCount() const { return _itemsCount; }
     int ItemsBroken() const { return _itemsBroken; }
     bool IsSlowMo() const { return _isSlowMo; }
+    // The last break's streak (1: no combo) and the coins it paid, bonus included; 0 before one.
+    int LastBreakStreak() const { return _lastStreak; }
+    int LastBreakCoins() const { return _lastCoins; }
+    // The player's models the level pays into (null before Init or once they are gone).
+    PlayerModelService* PlayerModels() const { return _playerModelService.Get(); }
+    // The longest combo of the level so far.
+    int BestStreak() const { return _combo.Best(); }
     // The level's result (null before Init).
     lumo::TaskPtr<bool> Task() const { return _task; }
 
@@ -134,6 +143,9 @@ private:
     double _slowMoDisableTime = 0.0;  // unscaled seconds
     int _itemsCount = 0;
     int _itemsBroken = 0;
+    ComboCounter _combo;
+    int _lastStreak = 0;
+    int _lastCoins = 0;
     // The scene ray's layers before this route level limited them to the floor.
     std::optional<engine::LayerMask> _savedSceneMask;
 };

@@ -81,6 +81,24 @@ engine::Prefab LevelPrefabs::Dust() {
     });
 }
 
+engine::Prefab LevelPrefabs::Debris() {
+    return engine::Prefab("Debris", [](engine::GameObject& root) {
+        auto* chips = root.AddComponent<engine::ParticleEffect>();
+        chips->PlayOnAwake = false;
+        chips->Loop = false;
+        chips->EmissionRate = 0.f;
+        chips->LifetimeMin = 0.55f;
+        chips->LifetimeMax = 0.95f;
+        chips->SpeedMin = 3.f;
+        chips->SpeedMax = 6.5f;
+        chips->ConeAngle = 55.f;
+        chips->StartSize = 0.2f;
+        chips->EndSize = 0.1f;
+        chips->GravityModifier = 1.6f;  // thrown up, back down quickly: chips, not smoke
+        chips->MaxParticles = 40;
+    });
+}
+
 engine::Prefab LevelPrefabs::TopplingStack(int columns, int layers, float boxSize, engine::Color color) {
     if (columns < 1 || layers < 1 || !(boxSize > 0.f))
         throw engine::ArgumentException(

@@ -82,6 +82,9 @@ public:
                                 std::shared_ptr<engine::Texture2D> groundTex = nullptr);
     // A puff of dust (a non-looping particle burst).
     static engine::Prefab Dust();
+    // Chips thrown up and out by a break, falling back under gravity: emits nothing by itself;
+    // the breaker colours it and calls Emit with the number of chips.
+    static engine::Prefab Debris();
 };
 
 }  // namespace bexmoor

@@ -90,7 +90,7 @@ engine::Prefab LevelPrefabs::Crate(float size, engine::Color color) {
     return engine::Prefab("Crate", [=](engine::GameObject& root) {
         TriggerBox(root, glm::vec3(size));
         root.AddComponent<Item>();
-        root.AddComponent<BreakFeel>()->Set("crate_crunch", engine::HapticPulse::Medium, false);
+        root.AddComponent<BreakFeel>()->Set("crate_crunch", engine::HapticPulse::Medium, 0.45f).Debris(color, 16);
         std::array<Morph*, 4> morphs{};
         for (int i = 0; i < 4; ++i) {
             engine::GameObject* child = root.CreateChild("Morph" + std::to_string(i));
@@ -121,7 +121,9 @@ engine::Prefab LevelPrefabs::Barrel(float radius, float height, engine::Color co
     engine::Prefab broken = BrokenBarrel(radius, height, color);
     return engine::Prefab("Barrel", [=](engine::GameObject& root) {
         AnimatedProp(root, glm::vec3(radius * 2.f, height, radius * 2.f), mesh, material, controller, broken);
-        root.AddComponent<BreakFeel>()->Set("barrel_clang", engine::HapticPulse::Heavy, true);
+        root.AddComponent<BreakFeel>()
+            ->Set("barrel_clang", engine::HapticPulse::Heavy, 0.75f)
+            .Debris(Darker(color, 0.7f), 12);
     });
 }
 
@@ -142,7 +144,7 @@ engine::Prefab LevelPrefabs::Fence(float length, float height, engine::Color col
     engine::Prefab broken = BrokenFence(length, height, color);
     return engine::Prefab("Fence", [=](engine::GameObject& root) {
         AnimatedProp(root, glm::vec3(length, height, 0.3f), mesh, material, controller, broken);
-        root.AddComponent<BreakFeel>()->Set("fence_snap", engine::HapticPulse::Short, false);
+        root.AddComponent<BreakFeel>()->Set("fence_snap", engine::HapticPulse::Short, 0.3f).Debris(color, 10);
     });
 }
 
@@ -174,7 +176,7 @@ engine::Prefab LevelPrefabs::Enemy(float height, engine::Color color) {
         capsule->SetHeight(height);
         capsule->SetCenter({0.f, height * 0.5f, 0.f});
         root.AddComponent<Item>();
-        root.AddComponent<BreakFeel>()->Set("enemy_fall", engine::HapticPulse::Heavy, true);
+        root.AddComponent<BreakFeel>()->Set("enemy_fall", engine::HapticPulse::Heavy, 1.f).Debris(color, 10);
         MeshChild(root, "Body", mesh, material);
         auto* animator = root.AddComponent<engine::Animator>(shared);
         root.AddComponent<EnemyController>()->SetAnimator(animator);

@@ -293,8 +293,8 @@ LevelFile LevelFile::Parse(std::string_view text, std::string name) {
     }
     r.Object(j, "the file");
     r.Keys(j, "",
-           {"title", "mode", "config", "fuel", "ground", "tank", "camera", "items", "enemies", "stacks", "walls",
-            "finish"});
+           {"title", "mode", "config", "fuel", "theme", "ground", "tank", "camera", "items", "enemies", "stacks",
+            "walls", "finish"});
 
     LevelFile level;
     level.Name = std::move(name);
@@ -309,6 +309,7 @@ LevelFile LevelFile::Parse(std::string_view text, std::string name) {
         r.Fail("mode", "is '" + mode + "'; known: route, joystick.");
     if (j.contains("config")) level.ConfigIndex = r.Count(j["config"], "config", 0, MaxConfigIndex);
     if (j.contains("fuel")) level.Fuel = r.Number(j["fuel"], "fuel", MinFuel, MaxFuel);
+    if (j.contains("theme")) level.Theme = r.Kind(j["theme"], "theme", ThemeKinds);
 
     if (j.contains("ground")) {
         const json& g = r.Object(j["ground"], "ground");
@@ -404,6 +405,7 @@ std::string LevelFile::ToJson() const {
     json j = {{"title", Title},
               {"mode", std::string(LevelModeName(Mode))},
               {"fuel", Fuel},
+              {"theme", Theme},
               {"ground", {{"size", Vec(GroundSize)}, {"color", Hex(GroundColor)}}},
               {"tank", {{"position", Vec(TankPosition)}, {"yaw", TankYaw}}},
               {"camera",

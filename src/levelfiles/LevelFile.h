@@ -4,7 +4,7 @@
 // the finish - and LevelLoader turns it into the level's prefab.
 //
 //   {
-//     "title": "First Crush", "mode": "route", "config": 0,
+//     "title": "First Crush", "mode": "route", "config": 0, "theme": "brick",
 //     "ground": {"size": [16, 30], "color": "#8DB35E"},
 //     "tank": {"position": [0, 0, -11], "yaw": 0},
 //     "camera": {"position": [0, 26, -16], "target": [0, 0, 1], "follow": false},
@@ -41,6 +41,8 @@ std::string_view LevelModeName(LevelMode mode);
 inline constexpr std::string_view ItemKinds[] = {"crate", "barrel", "fence"};
 // The effects a wall may spawn where something hits it ("dust").
 inline constexpr std::string_view EffectKinds[] = {"dust"};
+// The looks a level's walls and surroundings may take ("theme"; the first is the default).
+inline constexpr std::string_view ThemeKinds[] = {"concrete", "brick", "wood"};
 
 struct LevelPlacement {
     std::string Kind;  // an item kind; empty for enemies
@@ -83,6 +85,7 @@ struct LevelFile {
     int ConfigIndex = -1;
     glm::vec2 GroundSize{16.f, 30.f};
     engine::Color GroundColor = engine::Color::FromHex(0x8DB35E);
+    std::string Theme = std::string(ThemeKinds[0]);  // one of ThemeKinds
     glm::vec3 TankPosition{0.f};
     float TankYaw = 0.f;
     // Route levels: the metres of route the tank has fuel for; a longer route is cut there.

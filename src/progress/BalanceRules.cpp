@@ -51,6 +51,9 @@ constexpr Range KeysPerNewStar{0, true, 10,
 constexpr Range RewardMultiplier{1, true, 100,
                                  "the factor the result's one-time offer multiplies a won level's coins by (shipped "
                                  "3); below 1 it takes coins away"};
+constexpr Range ComboBonusCoins{0, true, 1000,
+                                "extra coins per step of a combo of quick breaks (shipped 5; 0 for none); a break "
+                                "pays 10, so more than 1000 a step outweighs everything else a level pays"};
 // ---- "skins" ----
 constexpr Range SkinWeight{0, true, 1000000,
                            "a skin's relative weight in random draws (shipped 0 to 30); all weights must add up "
@@ -134,6 +137,7 @@ void CheckGame(Problems& out, std::string_view ident, const GameConfigs& c, cons
     if (c.UseSlowMo) CheckNumber(out, ident, "SlowMoValue", c.SlowMoValue, SlowMoValue);
     CheckNumber(out, ident, "KeysPerNewStar", c.KeysPerNewStar, KeysPerNewStar);
     CheckNumber(out, ident, "RewardMultiplier", c.RewardMultiplier, RewardMultiplier);
+    CheckNumber(out, ident, "ComboBonusCoins", c.ComboBonusCoins, ComboBonusCoins);
 }
 
 void CheckLevels(Problems& out, std::string_view ident, const LevelsConfigs& c, const BalanceOptions& o) {

@@ -26,7 +26,9 @@ const JsonFields<GameConfigs>& JsonRecord<GameConfigs>::Fields() {
                                    .Add("TankScrollerRotationSpeed", &GameConfigs::TankScrollerRotationSpeed)
                                    .Add("TankScrollerMoveSpeed", &GameConfigs::TankScrollerMoveSpeed)
                                    .Add("KeysPerNewStar", &GameConfigs::KeysPerNewStar)
-                                   .Add("RewardMultiplier", &GameConfigs::RewardMultiplier);
+                                   .Add("RewardMultiplier", &GameConfigs::RewardMultiplier)
+
+                                   .Add("ComboBonusCoins", &GameConfigs::ComboBonusCoins);
     return fields;
 }
 

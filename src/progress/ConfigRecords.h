@@ -1,8 +1,8 @@
 #pragma once
 // The configuration records: the game's balance values as the remote configuration carries
 // them. Plain objects with public members; a member missing from a configuration keeps its
-// default (zero, unless the member says otherwise). Each is read from the JSON text its configuration entry carries; what values a set
-// must hold to be played with is progress/BalanceRules.h.
+// default (zero, unless the member says otherwise). Each is read from the JSON text its configuration entry carries;
+// what values a set must hold to be played with is progress/BalanceRules.h.
 #include <cstddef>
 #include <memory>
 #include <optional>
@@ -26,6 +26,7 @@ struct GameConfigs {
     // Rewards of play (a configuration from before they existed pays these defaults).
     int KeysPerNewStar = 1;    // keys paid for each star a level earns beyond its best
     int RewardMultiplier = 3;  // a won level's coins times this, offered once on its result
+    int ComboBonusCoins = 0;   // extra coins per step of a combo of quick breaks
 };
 
 struct LevelConfig {

@@ -11,7 +11,8 @@ const JsonFields<GameSettingsModel>& JsonRecord<GameSettingsModel>::Fields() {
     static const auto fields = JsonFields<GameSettingsModel>()
                                    .Add("SoundEnabled", &GameSettingsModel::SoundEnabled)
                                    .Add("MusicEnabled", &GameSettingsModel::MusicEnabled)
-                                   .Add("VibroEnabled", &GameSettingsModel::VibroEnabled);
+                                   .Add("VibroEnabled", &GameSettingsModel::VibroEnabled)
+                                   .Add("ShakeEnabled", &GameSettingsModel::ShakeEnabled);
     return fields;
 }
 
@@ -19,6 +20,7 @@ void GameSettingsModel::InitByDefaultValues() {
     SoundEnabled = true;
     MusicEnabled = true;
     VibroEnabled = true;
+    ShakeEnabled = true;
 }
 
 void GameSettingsModel::ChangeSound(bool newState) {
@@ -33,6 +35,11 @@ void GameSettingsModel::ChangeMusic(bool newState) {
 
 void GameSettingsModel::ChangeVibro(bool newState) {
     VibroEnabled = newState;
+    Changed();
+}
+
+void GameSettingsModel::ChangeShake(bool newState) {
+    ShakeEnabled = newState;
     Changed();
 }
 

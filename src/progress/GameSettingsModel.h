@@ -1,5 +1,6 @@
 #pragma once
-// GameSettingsModel (key "GameSettingsModel"): sound, music and vibration switches.
+// GameSettingsModel (key "GameSettingsModel"): sound, music, vibration and screen-shake switches.
+// A stored document without a switch (an older one) keeps that switch on.
 #include "engine/core/Event.h"
 #include "progress/BaseModel.h"
 
@@ -12,6 +13,8 @@ public:
     bool SoundEnabled = false;
     bool MusicEnabled = false;
     bool VibroEnabled = false;
+    // The camera shakes on heavy breaks (off for players who prefer less motion).
+    bool ShakeEnabled = true;
 
     // Raised after a change has been saved.
     engine::Event<> SettingsUpdatedEvent;
@@ -22,6 +25,7 @@ public:
     void ChangeSound(bool newState);
     void ChangeMusic(bool newState);
     void ChangeVibro(bool newState);
+    void ChangeShake(bool newState);
 
 protected:
     std::string GetPrefsKey() const override { return PrefsKey; }

@@ -4,7 +4,12 @@
 
 namespace bexmoor {
 
+namespace {
+std::uint64_t lastShownOrder = 0;  // main thread only; only its order matters
+}  // namespace
+
 void BaseUI::Show() {
+    _shownOrder = ++lastShownOrder;
     GetGameObject().SetActive(true);
     _cancellationTocken = std::make_unique<engine::CancellationTokenSource>();
 }

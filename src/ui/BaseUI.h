@@ -6,11 +6,16 @@
 //
 // Derived screens override Hide (calling BaseUI::Hide last) and add Show variants with arguments
 // that call BaseUI::Show first.
+#include <cstdint>
 #include <memory>
 
 #include "engine/core/CancellationToken.h"
 #include "engine/core/Component.h"
 #include "engine/core/Ref.h"
+
+namespace engine {
+class Button;
+}
 
 namespace bexmoor {
 
@@ -24,6 +29,11 @@ public:
     bool IsShown() const { return _cancellationTocken && !_cancellationTocken->IsCancellationRequested(); }
     // The token of the current showing (never cancelled before the first Show).
     engine::CancellationToken Token() const;
+    // The button a phone's back key presses while this screen is the top one shown (its close
+    // button); null: the back key passes this screen by.
+    virtual engine::Button* BackButton() const { return nullptr; }
+    // Rises with every Show of any screen: the latest shown screen is the top one.
+    std::uint64_t ShownOrder() const { return _shownOrder; }
 
     void OnDestroy() override;
 
@@ -35,6 +45,7 @@ protected:
 
 private:
     bool _destroying = false;
+    std::uint64_t _shownOrder = 0;
 };
 
 // A callback that runs `fn(self)` only while `self` (a component) exists: what button listeners,

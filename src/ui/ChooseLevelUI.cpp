@@ -30,6 +30,7 @@ lumo::TaskPtr<int> ChooseLevelUI::Show(const std::vector<std::string>& levelTitl
             GetEngine().Destroy(child.get());
         }
         FitRows(int(levelTitles.size()));
+        std::vector<engine::Text*> labels;
         for (int i = 0; i < int(levelTitles.size()); ++i) {
             engine::GameObject* button = _levelButtonTemplate.Instantiate(&container.GetTransform());
             button->SetActive(true);
@@ -45,10 +46,32 @@ lumo::TaskPtr<int> ChooseLevelUI::Show(const std::vector<std::string>& levelTitl
                     if (!ui.IsLocked(i)) ui.OnChooseLevel(i);
                 }));
             }
+            if (auto* label = button->GetComponentInChildren<engine::Text>(true)) labels.push_back(label);
         }
+        OneTitleSize(labels);
     }
     _isWaitForClose = false;
     return WaitForPick(engine::Ref<ChooseLevelUI>(this), Token());
+}
+
+void ChooseLevelUI::OneTitleSize(const std::vector<engine::Text*>& labels) {
+    // Best fit alone would shrink each long title on its own: a list of four sizes. The longest
+    // title sets the size; every title takes it, so the list reads as one.
+    auto* grid = dynamic_cast<engine::GridLayoutGroup*>(_layoutGroup.Get());
+    float size = 0.f;
+    for (engine::Text* label : labels) {
+        if (!_designTitleSize) _designTitleSize = label->FontSize;
+        label->FontSize = *_designTitleSize;
+        float box = static_cast<engine::RectTransform&>(label->GetTransform()).SizeDelta().x;
+        if (grid) box = std::min(box, grid->CellSize.x - 30.f);
+        const float wide = label->PreferredSize().x;
+        const float fits = wide > box && wide > 0.f ? label->FontSize * box / wide * 0.97f : label->FontSize;
+        size = size > 0.f ? std::min(size, fits) : fits;
+    }
+    // A title far longer than the rest would shrink the whole list: below MinSharedTitleShare of
+    // the design size the others stop following it, and best fit shrinks that title alone.
+    if (_designTitleSize) size = std::max(size, *_designTitleSize * MinSharedTitleShare);
+    for (engine::Text* label : labels) label->FontSize = std::max(size, label->MinFontSize);
 }
 
 void ChooseLevelUI::FitRows(int count) {

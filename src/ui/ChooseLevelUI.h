@@ -19,6 +19,7 @@
 
 namespace engine {
 class Button;
+class Text;
 class VerticalLayoutGroup;
 }  // namespace engine
 
@@ -26,6 +27,9 @@ namespace bexmoor {
 
 class ChooseLevelUI : public BaseUI {
 public:
+    // The smallest share of the design title size the whole list shrinks to for its longest title.
+    static constexpr float MinSharedTitleShare = 0.7f;
+    engine::Button* BackButton() const override { return _closeButton.Get(); }
     using BaseUI::Show;
     // One button per level template, titled with the template's name.
     lumo::TaskPtr<int> Show(const std::vector<engine::Prefab>& levels);
@@ -64,11 +68,14 @@ private:
         glm::vec2 Spacing;
         int Columns;
     };
-    std::optional<Design> _design;  // the grid as built, before any fitting
+    std::optional<Design> _design;          // the grid as built, before any fitting
+    std::optional<float> _designTitleSize;  // the level buttons' title size as built
 
     // Fits `count` buttons into the grid's box: rows shrink (never below a thumb's height), then
     // their gaps, then more columns are used.
     void FitRows(int count);
+    // Gives every level title the size the longest one fits at.
+    void OneTitleSize(const std::vector<engine::Text*>& labels);
 };
 
 }  // namespace bexmoor

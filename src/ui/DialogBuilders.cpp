@@ -99,15 +99,16 @@ SettingsUI* BuildSettingsUI(engine::Transform& canvas) {
     UiKit kit(UiSprites::Of(canvas.GetEngine()));
     UiDialog d = kit.Dialog(canvas, "SettingsUI", {880, 1100}, "Settings");
     auto* ui = d.Root->GetGameObject().AddComponent<SettingsUI>();
-    const char* names[] = {"Sound", "Music", "Vibration"};
-    SettingsUI::SettingButton* toggles[] = {&ui->_sound, &ui->_music, &ui->_vibro};
-    for (int i = 0; i < 3; ++i) {
-        float y = -260.f + float(i) * 200.f;
-        kit.FittedLabel(*d.Panel, std::string(names[i]) + "Label", names[i], 64, palette::Title, {380, 120}, {-170, y},
+    const char* names[] = {"Sound", "Music", "Vibration", "Screen shake"};
+    SettingsUI::SettingButton* toggles[] = {&ui->_sound, &ui->_music, &ui->_vibro, &ui->_shake};
+    for (int i = 0; i < 4; ++i) {
+        float y = -290.f + float(i) * 150.f;
+        kit.FittedLabel(*d.Panel, std::string(names[i]) + "Label", names[i], 64, palette::Title, {420, 120}, {-150, y},
                         engine::TextAnchor::MiddleLeft);
-        UiButton toggle = kit.MakeButton(*d.Panel, names[i], "button_blue", "OFF", {300, 140}, {220, y});
+        UiButton toggle = kit.MakeButton(*d.Panel, names[i], SettingsUI::OffSprite, "OFF", {260, 130}, {240, y});
         toggles[i]->_button = toggle.Button;
         toggles[i]->_buttonText = toggle.Label;
+        toggles[i]->_buttonImage = toggle.Image;
     }
     ui->_eulaButton = kit.MakeButton(*d.Panel, "Eula", "button_orange", "Terms of use", {560, 150}, {0, 360}).Button;
     ui->_closeButton = kit.CloseButton(*d.Panel).Button;

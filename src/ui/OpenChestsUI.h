@@ -30,6 +30,7 @@ class RemoteConfigsService;
 
 class OpenChestsUI : public BaseUI {
 public:
+    engine::Button* BackButton() const override { return closeButton.Get(); }
     using BaseUI::Show;
     // `showAdForExtraKeysHandler` is called on each use of the offer; granting keys is its job
     // (ChestsModel::AddKey, which the screen follows). Null: the offer's button hides.

@@ -15,6 +15,7 @@ namespace bexmoor {
 
 class RewardMultiplyerUI : public BaseUI {
 public:
+    engine::Button* BackButton() const override { return _claimWithoutMultiplyerButton.Get(); }
     using ClaimHandler = std::function<void(int coins)>;
     using BaseUI::Show;
     // Labels the offer ("+ 4 500", "Claim 1 500", "x3") and wires the two buttons.

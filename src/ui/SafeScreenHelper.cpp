@@ -12,7 +12,9 @@
 #include "engine/platform/PlatformServices.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/CanvasScaler.h"
+#include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
+#include "ui/UiSprites.h"
 
 namespace bexmoor {
 
@@ -115,6 +117,51 @@ void SafeScreenHelper::SimulateSafeArea() {
     engine::Rect now = screen.SafeArea();
     if (now.X != area->X || now.Y != area->Y || now.Width != area->Width || now.Height != area->Height)
         screen.SetSafeArea(*area);
+    if (_simulated == "notch") DrawSimulatedDevice({float(screen.Width()), float(screen.Height())});
+}
+
+void SafeScreenHelper::DrawSimulatedDevice(glm::vec2 size) {
+    if (_device.Get() && _deviceDrawnFor == size) return;
+    if (!(size.x > 0.f && size.y > 0.f)) return;
+    engine::GameObject* device = _device.Get();
+    if (!device) {
+        // Its own overlay canvas above every other: the phone's hardware covers the picture.
+        engine::Canvas* canvas = engine::Canvas::Create(GetGameObject().GetScene(), SimulatedDeviceName, 32000);
+        device = &canvas->GetGameObject();
+        device->AddComponent<engine::CanvasScaler>()->ReferenceResolution =
+            SharedState(GetEngine()).wantedReferenceResolution;
+        for (const char* part : {"Notch", "HomeBar"}) {
+            engine::GameObject* piece = device->CreateChild<engine::RectTransform>(part);
+            auto* image = piece->AddComponent<engine::Image>();
+            image->Sprite = UiSprites::Of(GetEngine()).Get("panel_dark");
+            image->Type = engine::ImageType::Sliced;
+            image->RaycastTarget = false;
+            image->Color =
+                part == std::string("Notch") ? engine::Color(0.f, 0.f, 0.f, 1.f) : engine::Color(1.f, 1.f, 1.f, 0.75f);
+        }
+        _device = device;
+    }
+    _deviceDrawnFor = size;
+    // Fractions of the screen (top-left origin) from the proportions SimulatedSafeArea uses.
+    const auto area = SimulatedSafeArea("notch", glm::ivec2(size));
+    if (!area) return;
+    const bool portrait = size.y >= size.x;
+    const float top = area->Y / size.y, bottom = (size.y - area->YMax()) / size.y, side = area->X / size.x;
+    for (const auto& child : device->Children()) {
+        auto* rect = dynamic_cast<engine::RectTransform*>(&child->GetTransform());
+        if (!rect) continue;
+        rect->SetSizeDelta({0.f, 0.f});
+        rect->SetAnchoredPosition({0.f, 0.f});
+        if (child->Name() == "Notch") {
+            // The cut-out: the middle of the top band (the left band in landscape), flush with the edge.
+            if (portrait)
+                rect->SetAnchors({0.27f, 0.f}, {0.73f, top * 0.82f});
+            else
+                rect->SetAnchors({0.f, 0.27f}, {side * 0.82f, 0.73f});
+        } else {
+            rect->SetAnchors({0.36f, 1.f - bottom * 0.58f}, {0.64f, 1.f - bottom * 0.42f});
+        }
+    }
 }
 
 void SafeScreenHelper::Awake() {
@@ -142,6 +189,7 @@ void SafeScreenHelper::Awake() {
 void SafeScreenHelper::Start() { ApplySafeArea(); }
 
 void SafeScreenHelper::OnDestroy() {
+    if (auto* device = _device.Get()) GetEngine().Destroy(device);
     auto& helpers = SharedState(GetEngine()).helpers;
     std::erase_if(helpers, [this](const auto& h) { return !h.Get() || h.Get() == this; });
 }

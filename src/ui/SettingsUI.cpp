@@ -4,9 +4,11 @@
 #include "engine/core/GameObject.h"
 #include "engine/platform/PlatformServices.h"
 #include "engine/ui/Button.h"
+#include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
 #include "progress/GameSettingsModel.h"
 #include "progress/PlayerModelService.h"
+#include "ui/UiSprites.h"
 
 namespace bexmoor {
 
@@ -30,6 +32,8 @@ void SettingsUI::SettingButton::Hide() {
 
 void SettingsUI::SettingButton::Refresh() {
     if (auto* t = _buttonText.Get()) t->SetText(_state ? "ON" : "OFF");
+    if (auto* image = _buttonImage.Get())
+        image->Sprite = UiSprites::Of(image->GetEngine()).Get(_state ? OnSprite : OffSprite);
 }
 
 void SettingsUI::Show(PlayerModelService& playerModelService) {
@@ -42,15 +46,22 @@ void SettingsUI::Show(PlayerModelService& playerModelService) {
             if (auto* p = players.Get()) (p->GameSettingsModel.get()->*set)(state);
         };
     };
-    for (SettingButton* toggle : {&_sound, &_music, &_vibro}) toggle->_owner = engine::Ref<engine::Object>(this);
+    for (SettingButton* toggle : {&_sound, &_music, &_vibro, &_shake})
+        toggle->_owner = engine::Ref<engine::Object>(this);
     _sound.Show(change(&GameSettingsModel::ChangeSound), model.SoundEnabled);
     _music.Show(change(&GameSettingsModel::ChangeMusic), model.MusicEnabled);
     _vibro.Show(change(&GameSettingsModel::ChangeVibro), model.VibroEnabled);
+    _shake.Show(change(&GameSettingsModel::ChangeShake), model.ShakeEnabled);
     if (auto* b = _closeButton.Get()) b->OnClick.AddListener(WhileAlive(this, [](SettingsUI& ui) { ui.Hide(); }));
     if (auto* b = _eulaButton.Get()) b->OnClick.AddListener(WhileAlive(this, [](SettingsUI& ui) { ui.OpenEula(); }));
     if (auto* b = _eulaFallbackClose.Get())
         b->OnClick.AddListener(WhileAlive(this, [](SettingsUI& ui) { ui.ShowEulaFallback(false); }));
     ShowEulaFallback(false);
+}
+
+engine::Button* SettingsUI::BackButton() const {
+    if (auto* note = _eulaFallback.Get(); note && note->ActiveInHierarchy()) return _eulaFallbackClose.Get();
+    return _closeButton.Get();
 }
 
 void SettingsUI::OpenEula() {

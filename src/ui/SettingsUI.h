@@ -1,6 +1,7 @@
 #pragma once
-// SettingsUI: the sound, music and vibration toggles bound to the settings model, the licence
-// button and the close button. Every showing reads the model again.
+// SettingsUI: the sound, music, vibration and screen-shake toggles bound to the settings model,
+// the licence button and the close button. Every showing reads the model again. A toggle that is
+// on is green and reads "ON"; off, it is grey and reads "OFF".
 #include <functional>
 
 #include "engine/core/Ref.h"
@@ -10,6 +11,7 @@
 namespace engine {
 class GameObject;
 class Button;
+class Image;
 class Text;
 }  // namespace engine
 
@@ -19,7 +21,10 @@ class PlayerModelService;
 
 class SettingsUI : public BaseUI {
 public:
-    // One toggle: a button whose label reads "ON" or "OFF".
+    static constexpr const char* OnSprite = "button_green";
+    static constexpr const char* OffSprite = "button_grey";
+
+    // One toggle: a button whose label reads "ON" or "OFF" on a green or a grey face.
     struct SettingButton {
         // Shows `initState`; each press flips it, relabels, then calls `onPressHandler(newState)`.
         void Show(std::function<void(bool)> onPressHandler, bool initState);
@@ -30,6 +35,7 @@ public:
         // Scene-assigned.
         engine::Ref<engine::Button> _button;
         engine::Ref<engine::Text> _buttonText;
+        engine::Ref<engine::Image> _buttonImage;  // optional: the face that turns green or grey
 
     private:
         friend class SettingsUI;
@@ -41,11 +47,14 @@ public:
     using BaseUI::Show;
     void Show(PlayerModelService& playerModelService);
     void Hide() override;
+    // The licence note's OK while the note shows, else the close button.
+    engine::Button* BackButton() const override;
 
     // Scene-assigned.
     SettingButton _sound;
     SettingButton _music;
     SettingButton _vibro;
+    SettingButton _shake;
     engine::Ref<engine::Button> _eulaButton;
     engine::Ref<engine::Button> _closeButton;
     // Optional: shown when the licence page cannot be opened - a note with the page's address

@@ -25,6 +25,7 @@ class SkinsShopElementUI;
 
 class SkinsShopUI : public BaseUI {
 public:
+    engine::Button* BackButton() const override { return closeButton.Get(); }
     static constexpr float StepTime = 0.16f;
     using BaseUI::Show;
 

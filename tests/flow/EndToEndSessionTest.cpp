@@ -120,7 +120,8 @@ TEST_F(EndToEndTest, ASessionPlaysALevelShowsItsStarsAndOffersTheNext) {
     auto items = app.ItemsInWalkOrder();
     ASSERT_TRUE(app.PlayToResult({items[0], items[1]}));
     EXPECT_EQ(level->ItemsBroken(), 2);
-    EXPECT_EQ(app.Coins(), coins + 20) << "ten coins a break";
+    EXPECT_GE(app.Coins(), coins + 20) << "ten coins a break";
+    EXPECT_LE(app.Coins(), coins + 25) << "and five more for a second break in quick succession";
     int starCount = int(game->_winUI->_starImages.size());
     ASSERT_GT(starCount, 0);
     int expected = 0;
@@ -231,7 +232,7 @@ TEST_F(EndToEndTest, CoinsAndStatisticsSurviveARestartOfTheApp) {
         ChooseLevel(app, 0);
         ASSERT_TRUE(app.PlayToResult(app.ItemsInWalkOrder()));
         coins = app.Coins();
-        EXPECT_EQ(coins, 40);
+        EXPECT_GE(coins, 40) << "four crates, ten coins each, and combo bonuses";
         regDate = app.Find<StatisticsManager>()->RegDate();
         app.Drain();
     }

@@ -54,7 +54,9 @@ TEST_F(GamePictures, TheLobbyAndALevelInPlay) {
     GameApp app(data, Live(), T0());
     ASSERT_TRUE(app.Until([&] { return app.Menu()->RefreshesEnded() == 1; }, 600));
     auto lobby = Picture(app, "lobby");
-    EXPECT_TRUE(Skyish(At(*lobby, 0.5f, 0.02f))) << "sky above the title";
+    // The title's band darkens the world behind it (the lobby's field and its surroundings).
+    const engine::Color band = At(*lobby, 0.1f, 0.22f), below = At(*lobby, 0.1f, 0.3f);
+    EXPECT_LT(band.R + band.G + band.B, 0.85f * (below.R + below.G + below.B)) << "the title band";
     EXPECT_TRUE(Greenish(At(*lobby, 0.5f, 0.83f))) << "the green Play button low on the screen";
 
     app.Tap(app.Menu()->_playButton);

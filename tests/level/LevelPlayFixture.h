@@ -53,6 +53,7 @@ protected:
         auto& game = *Configs->GameConfigs;
         game.TankSpeed = 8.f;
         game.UseSlowMo = false;
+        game.ComboBonusCoins = 0;  // each break pays its 10 alone here (combos: ComboCounterTest, FeedbackTest)
         game.TankScrollerMoveSpeed = 5.f;
         game.TankScrollerRotationSpeed = 90.f;
         Players = World.Engine().CreateGameObject("PlayerModelService")->AddComponent<bexmoor::PlayerModelService>();

@@ -10,7 +10,8 @@ using ModelsTest = ProgressTest;
 TEST_F(ModelsTest, HelloModelsFirstStartWritesAllFiveDefaultDocuments) {
     auto& players = MakePlayers(MakeConfigs());
     auto& prefs = Prefs();
-    EXPECT_EQ(prefs.GetString("GameSettingsModel"), R"({"SoundEnabled":true,"MusicEnabled":true,"VibroEnabled":true})");
+    EXPECT_EQ(prefs.GetString("GameSettingsModel"),
+              R"({"SoundEnabled":true,"MusicEnabled":true,"VibroEnabled":true,"ShakeEnabled":true})");
     EXPECT_EQ(prefs.GetString("CoinsModel"), R"({"CoinsCount":0})");
     EXPECT_EQ(prefs.GetString("SkinsModel"),
               R"({"OwnedSkinIds":["default"],"ActiveSkinId":"default","RandomOpenCount":0})");
@@ -34,6 +35,7 @@ TEST_F(ModelsTest, MissingMembersKeepTheFreshObjectsValueNotTheDefault) {
     EXPECT_FALSE(players.GameSettingsModel->SoundEnabled);  // matched without regard to case
     EXPECT_FALSE(players.GameSettingsModel->MusicEnabled);
     EXPECT_FALSE(players.GameSettingsModel->VibroEnabled);
+    EXPECT_TRUE(players.GameSettingsModel->ShakeEnabled) << "a document from before the switch keeps the shake on";
     EXPECT_TRUE(players.SkinsModel->OwnedSkinIds.empty());
     EXPECT_EQ(players.SkinsModel->ActiveSkinId, "lava");
     EXPECT_EQ(CountLogs(engine::LogType::Error, "Wrong json"), 0);
@@ -98,7 +100,7 @@ TEST_F(ModelsTest, SettingsChangesAreSavedThenAnnounced) {
     settings.ChangeMusic(true);
     EXPECT_EQ(updates, 3);
     EXPECT_EQ(Prefs().GetString("GameSettingsModel"),
-              R"({"SoundEnabled":false,"MusicEnabled":true,"VibroEnabled":false})");
+              R"({"SoundEnabled":false,"MusicEnabled":true,"VibroEnabled":false,"ShakeEnabled":true})");
 }
 
 TEST(IsoDateTime, LocalTimeWithUpToSevenFractionDigitsAndTheOffset) {

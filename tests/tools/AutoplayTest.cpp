@@ -59,7 +59,9 @@ TEST_P(AutoplayLevelTest, TheBotFinishesTheLevelWithAStar) {
     EXPECT_EQ(result.ItemsCount, level.BreakableCount());
     EXPECT_GE(result.Stars, 1) << level.Title << ": broke " << result.ItemsBroken << " of " << result.ItemsCount;
     EXPECT_EQ(result.StarCount, 3);
-    EXPECT_EQ(result.Coins, result.ItemsBroken * bexmoor::LevelLogic::CoinsPerBreak);
+    // Ten coins a break, and the combo bonus for breaks in quick succession (5 a step, 4 steps at most).
+    EXPECT_GE(result.Coins, result.ItemsBroken * bexmoor::LevelLogic::CoinsPerBreak);
+    EXPECT_LE(result.Coins, result.ItemsBroken * (bexmoor::LevelLogic::CoinsPerBreak + 20));
     EXPECT_GT(result.Seconds, 0.0);
     // The tank kept to the floor and no box of a stack was flung across the map.
     EXPECT_LE(result.HighestPoint, 0.3f) << level.Title;

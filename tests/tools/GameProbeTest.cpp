@@ -88,7 +88,9 @@ TEST_F(GameProbeTest, ItsPointsPlayALevelFromTheLobbyToTheResult) {
     EXPECT_TRUE(s["level"]["done"].get<bool>());
     const int broken = s["level"]["broken"];
     EXPECT_GT(broken, 0);
-    EXPECT_EQ(s["coins"].get<int>(), coinsBefore + broken * bexmoor::LevelLogic::CoinsPerBreak) << s.dump();
+    // Ten coins a break, and the combo bonus for quick ones (5 a step, 4 steps at most).
+    EXPECT_GE(s["coins"].get<int>(), coinsBefore + broken * bexmoor::LevelLogic::CoinsPerBreak) << s.dump();
+    EXPECT_LE(s["coins"].get<int>(), coinsBefore + broken * (bexmoor::LevelLogic::CoinsPerBreak + 20));
     EXPECT_EQ(s["coins"].get<int>(), app.Coins());
 
     Tap(app, At(s["continue"]));

@@ -11,6 +11,7 @@
 #include "ui/EulaHelper.h"
 #include "ui/PeriodicGiftUI.h"
 #include "ui/SettingsUI.h"
+#include "ui/UiSprites.h"
 #include "ui/internal/OpenPeriodicGiftUI.h"
 
 using namespace bexmoor;
@@ -134,6 +135,25 @@ TEST_F(Settings, TogglesShowTheModelAndCallItOncePerPressAcrossShowings) {
     EXPECT_EQ(Updates, 3);
     EXPECT_FALSE(Players->GameSettingsModel->SoundEnabled);
     EXPECT_EQ(TextOf(UI->_sound._buttonText), "OFF");
+}
+
+// ON is green and OFF grey, at a glance; the screen-shake switch is the fourth.
+TEST_F(Settings, OnAndOffLookDifferentAndScreenShakeHasItsSwitch) {
+    Players->GameSettingsModel->ChangeSound(true);
+    Players->GameSettingsModel->ChangeMusic(false);
+    UI->Show(*Players);
+    UiSprites& sprites = UiSprites::Of(World.Engine());
+    ASSERT_NE(sprites.Get(SettingsUI::OnSprite), sprites.Get(SettingsUI::OffSprite));
+    EXPECT_EQ(UI->_sound._buttonImage->Sprite, sprites.Get(SettingsUI::OnSprite));
+    EXPECT_EQ(UI->_music._buttonImage->Sprite, sprites.Get(SettingsUI::OffSprite));
+    Tap(UI->_music._button);
+    EXPECT_EQ(UI->_music._buttonImage->Sprite, sprites.Get(SettingsUI::OnSprite));
+
+    ASSERT_TRUE(Players->GameSettingsModel->ShakeEnabled) << "screen shake is on by default";
+    EXPECT_EQ(TextOf(UI->_shake._buttonText), "ON");
+    Tap(UI->_shake._button);
+    EXPECT_FALSE(Players->GameSettingsModel->ShakeEnabled);
+    EXPECT_EQ(UI->_shake._buttonImage->Sprite, sprites.Get(SettingsUI::OffSprite));
 }
 
 TEST_F(Settings, TheLicenceIsMarkedOpenedBeforeThePageOpens) {

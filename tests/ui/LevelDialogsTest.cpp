@@ -85,6 +85,26 @@ TEST_F(LevelDialogs, ChooseLevelFitsEveryButtonInsideItsPanel) {
     }
 }
 
+// Long titles with stars and short ones without: one title size for the whole list, drawn at the
+// same pixel size, each title whole inside its button.
+TEST_F(LevelDialogs, ChooseLevelDrawsEveryTitleAtOneSize) {
+    ChooseLevelUI* ui = BuildChooseLevelUI(Canvas());
+    ui->SetBestStars({3, 3, 0, 2, 3, 0});
+    auto task = ui->Show(
+        std::vector<std::string>{"The Watchmen", "The Wall", "Slalom", "Tumbling Tower", "First Crush", "Maze Runner"});
+    World.Step(2);
+    std::vector<float> sizes;
+    for (auto* b : LevelButtons(*ui)) {
+        auto* label = b->GetComponentInChildren<engine::Text>();
+        const engine::Rect box = label->GetRectTransform().WorldRect();
+        const float pixels = label->FontSize * box.Width / label->GetRectTransform().Size().x;
+        sizes.push_back(label->FittedPixelSize(box, pixels));
+        EXPECT_LE(label->PreferredSize().x, label->GetRectTransform().Size().x) << LabelOf(b) << " is cut";
+    }
+    ASSERT_EQ(sizes.size(), 6u);
+    for (float size : sizes) EXPECT_NEAR(size, sizes.front(), 0.01f) << "one title size per list";
+}
+
 TEST_F(LevelDialogs, ChooseLevelWithoutLevelsWaitsUntilHiddenOrDestroyed) {
     ChooseLevelUI* ui = BuildChooseLevelUI(Canvas());
     auto task = ui->Show(std::vector<std::string>{});

@@ -1,52 +1,31 @@
 // Every screen and dialog drawn by the real renderer through SDL's offscreen driver (EGL, no
-// display) at three screen shapes, compared with its golden picture in tests/ui/goldens: a pixel
-// counts as different when a channel is off by more than PixelTolerance, and a picture fails
-// when more than MaxDifferentShare of its pixels differ. On a failure the picture taken
-// (golden_<name>_actual.png) and a diff (golden_<name>_diff.png: differing pixels red over a
-// faded copy of the golden) are written to the build folder.
+// display) at three screen shapes, compared with its golden picture in tests/ui/goldens (see
+// support/GoldenPicture.h for the tolerance and what a failure writes).
 //
 // The goldens change only on purpose:  BEXMOOR_UPDATE_GOLDENS=1 ./test.sh -R ScreenGolden
 // writes the pictures taken into tests/ui/goldens (look at them before committing).
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <ostream>
 
 #include "ScreenCatalogue.h"
 #include "engine/gfx/Camera.h"
 #include "engine/gfx/Texture2D.h"
-#include "engine/platform/Resources.h"
 #include "engine/sdl/GlRenderer.h"
 #include "engine/sdl/Window.h"
 #include "support/GlRequirement.h"
+#include "support/GoldenPicture.h"
 
 namespace {
 
 using screenstest::ScreenCase;
 using screenstest::ScreenShape;
 
-constexpr int PixelTolerance = 16;           // of 255, per channel
-constexpr double MaxDifferentShare = 0.001;  // of all pixels
-
 struct GoldenParam {
     ScreenShape Shape;
     ScreenCase Screen;
     std::string Name() const { return Screen.Name + "_" + Shape.Name; }
 };
-
-std::filesystem::path GoldenFolder() {
-    // The build folder's content/ links to the source tree's; the goldens sit beside the tests.
-    auto content = std::filesystem::canonical(engine::Resources::DefaultRoots().front()).parent_path();
-    return content.parent_path() / "tests" / "ui" / "goldens";
-}
-
-void WritePng(const engine::Texture2D& picture, const std::filesystem::path& path) {
-    auto png = picture.EncodeToPNG();
-    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(png.data()), std::streamsize(png.size()));
-}
 
 // gtest names a case by its name, not by its bytes.
 void PrintTo(const GoldenParam& p, std::ostream* os) { *os << p.Name(); }
@@ -73,43 +52,7 @@ TEST_P(ScreenGolden, MatchesItsGoldenPicture) {
     renderer.RenderFrame(Engine(), p.Shape.Size);
     auto taken = renderer.ReadPixels(p.Shape.Size);
     ASSERT_TRUE(taken);
-    const std::filesystem::path golden = GoldenFolder() / (p.Name() + ".png");
-    if (const char* update = std::getenv("BEXMOOR_UPDATE_GOLDENS"); update && std::string(update) == "1") {
-        std::filesystem::create_directories(golden.parent_path());
-        WritePng(*taken, golden);
-        std::printf("wrote %s\n", golden.c_str());
-        return;
-    }
-    std::ifstream in(golden, std::ios::binary);
-    ASSERT_TRUE(in) << "no golden picture " << golden
-                    << "; make it with BEXMOOR_UPDATE_GOLDENS=1 ./test.sh -R ScreenGolden";
-    std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    engine::Texture2D expected(1, 1);
-    ASSERT_TRUE(expected.LoadImage(bytes)) << golden << " is no picture";
-    ASSERT_EQ(glm::ivec2(expected.Width(), expected.Height()), p.Shape.Size) << golden << " has another size";
-
-    engine::Texture2D diff(expected.Width(), expected.Height());
-    auto want = expected.Pixels(), got = taken->Pixels();
-    std::vector<engine::Color32> marks(want.size());
-    std::size_t different = 0;
-    for (std::size_t i = 0; i < want.size(); ++i) {
-        const engine::Color32 a = want[i], b = got[i];
-        const bool off = std::abs(a.R - b.R) > PixelTolerance || std::abs(a.G - b.G) > PixelTolerance ||
-                         std::abs(a.B - b.B) > PixelTolerance;
-        different += off;
-        marks[i] = off ? engine::Color32{255, 0, 0, 255}
-                       : engine::Color32{std::uint8_t(a.R / 3 + 150), std::uint8_t(a.G / 3 + 150),
-                                         std::uint8_t(a.B / 3 + 150), 255};
-    }
-    const double share = double(different) / double(want.size());
-    if (share > MaxDifferentShare) {
-        diff.SetPixels32(marks);
-        WritePng(*taken, "golden_" + p.Name() + "_actual.png");
-        WritePng(diff, "golden_" + p.Name() + "_diff.png");
-        ADD_FAILURE() << p.Name() << ": " << different << " of " << want.size() << " pixels differ (" << share * 100.0
-                      << "%) from " << golden << "; see golden_" << p.Name() << "_diff.png and golden_" << p.Name()
-                      << "_actual.png in the build folder";
-    }
+    bextest::CheckGolden(*taken, bextest::SourceFolder("tests/ui/goldens"), p.Name());
 }
 
 std::vector<GoldenParam> Params() {

@@ -16,6 +16,8 @@ struct InputFrame {
     bool MouseButtonUp = false;
     // The button is held: down at the end of the frame, or went down during it.
     bool MouseButton = false;
+    // The back key went down during this frame (a phone's back button; Escape on a keyboard).
+    bool BackPressed = false;
 };
 
 // A source of input frames: the SDL window in the app, InputSimulator in tests.

@@ -24,10 +24,11 @@ void InputSimulator::TouchCancel(int fingerId) { Queue(Kind::TouchCancel, finger
 void InputSimulator::MouseMove(glm::vec2 position) { Queue(Kind::MouseMove, 0, position); }
 void InputSimulator::MouseDown(glm::vec2 position) { Queue(Kind::MouseDown, 0, position); }
 void InputSimulator::MouseUp(glm::vec2 position) { Queue(Kind::MouseUp, 0, position); }
+void InputSimulator::PressBack() { Queue(Kind::Back, 0, {}); }
 
 void InputSimulator::ReadFrame(InputFrame& frame) {
     std::map<int, TouchPhase> phase;  // fingers that changed this frame
-    bool mouseDown = false, mouseUp = false;
+    bool mouseDown = false, mouseUp = false, back = false;
     auto lifted = [](TouchPhase p) { return p == TouchPhase::Ended || p == TouchPhase::Canceled; };
     while (!_queue.empty()) {
         const Action a = _queue.front();
@@ -80,6 +81,10 @@ void InputSimulator::ReadFrame(InputFrame& frame) {
                 _mouse = a.Position;
                 if (_mouseHeld) mouseUp = true, _mouseHeld = false;
                 break;
+            case Kind::Back:
+                spill = back;  // a second press: next frame
+                back = true;
+                break;
         }
         if (spill) break;
         _queue.pop_front();
@@ -106,6 +111,7 @@ void InputSimulator::ReadFrame(InputFrame& frame) {
     frame.MouseButtonDown = mouseDown;
     frame.MouseButtonUp = mouseUp;
     frame.MouseButton = _mouseHeld || mouseDown;
+    frame.BackPressed = back;
 }
 
 }  // namespace engine

@@ -30,6 +30,8 @@ public:
     void MouseMove(glm::vec2 position);
     void MouseDown(glm::vec2 position);
     void MouseUp(glm::vec2 position);
+    // The back key (a phone's back button, Escape) goes down once.
+    void PressBack();
 
     // Fingers currently down.
     std::size_t FingersDown() const { return _down.size(); }
@@ -38,7 +40,7 @@ public:
     void ReadFrame(InputFrame& frame) override;
 
 private:
-    enum class Kind { TouchDown, TouchMove, TouchUp, TouchCancel, MouseMove, MouseDown, MouseUp };
+    enum class Kind { TouchDown, TouchMove, TouchUp, TouchCancel, MouseMove, MouseDown, MouseUp, Back };
     struct Action {
         Kind What;
         int Finger;

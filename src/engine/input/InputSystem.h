@@ -45,6 +45,8 @@ public:
     bool MouseButtonDown() const { return _frame.MouseButtonDown; }
     bool MouseButton() const { return _frame.MouseButton; }
     bool MouseButtonUp() const { return _frame.MouseButtonUp; }
+    // The back key (a phone's back button, Escape) went down this frame.
+    bool BackPressed() const { return _frame.BackPressed; }
 
     // ---- pointer routing ----
     // The UI's ray caster (null: none). It must stay alive until replaced or the engine ends.

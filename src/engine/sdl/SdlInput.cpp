@@ -20,7 +20,7 @@ void SdlInput::SyncScreen() {
 }
 
 void SdlInput::BeginFrame() {
-    _state.MouseDown = _state.MouseUp = false;
+    _state.MouseDown = _state.MouseUp = _state.BackPressed = false;
     _state.MouseDelta = glm::vec2(0.f);
     auto& t = _state.Touches;
     t.erase(
@@ -58,6 +58,7 @@ int SdlInput::FingerIdFor(std::int64_t sdlFinger, bool create) {
 void SdlInput::ReadFrame(InputFrame& frame) {
     frame.Touches = _state.Touches;
     frame.MousePosition = _state.MousePosition;
+    frame.BackPressed = _state.BackPressed;
     frame.MouseButtonDown = _state.MouseDown;
     frame.MouseButtonUp = _state.MouseUp;
     frame.MouseButton = _state.MouseHeld || _state.MouseDown;
@@ -100,6 +101,11 @@ void SdlInput::Handle(const SDL_Event& e) {
                 default:
                     break;
             }
+            break;
+        case SDL_KEYDOWN:
+            // A held key repeats; a phone's back button is one press.
+            if (!e.key.repeat && (e.key.keysym.sym == SDLK_ESCAPE || e.key.keysym.sym == SDLK_AC_BACK))
+                _state.BackPressed = true;
             break;
         case SDL_MOUSEBUTTONDOWN:
         case SDL_MOUSEBUTTONUP:

@@ -27,6 +27,7 @@ struct SdlPointerState {
     bool MouseHeld = false;      // primary button
     bool MouseDown = false;      // pressed this frame
     bool MouseUp = false;        // released this frame
+    bool BackPressed = false;    // Escape or a phone's back key went down this frame
     std::vector<Touch> Touches;  // finger ids are small numbers, reused once a finger is lifted
 };
 

@@ -17,5 +17,8 @@ namespace bexmoor {
 // The main camera (tagged "MainCamera") at `position` looking at `target`, and the sun.
 engine::Camera* BuildView(engine::Scene& scene, glm::vec3 position, glm::vec3 target,
                           engine::Color background = engine::Color::FromHex(0x9CC9E6));
+// A 30 x 30 m grass field centred on the origin with a level's finish, in the world a level's
+// floor stands in (Surroundings).
+void BuildField(engine::Scene& scene);
 
 }  // namespace bexmoor

@@ -24,6 +24,7 @@ class RemoteConfigsService;
 
 class OpenPeriodicGiftUI : public BaseUI {
 public:
+    engine::Button* BackButton() const override { return _closeButton.Get(); }
     using BaseUI::Show;
     // Opens the window on the player's gift.
     void Show(PlayerModelService& playerModelService, RemoteConfigsService& remoteConfigsService);

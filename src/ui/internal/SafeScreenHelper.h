@@ -11,7 +11,8 @@
 // On a desktop the "SimulatedSafeArea" setting (the app's --safe-area option) fakes a phone's
 // safe area: "notch" (a notch band at the top and a home-bar band at the bottom, in the
 // proportions of a 19.5:9 phone) or "TOP,BOTTOM[,LEFT,RIGHT]" insets in pixels. The first helper
-// keeps the screen's safe area at those insets as the window changes size.
+// keeps the screen's safe area at those insets as the window changes size, and for "notch" draws
+// the phone's notch and home bar where they would be, over everything else.
 #include <optional>
 #include <string>
 #include <string_view>
@@ -30,6 +31,7 @@ class Camera;
 class Canvas;
 class CanvasScaler;
 class Engine;
+class GameObject;
 class RectTransform;
 }  // namespace engine
 
@@ -74,6 +76,8 @@ public:
     // (none for an empty or unreadable value; a bad value is logged once by the caller).
     static constexpr const char* SimulatedSafeAreaSetting = "SimulatedSafeArea";
     static std::optional<engine::Rect> SimulatedSafeArea(std::string_view value, glm::ivec2 size);
+    // The name of the overlay that draws a simulated notch and home bar.
+    static constexpr const char* SimulatedDeviceName = "SimulatedDevice";
 
     // Scene-assigned (optional): the rectangle kept inside the safe area.
     engine::Ref<engine::RectTransform> _safeAreaTransform;
@@ -91,6 +95,8 @@ public:
 private:
     void WatchScreen(Shared& shared);
     void SimulateSafeArea();
+    // Places the drawn notch and home bar of a "notch" simulation on a screen of `size` pixels.
+    void DrawSimulatedDevice(glm::vec2 size);
     void WatchSafeArea(Shared& shared, const engine::Screen& screen);
     bool IsMobile() const;
 
@@ -98,6 +104,8 @@ private:
     engine::Ref<engine::CanvasScaler> _scaler;
     engine::Ref<engine::RectTransform> _rectTransform;
     std::string _simulated;  // the setting's value, read at creation
+    engine::Ref<engine::GameObject> _device;
+    glm::vec2 _deviceDrawnFor{0.f};
 };
 
 }  // namespace bexmoor
