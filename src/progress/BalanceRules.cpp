@@ -104,7 +104,9 @@ template <typename Record>
 void CheckKeys(Problems& out, std::string_view ident, const json::Document& object, const std::string& at) {
     if (!object.is_object()) return;
     const std::vector<std::string_view> names = JsonRecord<Record>::Fields().Names();
-    for (const auto& [key, value] : object.items()) {
+    for (const auto& item : object.items()) {
+        // The key by name: clang 14 lets no lambda capture a structured binding.
+        const std::string& key = item.key();
         const bool known = std::any_of(names.begin(), names.end(), [&](std::string_view n) {
             return n.size() == key.size() && engine::EditDistance(n, key) == 0;
         });
