@@ -248,10 +248,10 @@ def tap_button(game, name, timeout=30):
 
 
 def open_licence(game, page):
-    """Lobby, features, settings, licence: the licence page opens in a tab of its own."""
+    """Lobby, settings, licence: the licence page opens in a tab of its own."""
     tabs = lambda: [t for t in page.browser.send("Target.getTargets")["targetInfos"] if t["type"] == "page"]
     before = {t["targetId"] for t in tabs()}
-    for name in ("FeaturesButton", "SettingsButton", "Eula"):
+    for name in ("SettingsButton", "Eula"):
         tap_button(game, name)
     deadline = time.monotonic() + 15
     while True:
