@@ -11,6 +11,7 @@
 
 #include "engine/ui/Text.h"
 #include "flow/internal/RouteHint.h"
+#include "level/ComboCounter.h"
 #include "level/TankSkin.h"
 #include "progress/ChestsModel.h"
 #include "progress/SkinsModel.h"
@@ -91,15 +92,22 @@ TEST_F(ProgressionTest, APlayedSessionEarnsStarsAndKeysUnlocksLevelsOpensChestsA
     EXPECT_EQ(app.Game()->CurrentLevel(), nullptr);
 
     // Level 1 with every item: three stars, a key for each, its coins shown, the next level and
-    // the multiplier offered.
+    // the multiplier offered. Every break pays its coins, and a quick one its combo bonus on top:
+    // at most that of one streak through all the items.
     app.Tap(*buttons[0]);
     WinLevel(app);
     GameLogic* game = app.Game();
     WinUI& win = *game->_winUI;
-    const int firstCoins = game->CurrentLevel()->ItemsCount() * LevelLogic::CoinsPerBreak;
+    const int items = game->CurrentLevel()->ItemsCount();
+    const int bonusPerStep = app.Find<RemoteConfigsService>()->GameConfigs->ComboBonusCoins;
+    int mostCoins = 0;
+    for (int streak = 1; streak <= items; ++streak)
+        mostCoins += LevelLogic::CoinsPerBreak + ComboCounter::Bonus(streak, bonusPerStep);
+    const int firstCoins = app.Coins();
     EXPECT_EQ(app.LitStars(), 3);
     EXPECT_EQ(Keys(app), 3);
-    EXPECT_EQ(app.Coins(), firstCoins);
+    EXPECT_GE(firstCoins, items * LevelLogic::CoinsPerBreak);
+    EXPECT_LE(firstCoins, mostCoins);
     EXPECT_EQ(win._earned->GetText(), "+" + std::to_string(firstCoins) + " coins  +3 keys");
     ASSERT_TRUE(win._nextLevel->GetGameObject().ActiveInHierarchy());
     ASSERT_TRUE(win._multiply->GetGameObject().ActiveInHierarchy());

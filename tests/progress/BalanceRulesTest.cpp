@@ -13,10 +13,10 @@ namespace {
 using progresstest::ProgressTest;
 using Record = nlohmann::json;
 
-constexpr int ShippedLevels = 16;
-
 class BalanceRulesTest : public ProgressTest {
 protected:
+    // How many levels the game ships: the shipped answer carries one level record for each.
+    int ShippedLevels() { return static_cast<int>(Record::parse(Shipped().at("Levels"))["Levels"].size()); }
     // The shipped configuration texts, with `change` applied to the record `ident`.
     bexmoor::ConfigTexts Shipped(const std::string& ident = "", const std::function<void(Record&)>& change = nullptr) {
         bexmoor::ConfigTexts texts = bexmoor::ReadAnswerTexts(*Platform().GetResources().LoadText("config"));
@@ -39,7 +39,7 @@ protected:
     bexmoor::RemoteConfigsService& NewService() {
         auto* service =
             World.Engine().CreateGameObject("RemoteConfigsService")->AddComponent<bexmoor::RemoteConfigsService>();
-        service->SetRequiredLevelCount(ShippedLevels);
+        service->SetRequiredLevelCount(ShippedLevels());
         return *service;
     }
     // The game's verdict on a downloaded answer: "" when it is taken, else why not.
@@ -76,6 +76,9 @@ TEST_F(BalanceRulesTest, TheGameAndTheEditorGiveTheSameVerdictOnEveryEdit) {
         std::function<void(Record&)> Change;
         const char* Refusal;  // a part of the reason; "" when the edit is playable
     };
+    const int levels = ShippedLevels();
+    const std::string levelShort = "Levels holds " + std::to_string(levels - 1) + " records but the game ships " +
+                                   std::to_string(levels) + " levels";
     auto skin = [](const char* id, const std::function<void(Record&)>& change) {
         return [id, change](Record& r) {
             for (auto& s : r["Skins"])
@@ -140,11 +143,11 @@ TEST_F(BalanceRulesTest, TheGameAndTheEditorGiveTheSameVerdictOnEveryEdit) {
         {"a skin id twice", "skins", skin("forest", [](Record& s) { s["Id"] = "desert"; }),
          "Skins[2].Id \"desert\" is used twice"},
         {"a level record short", "Levels", [](Record& r) { r["Levels"].erase(r["Levels"].size() - 1); },
-         "Levels holds 15 records but the game ships 16 levels"},
+         levelShort.c_str()},
         {"no chests record", "chests", [](Record& r) { r = nullptr; }, "chests: missing"},
     };
     bexmoor::ConfigValidationOptions editor;
-    editor.LevelTemplates = ShippedLevels;
+    editor.LevelTemplates = levels;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Name);
         const bexmoor::ConfigTexts texts = Shipped(c.Ident, c.Change);
