@@ -114,14 +114,13 @@ public:
 private:
     void InitProcess();
     void SetFuelShown(bool shown);
-    // The stars of a result (`overFuel`: the route was longer than the fuel gauge, which withholds
-    // the last star): recorded as the level's best when they beat it, and chimed; returns the
+    // The stars of a result (`share`: of the items broken): recorded as the level's best when they beat it, and chimed; returns the
     // stars lit and how many of them are new.
     struct Stars {
         int Lit = 0;
         int New = 0;
     };
-    Stars KeepStars(int levelIndex, float share, bool overFuel);
+    Stars KeepStars(int levelIndex, float share);
     // Pays the result's keys (for its new stars) and makes the result dialog's outcome: the coins
     // the level paid since `coinsAtStart`, the keys, the next level, the multiplier's offer.
     WinUI::Outcome Reward(int levelIndex, Stars stars, int coinsAtStart);
@@ -150,7 +149,6 @@ private:
     std::vector<bool> _reported;    // levels whose missing LevelConfig was logged
     lumo::OwnedTaskPtr<> _restart;  // resolved by Replay while a level plays
     double _levelStartedAt = 0;     // unscaled game seconds
-    float _routeLength = 0.f;       // metres of the routes drawn in the level in play
 };
 
 }  // namespace bexmoor
