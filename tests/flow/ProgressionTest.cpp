@@ -303,7 +303,10 @@ TEST_F(ProgressionTest, NoButtonOfAReleaseBuildGrantsCoinsOrKeys) {
     // The licence opens an outside page; the walk stays in the game.
     const std::set<std::string> outside = {"Eula"};
     for (int step = 0; step < 250; ++step) {
+        // A screen behind its input blocker (the lobby refreshing on each return) takes no press
+        // until it opens: wait for it, as a player would.
         app.Frames(12);
+        app.Until([&] { return !probe.Snapshot()["buttons"].empty(); }, 600);
         nlohmann::json buttons = probe.Snapshot()["buttons"];
         std::vector<std::string> names;
         for (auto& [name, at] : buttons.items()) {
