@@ -15,7 +15,7 @@ namespace {
 using namespace liveopstest;
 
 std::int64_t StoredEvents(const std::filesystem::path& db, const std::string& type) {
-    liveops::SqliteStore store(db.string(), liveops::SqliteStore::Access::Reader);  // beside the service (WAL)
+    liveops::SqliteStore store(db.string(), liveops::SqliteStore::Access::Reader);  // beside the service
     return store.CountEvents(type);
 }
 
