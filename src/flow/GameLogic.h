@@ -114,8 +114,8 @@ public:
 private:
     void InitProcess();
     void SetFuelShown(bool shown);
-    // The stars of a result (`share`: of the items broken): recorded as the level's best when they beat it, and chimed; returns the
-    // stars lit and how many of them are new.
+    // The stars of a result (`share`: of the items broken): recorded as the level's best when
+    // they beat it, and chimed; returns the stars lit and how many of them are new.
     struct Stars {
         int Lit = 0;
         int New = 0;
