@@ -6,7 +6,8 @@
 // scene cancels the loop's token; the loop stops at its next check of it (or at once in the 1.5 s
 // wait). Errors of the loop other than cancellations surface on the main thread.
 //
-// Stars: a third of the items for each, and the last also needs the route within the fuel gauge.
+// Stars: a third of the items for each, so the last needs every item (a route ends where the
+// level's fuel does, so the fuel bounds what a route can reach).
 //
 // Progression: the list offers the levels in order, each one open once the one before has a
 // star (the UnlockAllLevels setting opens all). A level's result keeps its best stars, pays

@@ -8,8 +8,7 @@
 // when there is one, and offers the reward multiplier once: its button hides after one press.
 //
 // Star rule: star i of n (from 0) is lit when the share reaches (i + 1) / n, so a full clear
-// lights every star, 0 lights none, and a share that is not a number lights none; the last star
-// also needs the route within the fuel. The headline
+// lights every star, 0 lights none, and a share that is not a number lights none. The headline
 // and the message below the stars say what the stars say: no star is no success.
 #include <functional>
 #include <string>
