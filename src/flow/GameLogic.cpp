@@ -208,12 +208,12 @@ int GameLogic::LevelsCompleted() const {
     return completed;
 }
 
-GameLogic::Stars GameLogic::KeepStars(int levelIndex, float share, bool overFuel) {
+GameLogic::Stars GameLogic::KeepStars(int levelIndex, float share) {
     WinUI* win = _winUI.Get();
     const int count = win ? int(win->_starImages.size()) : LevelStarsModel::MaxStars;
     Stars stars;
     for (int i = 0; i < count; ++i)
-        if (WinUI::IsStarLit(i, count, share, overFuel)) ++stars.Lit;
+        if (WinUI::IsStarLit(i, count, share)) ++stars.Lit;
     if (_playerModelService && _playerModelService->LevelStarsModel && levelIndex >= 0 &&
         levelIndex < int(_levels.size())) {
         LevelStarsModel& model = *_playerModelService->LevelStarsModel;
@@ -356,13 +356,6 @@ lumo::Async<> GameLogic::Loop(engine::Ref<GameLogic> self, engine::CancellationT
         const int completed = game.LevelsCompleted();
         game.SendProgression(chosen, int(Reason::started), completed, 0);
         game.OfferRouteHint(*level, chosen);
-        game._routeLength = 0.f;
-        if (RouteCreator* route = level->RouteCreator())
-            route->CreateRoute.Subscribe([self](const std::vector<glm::vec3>& points) {
-                for (std::size_t i = 1; self.IsAlive() && i < points.size(); ++i)
-                    self->_routeLength += glm::distance(points[i - 1], points[i]);
-            });
-
         // The routine holds neither task while it waits: a level torn down with its scene drops its
         // result, and this waiting routine with it.
         lumo::TaskPtr<> first = co_await FirstOf(std::move(result), game._restart);
@@ -378,12 +371,11 @@ lumo::Async<> GameLogic::Loop(engine::Ref<GameLogic> self, engine::CancellationT
             engine::Ref<LevelLogic> played = Alive(self)._level;
             float share = 0.f;
             if (won && played) share = float(played->ItemsBroken()) / float(played->ItemsCount());
-            const FuelUI* fuel = Alive(self)._fuelUI.Get();
-            const bool overFuel = played && played->RouteCreator() && fuel && self->_routeLength > fuel->MaxDistance();
-            const Stars stars = self->KeepStars(chosen, share, overFuel);
+            // The route is cut where the fuel runs out, so the fuel already bounds what a route can
+            // reach: the stars are the share of the items broken.
+            const Stars stars = self->KeepStars(chosen, share);
             self->SendProgression(chosen, int(stars.Lit > 0 ? Reason::won : Reason::lost), completed, stars.Lit);
             WinUI::Outcome outcome = self->Reward(chosen, stars, coinsAtStart);
-            outcome.OverFuel = overFuel;
             DialogResult answer = co_await Alive(self)._winUI->Show(share, std::move(outcome));
             next = answer == DialogResult::RestartLevel ? chosen
                    : answer == DialogResult::NextLevel  ? Alive(self).NextOpenLevel(chosen)

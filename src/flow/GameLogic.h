@@ -6,7 +6,8 @@
 // scene cancels the loop's token; the loop stops at its next check of it (or at once in the 1.5 s
 // wait). Errors of the loop other than cancellations surface on the main thread.
 //
-// Stars: a third of the items for each, and the last also needs the route within the fuel gauge.
+// Stars: a third of the items for each, so the last needs every item (a route ends where the
+// level's fuel does, so the fuel bounds what a route can reach).
 //
 // Progression: the list offers the levels in order, each one open once the one before has a
 // star (the UnlockAllLevels setting opens all). A level's result keeps its best stars, pays
@@ -114,14 +115,13 @@ public:
 private:
     void InitProcess();
     void SetFuelShown(bool shown);
-    // The stars of a result (`overFuel`: the route was longer than the fuel gauge, which withholds
-    // the last star): recorded as the level's best when they beat it, and chimed; returns the
-    // stars lit and how many of them are new.
+    // The stars of a result (`share`: of the items broken): recorded as the level's best when
+    // they beat it, and chimed; returns the stars lit and how many of them are new.
     struct Stars {
         int Lit = 0;
         int New = 0;
     };
-    Stars KeepStars(int levelIndex, float share, bool overFuel);
+    Stars KeepStars(int levelIndex, float share);
     // Pays the result's keys (for its new stars) and makes the result dialog's outcome: the coins
     // the level paid since `coinsAtStart`, the keys, the next level, the multiplier's offer.
     WinUI::Outcome Reward(int levelIndex, Stars stars, int coinsAtStart);
@@ -150,7 +150,6 @@ private:
     std::vector<bool> _reported;    // levels whose missing LevelConfig was logged
     lumo::OwnedTaskPtr<> _restart;  // resolved by Replay while a level plays
     double _levelStartedAt = 0;     // unscaled game seconds
-    float _routeLength = 0.f;       // metres of the routes drawn in the level in play
 };
 
 }  // namespace bexmoor

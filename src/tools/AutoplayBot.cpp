@@ -221,7 +221,9 @@ std::vector<glm::vec3> AutoplayBot::RespacedOnScreen(const std::vector<glm::vec3
         return glm::vec2(s.x, s.y);
     };
     // Respaced on the screen as the camera stands now; the floor points are found back by their
-    // share of each segment (a segment's projection is straight, so the shares carry over).
+    // share of each segment's projection. The projection is straight, and a segment of the way
+    // (StrokeStep) is short beside its distance from the camera, so the share on the floor is the
+    // share on the screen to a small fraction of a pixel.
     std::vector<glm::vec2> onScreen;
     onScreen.reserve(way.size());
     for (const glm::vec3& p : way) onScreen.push_back(screen(p));
@@ -259,8 +261,9 @@ void AutoplayBot::PlanRoute(LevelLogic& level) {
     if (_routeDrawn) return;
     if (_strokeAt < _stroke.size()) {
         _input.MouseMove(screen(_stroke[_strokeAt]));
-        // A route of a big level is dragged in longer steps, so the drag ends in a player's time.
-        _strokeAt += (_stroke.size() + MaxDragFrames - 1) / MaxDragFrames;
+        // A route of a big level is dragged in longer steps, so the drag ends in a player's time; a
+        // set finger speed is kept as it is (its points are already that far apart).
+        _strokeAt += _fingerSpeed > 0.f ? 1 : (_stroke.size() + MaxDragFrames - 1) / MaxDragFrames;
         return;
     }
     _input.MouseUp(screen(_stroke.back()));

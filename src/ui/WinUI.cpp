@@ -37,18 +37,17 @@ lumo::TaskPtr<DialogResult> WinUI::Show(float percentage, Outcome outcome) {
     if (auto* t = _earned.Get()) t->SetText(EarnedText(outcome.Coins, outcome.Keys));
     int n = int(_starImages.size()), lit = 0;
     for (int i = 0; i < n; ++i) {
-        const bool on = IsStarLit(i, n, percentage, outcome.OverFuel);
+        const bool on = IsStarLit(i, n, percentage);
         lit += on;
         if (auto* star = _starImages[std::size_t(i)].Get()) star->GetGameObject().SetActive(on);
     }
-    const bool fuelCost = outcome.OverFuel && n > 0 && IsStarLit(n - 1, n, percentage);
     if (auto* t = _title.Get()) t->SetText(Headline(lit, n));
-    if (auto* t = _message.Get()) t->SetText(fuelCost ? OverFuelMessage : Message(lit, n));
+    if (auto* t = _message.Get()) t->SetText(Message(lit, n));
     return _task;
 }
 
-bool WinUI::IsStarLit(int index, int count, float percentage, bool overFuel) {
-    if (count <= 0 || std::isnan(percentage) || (overFuel && index == count - 1)) return false;
+bool WinUI::IsStarLit(int index, int count, float percentage) {
+    if (count <= 0 || std::isnan(percentage)) return false;
     // A share of k of n items arrives as k / n in single precision: allow for its rounding.
     return percentage * float(count) >= float(index + 1) - 1e-4f;
 }

@@ -8,8 +8,7 @@
 // when there is one, and offers the reward multiplier once: its button hides after one press.
 //
 // Star rule: star i of n (from 0) is lit when the share reaches (i + 1) / n, so a full clear
-// lights every star, 0 lights none, and a share that is not a number lights none; the last star
-// also needs the route within the fuel. The headline
+// lights every star, 0 lights none, and a share that is not a number lights none. The headline
 // and the message below the stars say what the stars say: no star is no success.
 #include <functional>
 #include <string>
@@ -39,9 +38,6 @@ public:
         int Keys = 0;               // keys its new stars paid
         bool HasNextLevel = false;  // the Next level button shows
         int Multiplier = 0;         // with `Multiply`: the factor on the multiplier's button
-        // Every item broken on a route longer than the fuel: the last star stays dark and the
-        // message says why.
-        bool OverFuel = false;
         // Null: no multiplier offer. Called on the (only) press of the multiplier's button.
         std::function<void()> Multiply;
     };
@@ -51,13 +47,12 @@ public:
     lumo::TaskPtr<DialogResult> Show(float percentage, Outcome outcome);
     // "+40 coins  +1 key" ("" when the level paid nothing).
     static std::string EarnedText(int coins, int keys);
-    // Whether star i of n is lit for `percentage` (with `overFuel`, never the last of a full clear).
-    static bool IsStarLit(int index, int count, float percentage, bool overFuel = false);
+    // Whether star i of n is lit for `percentage`: star i needs (i + 1) / n of the items, so the
+    // last one needs every item.
+    static bool IsStarLit(int index, int count, float percentage);
     // The headline and the message for `lit` of `count` stars.
     static std::string Headline(int lit, int count);
     static std::string Message(int lit, int count);
-    // The message of a full clear on a route longer than the fuel.
-    static constexpr const char* OverFuelMessage = "Use less fuel for the third star.";
 
     void OnRestartClick();
     void OnContinueClick();

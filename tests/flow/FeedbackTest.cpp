@@ -299,6 +299,7 @@ TEST_F(FeedbackTest, QuickBreaksMakeAComboThatIsHeardFeltShownAndPaid) {
                 streaks.push_back(level->LastBreakStreak());
             });
         const int coinsBefore = app.Coins();
+        app.Frames(20);  // the list fades out, the level's camera frames it
         app.DrawRoute({{0, 0, -4}, {0, 0, -2}, {0, 0, 0}, {0, 0, 2}});
         int pulsesAtLastBreak[3] = {};
         ASSERT_TRUE(app.Until(

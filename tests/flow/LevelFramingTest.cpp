@@ -41,7 +41,7 @@ TEST_F(LevelFramingTest, EveryLevelOpensWithTheTankAndItsTargetsInViewOnEveryPho
          {Shape{"9:16", 540, 960, ""}, Shape{"9:19.5 notch", 540, 1170, "notch"}, Shape{"3:4", 768, 1024, ""}}) {
         for (std::size_t index = 0; index < levels.size(); ++index) {
             SCOPED_TRACE(std::string(shape.Name) + ", " + levels[index].Title);
-            e2e::Endpoints endpoints = Live();
+            e2e::Endpoints endpoints = AllOpen(Live());  // framing, not progress: every level open
             if (*shape.SafeArea) endpoints.Settings.push_back(std::string("SimulatedSafeArea=") + shape.SafeArea);
             bexmoor::SceneOptions options;
             e2e::GameApp app(data, endpoints, T0(), "GameLevel", options,

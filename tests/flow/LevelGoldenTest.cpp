@@ -59,7 +59,7 @@ TEST_P(LevelGolden, EveryLevelsFirstFrameAndAHitMidBurst) {
     ASSERT_EQ(window->DrawableSize(), shape.Size);
     engine::GlRenderer renderer(window->IsGles());
 
-    Endpoints endpoints = Live();
+    Endpoints endpoints = AllOpen(Live());  // every level's first frame, whatever the progress
     if (shape.Notch) endpoints.Settings.push_back("SimulatedSafeArea=notch");
     GameApp app(data, endpoints, T0(), "LobbyScene");
     engine::Screen::Of(app.Engine()).SetSize(shape.Size.x, shape.Size.y);

@@ -226,30 +226,48 @@ TEST_F(ProgressionTest, AResultWithoutAStarPaysNoKeysAndOffersNeitherTheNextLeve
     EXPECT_EQ(Progressions("won"), 0u);
 }
 
-// The third star means a tidy route: every item broken on a route longer than the fuel gauge
-// earns two, and the result says why.
+// The fuel is a hard limit: a route that would need more is cut where the fuel runs out, so it
+// cannot reach every item and the third star, which needs every item, stays dark; the result says
+// nothing about fuel. A route through the items within the fuel then earns all three.
 TEST_F(ProgressionTest, TheThirdStarNeedsEveryItemOnARouteWithinTheFuel) {
     GameApp app(data, Live(), T0());
     EnterFirstLevel(app);
-    // Through the first level's four items (on the middle line), swinging wide between them.
+    // Through the first level's four items (on the middle line), swinging wide between them, twice.
     const std::vector<glm::vec3> items = app.ItemsInWalkOrder();
     ASSERT_EQ(items.size(), 4u);
     std::vector<glm::vec3> stops;
     for (std::size_t i = 0; i < items.size(); ++i) {
         stops.push_back(items[i]);
         if (i + 1 < items.size())
-            for (float side : {4.5f, -4.5f})
-                stops.push_back({side, 0.f, glm::mix(items[i].z, items[i + 1].z, side > 0 ? 0.35f : 0.7f)});
+            for (int k = 1; k <= 4; ++k)
+                stops.push_back({k % 2 ? 4.5f : -4.5f, 0.f, glm::mix(items[i].z, items[i + 1].z, 0.2f * float(k))});
     }
     float length = 0.f;
     for (std::size_t i = 1; i < stops.size(); ++i) length += glm::distance(stops[i - 1], stops[i]);
-    ASSERT_GT(length, app.Game()->_fuelUI->MaxDistance() + 5.f);
+    const float fuel = app.Game()->_fuelUI->MaxDistance();
+    ASSERT_GT(length, fuel + 5.f);
     ASSERT_TRUE(app.PlayToResult(stops));
     app.Frames(10);
-    ASSERT_EQ(app.Game()->CurrentLevel()->ItemsBroken(), 4);
-    EXPECT_EQ(app.LitStars(), 2);
-    EXPECT_EQ(app.Game()->_winUI->_message->GetText(), WinUI::OverFuelMessage);
-    EXPECT_EQ(Keys(app), 2);
+    const RouteCreator& route = *app.Game()->CurrentLevel()->RouteCreator();
+    EXPECT_EQ(route.MaxLength(), fuel) << "the gauge shows the level's fuel";
+    EXPECT_LE(route.Length(), fuel + 0.01f) << "the route ends where the fuel does";
+    const int broken = app.Game()->CurrentLevel()->ItemsBroken();
+    ASSERT_LT(broken, 4) << "the cut route stops short of the last item";
+    int lit = 0;
+    for (int i = 0; i < 3; ++i) lit += WinUI::IsStarLit(i, 3, float(broken) / 4.f);
+    EXPECT_LT(lit, 3);
+    EXPECT_EQ(app.LitStars(), lit);
+    EXPECT_EQ(app.Game()->_winUI->_message->GetText(), WinUI::Message(lit, 3));
+    EXPECT_EQ(Keys(app), lit);
+
+    app.Tap(app.Game()->_winUI->_tryAgain);
+    ASSERT_TRUE(app.Until([&] { return app.Game()->CurrentLevel() && !app.ResultShown(); }, 120));
+    ASSERT_TRUE(app.PlayToResult(app.ItemsInWalkOrder()));
+    app.Frames(10);
+    EXPECT_EQ(app.Game()->CurrentLevel()->ItemsBroken(), 4);
+    EXPECT_EQ(app.LitStars(), 3);
+    EXPECT_EQ(app.Game()->_winUI->_message->GetText(), WinUI::Message(3, 3));
+    EXPECT_EQ(Keys(app), 3) << "a key for each star beyond the best so far";
 }
 
 // The first level teaches the route: a hand presses just ahead of the tank and drags towards the
@@ -293,7 +311,10 @@ TEST_F(ProgressionTest, NoButtonOfAReleaseBuildGrantsCoinsOrKeys) {
     // The licence opens an outside page; the walk stays in the game.
     const std::set<std::string> outside = {"Eula"};
     for (int step = 0; step < 250; ++step) {
+        // A screen behind its input blocker (the lobby refreshing on each return) takes no press
+        // until it opens: wait for it, as a player would.
         app.Frames(12);
+        app.Until([&] { return !probe.Snapshot()["buttons"].empty(); }, 600);
         nlohmann::json buttons = probe.Snapshot()["buttons"];
         std::vector<std::string> names;
         for (auto& [name, at] : buttons.items()) {

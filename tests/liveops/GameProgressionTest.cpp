@@ -22,7 +22,8 @@ TEST(GameProgressionTest, TheDashboardsFunnelCountsTheLevelsPlayed) {
     ASSERT_EQ(run.ExitCode, 0) << run.Output << run.Errors;
 
     // One step per level, in order: a start and a win each, with the stars the bot earned.
-    liveops::SqliteStore store((dir / "service/liveops.db").string());
+    // Looked into beside the running service, which owns the file.
+    liveops::SqliteStore store((dir / "service/liveops.db").string(), liveops::SqliteStore::Access::Reader);
     const std::vector<liveops::FunnelStep> funnel = store.LevelFunnel();
     ASSERT_EQ(funnel.size(), std::size_t(levels)) << run.Errors;
     for (int i = 0; i < levels; ++i) {

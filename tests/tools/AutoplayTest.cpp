@@ -78,7 +78,8 @@ INSTANTIATE_TEST_SUITE_P(ShippedLevels, AutoplayLevelTest, ::testing::ValuesIn(S
 class FingerSpeedTest : public AutoplayLevelTest {
 protected:
     bexmoor::AutoplayBot::LevelResult PlayAt(int index, float pixelsPerFrame) {
-        e2e::GameApp app(data, Live(), T0());
+        // Every level open: the runs share the data folder, and the bot passes over a locked level.
+        e2e::GameApp app(data, AllOpen(Live()), T0());
         app.world.SetFrameSeconds(FrameSeconds);
         bexmoor::AutoplayBot bot(app.Engine(), app.input, 1);
         bot.SetFirstLevel(index);
@@ -100,6 +101,7 @@ TEST_P(FingerSpeedTest, TheBotsLineAtEveryFingerSpeedBreaksTheSameItemsAndIsDriv
     for (float speed : {5.f, 10.f, 15.f, 20.f, 30.f}) {
         const auto result = speed == 5.f ? slow : PlayAt(index, speed);
         SCOPED_TRACE(level.Title + " at " + std::to_string(int(speed)) + " px a frame");
+        EXPECT_EQ(result.Title, level.Title) << "another level was played";
         EXPECT_EQ(result.ItemsBroken, slow.ItemsBroken);
         EXPECT_LE(result.DriveOffset, bexmoor::RoutePath::MaxOffset);
         EXPECT_LE(result.HighestPoint, 0.3f);
