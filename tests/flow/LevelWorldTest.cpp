@@ -44,7 +44,7 @@ bool SegmentHits(glm::vec3 a, glm::vec3 b, glm::vec3 v0, glm::vec3 v1, glm::vec3
 class LevelWorld : public EndToEndTest {};
 
 TEST_F(LevelWorld, EveryLevelStartsInAWorldAndItsSceneryNeverHidesTheFloor) {
-    GameApp app(data, Live(), T0(), "GameLevel");
+    GameApp app(data, AllOpen(Live()), T0(), "GameLevel");
     ASSERT_TRUE(app.Until([&] { return app.ChoiceShown(); }, 300));
     const std::size_t levels = app.LevelButtons().size();
     ASSERT_GE(levels, 16u);
