@@ -59,14 +59,18 @@ TEST_P(LevelGolden, EveryLevelsFirstFrameAndAHitMidBurst) {
     ASSERT_EQ(window->DrawableSize(), shape.Size);
     engine::GlRenderer renderer(window->IsGles());
 
-    Endpoints endpoints = Live();
+    Endpoints endpoints = AllOpen(Live());
     if (shape.Notch) endpoints.Settings.push_back("SimulatedSafeArea=notch");
     GameApp app(data, endpoints, T0(), "LobbyScene");
     engine::Screen::Of(app.Engine()).SetSize(shape.Size.x, shape.Size.y);
     app.world.SetFrameSeconds(FrameSeconds);
     ASSERT_TRUE(app.Until([&] { return app.Menu()->RefreshesEnded() == 1; }, 600));
 
-    for (std::size_t index = 0; index < 16; ++index) {
+    app.Engine().LoadSceneNow("GameLevel");
+    ASSERT_TRUE(app.Until([&] { return app.ChoiceShown(); }, 300));
+    const std::size_t levels = app.LevelButtons().size();
+    ASSERT_GE(levels, 17u);
+    for (std::size_t index = 0; index < levels; ++index) {
         StartLevel(app, index);
         app.Frames(2);
         char name[16];
