@@ -49,12 +49,12 @@ void BuildLobbyScene(engine::Scene& scene) {
 
     // The keys and the gift stand top left, the coins top right (the hub's counters).
     // A band behind the title and its line, inside the safe area: they read on any sky or ground
-    // and move down together below a notch.
-    engine::Image* band = kit.Picture(safe, "TitleBand", "panel_dark", {1080, 340}, {0, 600}, {0.5f, 0.f});
+    // and move down together below a notch; the band starts below the gift's timer.
+    engine::Image* band = kit.Picture(safe, "TitleBand", "panel_dark", {1080, 340}, {0, 650}, {0.5f, 0.f});
     band->Color = band->Color.WithAlpha(0.35f);
-    kit.Label(safe, "Title", "Bexmoor", 150.f, palette::Light, {1000, 220}, {0, 560}, engine::TextAnchor::MiddleCenter,
+    kit.Label(safe, "Title", "Bexmoor", 150.f, palette::Light, {1000, 220}, {0, 610}, engine::TextAnchor::MiddleCenter,
               {0.5f, 0.f});
-    kit.Label(safe, "Subtitle", "Draw a route. Crush everything.", 56.f, palette::Light, {1000, 90}, {0, 700},
+    kit.Label(safe, "Subtitle", "Draw a route. Crush everything.", 56.f, palette::Light, {1000, 90}, {0, 750},
               engine::TextAnchor::MiddleCenter, {0.5f, 0.f});
     UiButton play =
         kit.MakeButton(safe, "PlayButton", "button_green", "Play", {640, 190}, {0, -580}, {0.5f, 1.f}, 84.f);

@@ -44,11 +44,16 @@ void MainMenuLogic::Awake() {
 
 void MainMenuLogic::Start() {
     _screens.ShowCounters(*_playerModelService, *_remoteConfigsService);
-    Update();
+    ShowChestsButtonWhenOpenable();
     RefreshConfigs();
 }
 
 void MainMenuLogic::Update() {
+    BaseSceneLogic::Update();
+    ShowChestsButtonWhenOpenable();
+}
+
+void MainMenuLogic::ShowChestsButtonWhenOpenable() {
     if (auto* chests = _chestsButton.Get(); chests && _playerModelService) {
         const bool shown = MetaScreens::CanOpenChests(*_playerModelService);
         if (chests->GetGameObject().ActiveSelf() != shown) chests->GetGameObject().SetActive(shown);

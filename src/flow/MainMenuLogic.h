@@ -36,7 +36,8 @@ public:
 
     void Awake() override;
     void Start() override;
-    // Shows the chests button while the player holds the keys the chests screen takes.
+    // The back key (as every scene), and the chests button shown while the player holds the keys
+    // the chests screen takes.
     void Update() override;
     void OnDestroy() override;
     // The back key with no screen open: the leave question (not while a refresh blocks input).
@@ -75,6 +76,7 @@ public:
 
 private:
     static void Settle(engine::Ref<MainMenuLogic> self, bool succeeded);
+    void ShowChestsButtonWhenOpenable();
 
     engine::Tween _shake;
     engine::CancellationTokenSource _refreshCancellation;

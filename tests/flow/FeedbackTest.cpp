@@ -289,6 +289,7 @@ TEST_F(FeedbackTest, QuickBreaksMakeAComboThatIsHeardFeltShownAndPaid) {
         ASSERT_TRUE(app.Until([&] { return app.ChoiceShown(); }, 120));
         app.Tap(*app.LevelButtons().front());
         ASSERT_TRUE(app.Until([&] { return app.Game()->CurrentLevel() != nullptr; }, 60));
+        app.Frames(2);  // the camera frames the level on its first frames; the finger draws on what is shown
         bexmoor::LevelLogic* level = app.Game()->CurrentLevel();
         auto* fx = level->GetComponent<bexmoor::LevelFeedback>();
         ASSERT_NE(fx, nullptr);

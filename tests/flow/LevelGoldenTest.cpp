@@ -66,7 +66,11 @@ TEST_P(LevelGolden, EveryLevelsFirstFrameAndAHitMidBurst) {
     app.world.SetFrameSeconds(FrameSeconds);
     ASSERT_TRUE(app.Until([&] { return app.Menu()->RefreshesEnded() == 1; }, 600));
 
-    for (std::size_t index = 0; index < 16; ++index) {
+    app.Engine().LoadSceneNow("GameLevel");
+    ASSERT_TRUE(app.Until([&] { return app.ChoiceShown(); }, 300));
+    const std::size_t levels = app.LevelButtons().size();
+    ASSERT_GE(levels, 17u);
+    for (std::size_t index = 0; index < levels; ++index) {
         StartLevel(app, index);
         app.Frames(2);
         char name[16];
