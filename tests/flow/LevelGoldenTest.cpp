@@ -73,9 +73,8 @@ TEST_P(LevelGolden, EveryLevelsFirstFrameAndAHitMidBurst) {
     for (std::size_t index = 0; index < levels; ++index) {
         StartLevel(app, index);
         app.Frames(2);
-        char name[16];
-        std::snprintf(name, sizeof name, "level%02zu", index + 1);
-        Check(app, renderer, name);
+        const std::string number = std::to_string(index + 1);
+        Check(app, renderer, "level" + std::string(number.size() < 2 ? "0" : "") + number);
     }
 
     // The first crate of the first level, a sixth of a second after it broke.
