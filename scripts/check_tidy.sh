@@ -14,10 +14,12 @@ if [ ! -f "$build_dir/compile_commands.json" ]; then
   exit 1
 fi
 # clang reads GCC's compile commands: drop the GCC-only warning switches and -Werror, which clang
-# would turn into errors of its own (the checks' findings are errors through .clang-tidy anyway).
+# would turn into errors of its own (the checks' findings are errors through .clang-tidy anyway),
+# and GCC's precompiled header, which clang cannot read (each file then parses its headers itself).
 commands=$(mktemp -d)
 trap 'rm -rf "$commands"' EXIT
-sed -E 's/ -Wno-(restrict|array-bounds|stringop-overflow|stringop-overread)//g; s/ -Werror//g' \
+sed -E 's/ -Wno-(restrict|array-bounds|stringop-overflow|stringop-overread)//g; s/ -Werror//g;
+        s/ -Winvalid-pch//g; s/ -fpch-preprocess//g; s# -include [^ ]*cmake_pch\.hxx##g' \
   "$build_dir/compile_commands.json" > "$commands/compile_commands.json"
 folders=("$@")
 [ ${#folders[@]} -gt 0 ] || folders=(src/framework src/engine/core)

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <string_view>
 
 #include "framework/analytics/AnalyticsJsonWriter.h"
 #include "framework/http/HttpErrors.h"
@@ -16,9 +17,11 @@ namespace {
 std::optional<int> RetryAfter(const HttpResponseMessage& response) {
     auto text = response.Headers.FirstValue("Retry-After");
     if (!text) return std::nullopt;
+    const std::string_view value = *text;
+    const char* last = value.data() + value.size();
     int seconds = 0;
-    auto [end, error] = std::from_chars(text->data(), text->data() + text->size(), seconds);
-    if (error != std::errc() || end != text->data() + text->size() || seconds < 0) return std::nullopt;
+    auto [end, error] = std::from_chars(value.data(), last, seconds);
+    if (error != std::errc() || end != last || seconds < 0) return std::nullopt;
     return std::min(seconds, 3600);
 }
 
