@@ -29,6 +29,7 @@ void ExpectRefused(const std::function<void()>& call, const std::string& message
         EXPECT_NE(e.Message().find(message), std::string::npos) << e.Message();
     }
 #else
+    (void)message;  // the assertion's own text is what a debug build shows
     EXPECT_DEATH(call(), "non-finite value");
 #endif
 }
